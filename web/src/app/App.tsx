@@ -1,0 +1,28 @@
+import type { ComponentType } from "react";
+import { I18nProvider } from "../i18n/I18nProvider";
+import type { PageData } from "./pageData";
+import { RouterProvider, type ViewState } from "./router";
+import { LocaleLayout } from "./LocaleLayout";
+
+interface AppProps {
+  data: PageData;
+  initial: ViewState;
+}
+
+export function App({ data, initial }: AppProps) {
+  if (!data.locale || !data.messages) {
+    const View: ComponentType = initial.View;
+    return <View />;
+  }
+  return (
+    <I18nProvider locale={data.locale} messages={data.messages}>
+      <RouterProvider initial={initial}>
+        {(view) => (
+          <LocaleLayout>
+            <view.View />
+          </LocaleLayout>
+        )}
+      </RouterProvider>
+    </I18nProvider>
+  );
+}

@@ -1,0 +1,71 @@
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { collectErrors, launchChromium } from "./chromium";
+
+const TITLE = "Quibra - Voice-First Expense Tracking";
+const DESCRIPTION = "Track your expenses effortlessly with voice. Just speak and let AI do the rest.";
+
+describe("the pre-rendered site", () => {
+  let browser: Browser;
+  const site = inject("siteUrl");
+
+  beforeAll(async () => {
+    browser = await launchChromium();
+  });
+  afterAll(async () => browser?.close());
+
+  it.each([
+    ["/en/sign-in/", "en", "ltr"],
+    ["/fr/", "fr", "ltr"],
+    ["/es/support/", "es", "ltr"],
+    ["/ar/account/settings/", "ar", "rtl"],
+  ])("%s declares its language and direction, the fixed title and hydrates cleanly", async (path, lang, dir) => {
+    const page = await browser.newPage();
+    const errors = collectErrors(page);
+    await page.goto(site + path);
+    await page.waitForFunction(() => document.getElementById("root")?.childElementCount);
+    const head = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      dir: document.documentElement.dir,
+      title: document.title,
+      description: document.querySelector('meta[name="description"]')?.getAttribute("content"),
+    }));
+    expect(head).toEqual({ lang, dir, title: TITLE, description: DESCRIPTION });
+    // The server markup must already hold the view, not an empty shell.
+    const served = await (await fetch(site + path)).text();
+    expect(served).toMatch(/<div id="root"><main/);
+    await page.waitForLoadState("networkidle");
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it("moves between views of one locale inside the page, without reloading", async () => {
+    const page = await browser.newPage();
+    await page.goto(`${site}/en/sign-in/`);
+    await page.waitForLoadState("networkidle");
+    await page.evaluate(() => Object.assign(window, { __sameDocument: true }));
+    await page.getByRole("link", { name: /Back to home/ }).click();
+    await page.waitForURL(`${site}/en`);
+    expect(await page.evaluate(() => (window as unknown as { __sameDocument?: boolean }).__sameDocument)).toBe(true);
+    await page.goBack();
+    await page.waitForURL(`${site}/en/sign-in/`);
+    await expect.poll(() => page.locator("h1").textContent()).toBe("Sign in");
+    expect(await page.evaluate(() => (window as unknown as { __sameDocument?: boolean }).__sameDocument)).toBe(true);
+    await page.close();
+  });
+
+  it("sets Arabic pages in Noto Sans Arabic first and mirrors the back arrow", async () => {
+    const page = await browser.newPage();
+    await page.goto(`${site}/ar/sign-in/`);
+    await page.waitForLoadState("networkidle");
+    const font = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
+    expect(font.split(",")[0]?.replace(/"/g, "").trim()).toBe("Noto Sans Arabic");
+    expect(await page.evaluate(() => document.fonts.check('16px "Noto Sans Arabic"', "مرحبا"))).toBe(true);
+    await expect.poll(() => page.locator('a[href="/ar"]').textContent()).toMatch(/^→/);
+    await page.close();
+  });
+
+  it.each(["/", "/index.html", "/auth/callback"])("%s is not part of the site", async (path) => {
+    expect((await fetch(site + path)).status).toBe(404);
+  });
+});

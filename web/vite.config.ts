@@ -1,0 +1,15 @@
+import tailwindcss from "@tailwindcss/vite";
+import { defineConfig } from "vite";
+
+export default defineConfig({
+  plugins: [tailwindcss()],
+  oxc: { jsx: { runtime: "automatic" } },
+  build: {
+    assetsDir: "_app",
+    manifest: true,
+    // Fonts and images stay files of their own: the host serves each from its table.
+    assetsInlineLimit: 0,
+    target: "es2022",
+  },
+  server: { port: 3000, strictPort: true },
+});
