@@ -10,6 +10,17 @@ export default defineConfig({
       },
       {
         extends: true,
+        // The backend client and session against the running local backend.
+        test: {
+          name: "integration",
+          include: ["tests/integration/**/*.test.ts"],
+          environment: "node",
+          testTimeout: 30_000,
+          fileParallelism: false,
+        },
+      },
+      {
+        extends: true,
         // Real Chromium against the built site and the running local backend.
         test: {
           name: "browser",
