@@ -11,5 +11,6 @@ export default defineConfig({
     assetsInlineLimit: 0,
     target: "es2022",
   },
-  server: { port: 3000, strictPort: true },
+  // The build settings live beside web/, shared with the host build.
+  server: { port: 3000, strictPort: true, fs: { allow: [".."] } },
 });
