@@ -1,0 +1,65 @@
+// The theme choice: stored under "theme", applied as a light or dark class on the root element.
+// The inline script of every page applies it before the first paint; this module keeps it current.
+
+export type ThemeChoice = "light" | "dark" | "system";
+
+export const THEME_CHOICES: readonly ThemeChoice[] = ["light", "dark", "system"];
+export const THEME_STORAGE_KEY = "theme";
+const DARK_QUERY = "(prefers-color-scheme: dark)";
+const CHANGE_EVENT = "quibra:theme";
+
+export function parseThemeChoice(stored: string | null | undefined): ThemeChoice {
+  return stored === "light" || stored === "dark" ? stored : "system";
+}
+
+export function resolveTheme(choice: ThemeChoice, prefersDark: boolean): "light" | "dark" {
+  if (choice === "system") return prefersDark ? "dark" : "light";
+  return choice;
+}
+
+export function readThemeChoice(): ThemeChoice {
+  try {
+    return parseThemeChoice(localStorage.getItem(THEME_STORAGE_KEY));
+  } catch {
+    return "system";
+  }
+}
+
+export function applyTheme(choice: ThemeChoice): void {
+  const theme = resolveTheme(choice, matchMedia(DARK_QUERY).matches);
+  const root = document.documentElement;
+  root.classList.remove(theme === "dark" ? "light" : "dark");
+  root.classList.add(theme);
+  root.style.colorScheme = theme;
+}
+
+export function storeThemeChoice(choice: ThemeChoice): void {
+  try {
+    localStorage.setItem(THEME_STORAGE_KEY, choice);
+  } catch {
+    // Storage refused (private mode): the choice still applies to this page.
+  }
+  applyTheme(choice);
+  window.dispatchEvent(new CustomEvent(CHANGE_EVENT));
+}
+
+/** Re-applies the theme when the system appearance or the stored choice changes; returns the stop. */
+export function followTheme(onChange?: (choice: ThemeChoice) => void): () => void {
+  const media = matchMedia(DARK_QUERY);
+  const update = () => {
+    const choice = readThemeChoice();
+    applyTheme(choice);
+    onChange?.(choice);
+  };
+  const onStorage = (event: StorageEvent) => {
+    if (event.key === THEME_STORAGE_KEY) update();
+  };
+  media.addEventListener("change", update);
+  window.addEventListener("storage", onStorage);
+  window.addEventListener(CHANGE_EVENT, update);
+  return () => {
+    media.removeEventListener("change", update);
+    window.removeEventListener("storage", onStorage);
+    window.removeEventListener(CHANGE_EVENT, update);
+  };
+}
