@@ -1,0 +1,87 @@
+// Every backend request yields a result value; failures never throw.
+
+export interface ErrorRecord {
+  /** The backend's error code; empty when no response arrived. */
+  code: string;
+  message: string;
+  details: string | null;
+  hint: string | null;
+}
+
+export interface BackendResult<T> {
+  data: T | null;
+  error: ErrorRecord | null;
+  /** HTTP status; 0 when no response arrived. */
+  status: number;
+}
+
+export interface HttpRequest {
+  method: "GET" | "POST" | "PATCH" | "DELETE";
+  url: string;
+  headers: Record<string, string>;
+  /** Already serialised JSON, or a form for the edge function. */
+  body?: string | FormData;
+}
+
+function textOrNull(value: unknown): string | null {
+  if (value === undefined || value === null) return null;
+  return typeof value === "string" ? value : JSON.stringify(value);
+}
+
+function firstText(...values: unknown[]): string | undefined {
+  for (const v of values) if (typeof v === "string" && v !== "") return v;
+  return undefined;
+}
+
+/**
+ * The error record of a failed response. The table interface answers {code, message, details,
+ * hint}; the authentication service uses error_code/msg or error/error_description instead.
+ */
+export function errorFromBody(text: string): ErrorRecord {
+  let body: unknown;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    return { code: "", message: text, details: null, hint: null };
+  }
+  if (!body || typeof body !== "object" || Array.isArray(body)) {
+    return { code: "", message: text, details: null, hint: null };
+  }
+  const b = body as Record<string, unknown>;
+  return {
+    code: firstText(b.error_code, b.code, b.error) ?? (typeof b.code === "number" ? String(b.code) : ""),
+    message: firstText(b.message, b.msg, b.error_description, b.error) ?? text,
+    details: textOrNull(b.details),
+    hint: textOrNull(b.hint),
+  };
+}
+
+/** The error record of a request that got no response, named by the failure's kind. */
+export function errorFromFailure(failure: unknown): ErrorRecord {
+  const kind = failure instanceof Error ? failure.name : "Error";
+  const description = failure instanceof Error ? failure.message : String(failure);
+  return { code: "", message: `${kind}: ${description}`, details: null, hint: null };
+}
+
+export function failure<T>(error: ErrorRecord, status: number): BackendResult<T> {
+  return { data: null, error, status };
+}
+
+/** Sends one request and turns whatever comes back into a result. */
+export async function send<T>(request: HttpRequest): Promise<BackendResult<T>> {
+  let response: Response;
+  let text: string;
+  try {
+    response = await fetch(request.url, { method: request.method, headers: request.headers, body: request.body });
+    text = await response.text();
+  } catch (error) {
+    return failure(errorFromFailure(error), 0);
+  }
+  if (!response.ok) return failure(errorFromBody(text), response.status);
+  if (text === "") return { data: null, error: null, status: response.status };
+  try {
+    return { data: JSON.parse(text) as T, error: null, status: response.status };
+  } catch {
+    return failure({ code: "", message: text, details: null, hint: null }, response.status);
+  }
+}
