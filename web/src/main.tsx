@@ -2,7 +2,7 @@ import { createRoot, hydrateRoot } from "react-dom/client";
 import "./styles/index.css";
 import { App } from "./app/App";
 import { PAGE_DATA_ID, type PageData } from "./app/pageData";
-import { localeOf, stripLocale } from "./i18n/locales";
+import { direction, localeOf, stripLocale } from "./i18n/locales";
 import type { Messages } from "./i18n/translator";
 import { matchRoute, NOT_FOUND_ROUTE, OPEN_APP_ROUTE, type RouteDef } from "./routes";
 
@@ -14,6 +14,8 @@ function routeFor(pathname: string, locale: PageData["locale"]): RouteDef {
 async function devPageData(pathname: string): Promise<PageData> {
   const locale = localeOf(pathname) ?? null;
   if (!locale) return { locale: null, messages: null };
+  document.documentElement.lang = locale;
+  document.documentElement.dir = direction(locale);
   const catalogs = import.meta.glob<{ default: Messages }>("./i18n/messages/*.json");
   const load = catalogs[`./i18n/messages/${locale}.json`];
   return { locale, messages: load ? (await load()).default : {} };
