@@ -1,0 +1,92 @@
+#pragma once
+// PostgreSQL access: a small pool of connections and parameterised statements.
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace quibra::db {
+
+struct DbError {
+  std::string sqlstate;  // empty when the server could not be reached
+  std::string message;
+  std::optional<std::string> detail;
+  std::optional<std::string> hint;
+};
+
+using Value = std::optional<std::string>;  // nullopt is SQL NULL
+using Row = std::vector<Value>;
+
+struct Rows {
+  std::vector<std::string> columns;
+  std::vector<Row> rows;
+  const Value& at(std::size_t row, std::size_t col) const { return rows.at(row).at(col); }
+};
+
+class Connection {
+ public:
+  explicit Connection(PGconn* conn) : conn_(conn) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Values are always sent as bound text parameters, never spliced into the SQL.
+  Result<Rows, DbError> exec(const std::string& sql, const std::vector<Value>& params = {});
+  bool healthy() const;
+
+ private:
+  PGconn* conn_;
+};
+
+class Pool;
+
+// Borrowed connection; goes back to the pool when it leaves scope.
+class Lease {
+ public:
+  Lease(Pool& pool, std::unique_ptr<Connection> conn) : pool_(&pool), conn_(std::move(conn)) {}
+  Lease(Lease&&) = default;
+  ~Lease();
+  Connection& operator*() { return *conn_; }
+  Connection* operator->() { return conn_.get(); }
+
+ private:
+  Pool* pool_;
+  std::unique_ptr<Connection> conn_;
+};
+
+class Pool {
+ public:
+  Pool(std::string conninfo, std::size_t size);
+  Result<Lease, DbError> acquire();
+  void give_back(std::unique_ptr<Connection> conn);
+
+ private:
+  std::string conninfo_;
+  std::size_t size_;
+  std::size_t open_ = 0;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+};
+
+// Runs `body` inside BEGIN/COMMIT; any failure (from the body or COMMIT) rolls
+// back. `convert` turns a database failure into the caller's own error type.
+template <typename T, typename E, typename Body, typename Convert>
+Result<T, E> in_transaction(Connection& conn, Body&& body, Convert&& convert) {
+  if (auto r = conn.exec("BEGIN"); !r) return fail(convert(r.error()));
+  Result<T, E> out = body(conn);
+  if (!out) {
+    conn.exec("ROLLBACK");
+    return out;
+  }
+  if (auto r = conn.exec("COMMIT"); !r) return fail(convert(r.error()));
+  return out;
+}
+
+}  // namespace quibra::db

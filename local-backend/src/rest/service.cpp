@@ -1,0 +1,150 @@
+#include "rest/service.hpp"
+
+#include "auth/caller.hpp"
+
+namespace quibra::rest {
+namespace {
+
+constexpr std::string_view kPrefix = "/rest/v1/";
+constexpr const char* kObjectType = "application/vnd.pgrst.object+json";
+
+void send_error(httplib::Response& res, const ApiError& e) { http::send_json(res, e.status, e.to_json()); }
+
+struct Outcome {
+  long long count = 0;
+  std::optional<std::string> rows;  // JSON array text
+};
+
+ApiError not_single(long long count) {
+  return ApiError{406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                  "The result contains " + std::to_string(count) + " rows", std::nullopt};
+}
+
+// json_agg writes a one-row result as "[" + row + "]"; the row keeps its column order.
+std::string only_element(const std::string& array_text) {
+  auto first = array_text.find('[');
+  auto last = array_text.rfind(']');
+  if (first == std::string::npos || last == std::string::npos || last <= first) return "null";
+  return array_text.substr(first + 1, last - first - 1);
+}
+
+}  // namespace
+
+ApiError from_db_error(const db::DbError& e, bool signed_in) {
+  ApiError out{500, e.sqlstate, e.message, e.detail, e.hint};
+  const std::string& s = e.sqlstate;
+  if (s.empty()) {
+    out.status = 503;
+    out.code = "PGRST000";
+  } else if (s == "23505" || s == "23503") {
+    out.status = 409;
+  } else if (s == "42501") {
+    out.status = signed_in ? 403 : 401;
+  } else if (s == "42P01" || s == "42883") {
+    out.status = 404;
+  } else if (s.rfind("22", 0) == 0 || s.rfind("23", 0) == 0 || s.rfind("42", 0) == 0 || s == "P0001") {
+    out.status = 400;
+  } else if (s == "25006") {
+    out.status = 405;
+  }
+  return out;
+}
+
+Result<Unit, db::DbError> Service::refresh_catalog() {
+  auto conn = pool_.acquire();
+  if (!conn) return fail(conn.error());
+  auto cat = load_catalog(**conn, "public");
+  if (!cat) return fail(cat.error());
+  std::unique_lock lock(mu_);
+  catalog_ = std::make_shared<const Catalog>(std::move(*cat));
+  return Unit{};
+}
+
+std::shared_ptr<const Catalog> Service::catalog() const {
+  std::shared_lock lock(mu_);
+  return catalog_;
+}
+
+void Service::add_routes(http::Router& router) {
+  for (const char* method : {"GET", "POST", "PATCH", "DELETE"})
+    router.add_prefix(method, std::string(kPrefix), http::Access::api_key,
+                      [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+}
+
+void Service::handle(const httplib::Request& req, httplib::Response& res) {
+  std::string name = req.path.substr(kPrefix.size());
+  bool is_read = req.method == "GET";
+
+  std::string profile = req.get_header_value(is_read ? "Accept-Profile" : "Content-Profile");
+  if (!profile.empty() && profile != "public")
+    return send_error(res, ApiError{406, "PGRST106", "The schema must be one of the following: public",
+                                    std::nullopt, std::nullopt});
+
+  auto caller = auth::identify(req, settings_);
+  if (!caller)
+    return send_error(res, ApiError{401, caller.error() == tokens::JwtError::expired ? "PGRST303" : "PGRST301",
+                                    tokens::describe(caller.error()), std::nullopt, std::nullopt});
+
+  auto cat = catalog();
+  const Table* table = cat->find(name);
+  if (!table)
+    return send_error(res, ApiError{404, "PGRST205",
+                                    "Could not find the table 'public." + name + "' in the schema cache",
+                                    std::nullopt, std::nullopt});
+
+  auto query = parse_query(req.params);
+  if (!query) return send_error(res, query.error());
+  Prefer prefer = parse_prefer(req.get_header_value("Prefer"));
+
+  nlohmann::json body;
+  if (req.method == "POST" || req.method == "PATCH") {
+    body = nlohmann::json::parse(req.body, nullptr, false);
+    if (body.is_discarded())
+      return send_error(res, ApiError{400, "PGRST102", "Empty or invalid json", std::nullopt, std::nullopt});
+  }
+
+  Result<Statement, ApiError> stmt =
+      is_read ? build_read(*table, *query)
+      : req.method == "POST" ? build_insert(*table, *query, prefer, body)
+      : req.method == "PATCH" ? build_update(*table, *query, prefer, body)
+                              : build_delete(*table, *query, prefer);
+  if (!stmt) return send_error(res, stmt.error());
+
+  bool single = req.get_header_value("Accept").find(kObjectType) != std::string::npos;
+  bool signed_in = caller->signed_in();
+  auto conn = pool_.acquire();
+  if (!conn) return send_error(res, from_db_error(conn.error(), signed_in));
+
+  auto to_api = [&](const db::DbError& e) { return from_db_error(e, signed_in); };
+  auto outcome = db::in_transaction<Outcome, ApiError>(
+      **conn,
+      [&](db::Connection& c) -> Result<Outcome, ApiError> {
+        // PostgreSQL's row rules decide what this caller sees; the gateway adds no filter.
+        auto set = c.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+                          {caller->role, caller->claims.dump()});
+        if (!set) return fail(to_api(set.error()));
+        auto rows = c.exec(stmt->sql, stmt->params);
+        if (!rows) return fail(to_api(rows.error()));
+        Outcome o{std::stoll(*rows->at(0, 0)), rows->at(0, 1)};
+        // A single-row request that does not match exactly one row changes nothing.
+        if (single && o.count != 1) return fail(not_single(o.count));
+        return o;
+      },
+      to_api);
+  if (!outcome) return send_error(res, outcome.error());
+
+  const char* type = single ? "application/vnd.pgrst.object+json; charset=utf-8" : "application/json; charset=utf-8";
+  if (is_read) {
+    res.set_header("Content-Range", outcome->count ? "0-" + std::to_string(outcome->count - 1) + "/*" : "*/*");
+  } else {
+    res.set_header("Content-Range", "*/" + std::to_string(outcome->count));
+  }
+  if (outcome->rows) {
+    res.status = req.method == "POST" ? 201 : 200;
+    res.set_content(single ? only_element(*outcome->rows) : *outcome->rows, type);
+  } else {
+    res.status = req.method == "POST" ? 201 : 204;
+  }
+}
+
+}  // namespace quibra::rest
