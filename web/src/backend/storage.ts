@@ -55,7 +55,9 @@ function readCookies(doc: Document): Map<string, string> {
     const at = part.indexOf("=");
     if (at < 0) continue;
     const name = part.slice(0, at).trim();
-    if (!jar.has(name)) jar.set(name, part.slice(at + 1).trim());
+    const value = part.slice(at + 1).trim();
+    // An emptied cookie counts as removed.
+    if (value !== "" && !jar.has(name)) jar.set(name, value);
   }
   return jar;
 }
