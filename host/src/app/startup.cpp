@@ -1,0 +1,180 @@
+#include "app/startup.hpp"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/settings.hpp"
+#include "facilities/facilities.hpp"
+#include "platform/instance.hpp"
+#include "platform/window.hpp"
+
+namespace quibra::host::app {
+
+Config make_config(const Variant& variant) {
+  Config config;
+  config.product_name = "Quibra";
+  config.version = std::string(settings::kVersion);
+  config.identifier = "com.quibra.desktop";
+  config.description = "Voice-first expense tracking";
+  config.scheme = "quibra";
+  config.window.label = "main";
+  config.window.title = config.product_name;
+  config.backend_url = std::string(settings::kBackendUrl);
+  config.update_endpoint = std::string(settings::kUpdateEndpoint);
+  config.update_public_key = std::string(settings::kUpdatePublicKey);
+  config.variant = variant;
+  if (variant.dev_server.empty()) {
+    config.origin = "app://main";
+    config.first_address = "app://main/en/sign-in/";
+  } else {
+    config.origin = bridge::origin_of(variant.dev_server);
+    config.first_address = variant.dev_server + "/en/sign-in/";
+  }
+  return config;
+}
+
+Startup build_startup(const Variant& variant) {
+  Config config = make_config(variant);
+  std::vector<std::string> origins{config.origin};
+  return Startup{std::move(config), site::Table(site::embedded_site()),
+                 bridge::AccessTable::standard(std::move(origins))};
+}
+
+StartupOutcome build_startup_on_thread(const Variant& variant) {
+  struct Job {
+    const Variant* variant;
+    StartupOutcome outcome;
+  } job{&variant, {}};
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_t thread;
+  const bool created =
+      pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024) == 0 &&
+      pthread_create(
+          &thread, &attributes,
+          [](void* data) -> void* {
+            auto* job = static_cast<Job*>(data);
+            try {
+              job->outcome.startup.emplace(build_startup(*job->variant));
+            } catch (const std::exception& error) {
+              job->outcome.error = error.what();
+            } catch (...) {
+              job->outcome.error = "unknown failure";
+            }
+            return nullptr;
+          },
+          &job) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!created) {
+    job.outcome.thread_failed = true;
+    return std::move(job.outcome);
+  }
+  pthread_join(thread, nullptr);
+  return std::move(job.outcome);
+}
+
+std::vector<std::string> open_request_urls(int argc, char** argv, std::string_view scheme) {
+  std::vector<std::string> urls;
+  const std::string prefix = std::string(scheme) + ":";
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::string head = argument.substr(0, prefix.size());
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == prefix) urls.push_back(std::move(argument));
+  }
+  return urls;
+}
+
+namespace {
+
+std::filesystem::path own_executable(const char* fallback) {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::absolute(fallback) : path;
+}
+
+int running_failed(const std::string& message) {
+  std::cerr << "error while running application: " << message << std::endl;
+  return 1;
+}
+
+}  // namespace
+
+int run(const Variant& variant, int argc, char** argv) {
+  // 1. The builder: the context the facilities install into.
+  Context context;
+  const Config early = make_config(variant);
+
+  // 2. Logging.
+  auto log = log::Log::open({log::default_file(early.identifier, early.product_name)});
+  if (!log) return running_failed(log.error().message);
+  context.log = std::move(*log);
+  log::install(context);
+  auto host = context.log->module("host");
+  host->info("{} {} starting", early.product_name, early.version);
+
+  // 3 to 6. Updater, shell-open, process, deep links.
+  updater::install(context);
+  shell::install(context);
+  process::install(context);
+  context.startup_urls = open_request_urls(argc, argv, early.scheme);
+  auto instance = platform::Instance::claim(platform::Instance::default_socket(early.identifier),
+                                            context.startup_urls);
+  if (!instance) return running_failed(instance.error().message);
+  if (!*instance) {
+    host->info("handed {} URL(s) to the running instance", context.startup_urls.size());
+    return 0;
+  }
+  deeplink::install(context);
+
+  // 7. The host's own command (and the window shell's default commands).
+  deeplink::register_host_command(context);
+  core::install_defaults(context);
+
+  // 8. Configuration, site table and access table on the start-up thread.
+  StartupOutcome outcome = build_startup_on_thread(variant);
+  if (outcome.thread_failed) {
+    std::cerr << "unable to create thread with 8MiB stack" << std::endl;
+    return 101;
+  }
+  if (!outcome.startup) {
+    std::cerr << "the generated context panicked during creation: " << outcome.error << std::endl;
+    return 101;
+  }
+  context.startup = &*outcome.startup;
+  host->info("site table holds {} files", outcome.startup->site.size());
+
+  // 9. The application: facilities in install order, then menu, window and web view.
+  if (!gtk_init_check(nullptr, nullptr)) return running_failed("cannot open the display");
+  for (auto& facility : context.facilities) {
+    if (auto status = facility.setup(); !status)
+      return running_failed(facility.name + ": " + status.error().message);
+  }
+  platform::Instance* listener = instance->get();
+  platform::Window::Options options;
+  options.data_dir = std::filesystem::path(g_get_user_data_dir()) / early.identifier;
+  options.cache_dir = std::filesystem::path(g_get_user_cache_dir()) / early.identifier;
+  options.executable = own_executable(argv[0]);
+  options.before_restart = [listener] { listener->release(); };
+  auto window = platform::Window::create(context, std::move(options));
+  if (!window) return running_failed(window.error().message);
+  platform::Window* shown = window->get();
+  listener->listen([&context, shown](std::vector<std::string> urls) {
+    shown->present();
+    if (!urls.empty()) context.open_request(std::move(urls));
+  });
+
+  // 10. The event loop.
+  const int status = shown->run();
+  host->info("exiting with status {}", status);
+  context.log->flush();
+  return status;
+}
+
+}  // namespace quibra::host::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/context.hpp"
+#include "core/result.hpp"
+
+namespace quibra::host::platform {
+
+// The main window with its web view: serves the embedded site through the app scheme,
+// carries the bridge, the menu, downloads, permissions and automation.
+class Window final : public app::Services {
+ public:
+  struct Options {
+    std::filesystem::path data_dir;   // persistent web storage
+    std::filesystem::path cache_dir;
+    std::filesystem::path executable; // re-executed by restart
+    std::function<void()> before_restart;
+  };
+
+  static Result<std::unique_ptr<Window>> create(app::Context& context, Options options);
+  ~Window() override;
+
+  // Runs the event loop until the window closes or a command ends the process.
+  int run();
+  void present();
+
+  void deliver(std::uint64_t callback, const bridge::Json& message) override;
+  void open_uri(const std::string& uri, std::function<void(Status)> done) override;
+  void quit(int code) override;
+  void restart() override;
+  std::string shell_version() const override;
+
+  struct Impl;
+
+ private:
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quibra::host::platform

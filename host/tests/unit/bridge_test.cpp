@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.hpp"
+#include "bridge/bridge.hpp"
+#include "facilities/facilities.hpp"
+#include "test_log.hpp"
+
+namespace quibra::host {
+namespace {
+
+using bridge::Json;
+using quibra::host::testing::TempDir;
+
+// The host's context with every facility installed, as the start-up sequence builds it.
+struct Installed {
+  TempDir dir;
+  app::Context context;
+  app::Startup startup = app::build_startup({});
+
+  Installed() {
+    context.log = quibra::host::testing::quiet_log(dir);
+    log::install(context);
+    updater::install(context);
+    shell::install(context);
+    process::install(context);
+    deeplink::install(context);
+    deeplink::register_host_command(context);
+    core::install_defaults(context);
+    context.startup = &startup;
+  }
+
+  Result<Json> call(std::string name, Json args = Json::object(), std::string origin = "app://main",
+                    std::string window = "main") {
+    std::optional<Result<Json>> answer;
+    bridge::Call call{std::move(name), std::move(args), std::move(window), std::move(origin)};
+    bridge::dispatch(context.commands, startup.access, call,
+                     bridge::Reply([&](Result<Json> r) { answer.emplace(std::move(r)); }));
+    if (!answer) return fail("no answer");
+    return std::move(*answer);
+  }
+};
+
+TEST(Access, DecidesByNameWindowAndOrigin) {
+  Installed host;
+  struct Case {
+    const char* name;
+    const char* origin;
+    const char* window;
+    const char* error;  // nullptr: answered with a result
+  };
+  const Case cases[] = {
+      {"get_startup_deeplink", "app://main", "main", nullptr},
+      {"plugin:deep-link|get_current", "app://main", "main", nullptr},
+      {"plugin:app|version", "app://main", "main", nullptr},
+      {"plugin:shell|execute", "app://main", "main", "Command plugin:shell|execute not allowed by ACL"},
+      {"plugin:shell|spawn", "app://main", "main", "Command plugin:shell|spawn not allowed by ACL"},
+      {"plugin:shell|kill", "app://main", "main", "Command plugin:shell|kill not allowed by ACL"},
+      {"plugin:nothing|here", "app://main", "main", "Command plugin:nothing|here not found"},
+      {"run_anything", "app://main", "main", "Command run_anything not found"},
+      {"get_startup_deeplink", "https://example.org", "main", "Command get_startup_deeplink not allowed by ACL"},
+      {"get_startup_deeplink", "", "main", "Command get_startup_deeplink not allowed by ACL"},
+      {"get_startup_deeplink", "app://other", "main", "Command get_startup_deeplink not allowed by ACL"},
+      {"get_startup_deeplink", "app://main", "second", "Command get_startup_deeplink not allowed by ACL"},
+      {"plugin:updater|check", "app://main", "main", "updater not available yet"},
+      {"plugin:updater|download_and_install", "app://main", "main", "updater not available yet"},
+      {"plugin:menu|new", "app://main", "main", "Command plugin:menu|new not supported"},
+      {"plugin:shell|open", "app://main", "main",
+       "refused to open the address: only mailto:, tel:, http and https addresses are opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from " + c.origin + " in " + c.window);
+    auto answer = host.call(c.name, Json::object(), c.origin, c.window);
+    if (c.error) {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error().message, c.error);
+    } else {
+      EXPECT_TRUE(answer.ok()) << answer.error().message;
+    }
+  }
+}
+
+TEST(Access, GrantsExactlyTheMainWindowSetAndKnowsEveryGrantedCommand) {
+  Installed host;
+  const auto& granted = host.startup.access.granted();
+  // The facilities' 101 commands, and the host's own one.
+  EXPECT_EQ(std::count_if(granted.begin(), granted.end(),
+                          [](const std::string& name) { return name.starts_with("plugin:"); }),
+            101);
+  EXPECT_EQ(granted.size(), 102u);
+  for (const auto& name : granted) EXPECT_NE(host.context.commands.find(name), nullptr) << name;
+  for (const char* name : {"plugin:shell|open", "plugin:process|restart", "plugin:event|listen",
+                           "plugin:updater|download_and_install", "get_startup_deeplink"})
+    EXPECT_TRUE(granted.contains(name)) << name;
+  EXPECT_FALSE(granted.contains("plugin:shell|execute"));
+}
+
+TEST(Access, AnswersInformationalCommands) {
+  Installed host;
+  EXPECT_EQ(*host.call("plugin:app|version"), "0.1.2");
+  EXPECT_EQ(*host.call("plugin:app|name"), "Quibra");
+  EXPECT_EQ(*host.call("plugin:app|identifier"), "com.quibra.desktop");
+  EXPECT_EQ(*host.call("plugin:window|title"), "Quibra");
+  EXPECT_EQ(*host.call("plugin:log|log", {{"level", 3}, {"message", "from the page"}}), nullptr);
+}
+
+TEST(Shell, OpensOnlyMailPhoneAndWebAddresses) {
+  struct Case {
+    const char* address;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://example.org", true},
+      {"https://example.org/path?q=1", true},
+      {"http://a.b", true},
+      {"https://_x.org", true},
+      {"mailto:someone@example.org", true},
+      {"tel:0612345678", true},
+      {"file:///etc/passwd", false},
+      {"https://-x.org", false},
+      {"https://a", false},
+      {"https://", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org", false},
+      {"tel:+33612345678", false},
+      {" https://example.org", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::may_open(c.address), c.allowed) << c.address;
+}
+
+TEST(DeepLinks, StartupUrlsAreTheFirstOpenRequest) {
+  Installed host;
+  EXPECT_EQ(*host.call("get_startup_deeplink"), nullptr);
+  EXPECT_EQ(*host.call("plugin:deep-link|get_current"), nullptr);
+
+  host.context.startup_urls = {"quibra://auth/callback?code=first"};
+  for (auto& facility : host.context.facilities) ASSERT_TRUE(facility.setup().ok()) << facility.name;
+  EXPECT_EQ(*host.call("get_startup_deeplink"), Json::array({"quibra://auth/callback?code=first"}));
+
+  host.context.open_request({"quibra://auth/callback?code=a", "quibra://auth/callback?code=b"});
+  const Json both = Json::array({"quibra://auth/callback?code=a", "quibra://auth/callback?code=b"});
+  EXPECT_EQ(*host.call("get_startup_deeplink"), both);
+  EXPECT_EQ(*host.call("plugin:deep-link|get_current"), both);
+}
+
+TEST(DeepLinks, FacilitiesAreSetUpInInstallOrder) {
+  Installed host;
+  std::vector<std::string> names;
+  for (auto& facility : host.context.facilities) names.push_back(facility.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"log", "updater", "shell", "process", "deep-link"}));
+}
+
+TEST(Events, DeliversToListenersUntilUnlistenedOrCleared) {
+  Installed host;
+  auto first = host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"target", {{"kind", "Any"}}}, {"handler", 7}});
+  auto second = host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"handler", 9}});
+  auto other = host.call("plugin:event|listen", {{"event", "other"}, {"handler", 11}});
+  ASSERT_TRUE(first.ok() && second.ok() && other.ok());
+  EXPECT_NE(*first, *second);
+
+  const Json payload = Json::array({"quibra://auth/callback?code=x"});
+  auto deliveries = host.context.events.emit("deep-link://new-url", payload);
+  ASSERT_EQ(deliveries.size(), 2u);
+  EXPECT_EQ(deliveries[0].handler, 7u);
+  EXPECT_EQ(deliveries[0].message,
+            (Json{{"event", "deep-link://new-url"}, {"id", *first}, {"payload", payload}}));
+  EXPECT_EQ(deliveries[1].handler, 9u);
+
+  // The event name must match the subscription.
+  ASSERT_TRUE(host.call("plugin:event|unlisten", {{"event", "other"}, {"eventId", *first}}).ok());
+  EXPECT_EQ(host.context.events.emit("deep-link://new-url", payload).size(), 2u);
+  ASSERT_TRUE(host.call("plugin:event|unlisten", {{"event", "deep-link://new-url"}, {"eventId", *first}}).ok());
+  EXPECT_EQ(host.context.events.emit("deep-link://new-url", payload).size(), 1u);
+
+  host.context.events.clear();
+  EXPECT_TRUE(host.context.events.emit("deep-link://new-url", payload).empty());
+  EXPECT_FALSE(host.call("plugin:event|listen", {{"event", "x"}}).ok());
+}
+
+TEST(Channels, NumberTheirMessagesInOrder) {
+  std::vector<std::pair<std::uint64_t, Json>> sent;
+  auto channel = bridge::Channel::from_arg(Json{{"__QUIBRA_CHANNEL__", 42}},
+                                           [&](std::uint64_t id, Json m) { sent.emplace_back(id, m); });
+  ASSERT_TRUE(channel.ok());
+  channel->send({{"event", "Started"}});
+  channel->send({{"event", "Finished"}});
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].first, 42u);
+  EXPECT_EQ(sent[0].second, (Json{{"index", 0}, {"message", {{"event", "Started"}}}}));
+  EXPECT_EQ(sent[1].second["index"], 1);
+  EXPECT_FALSE(bridge::Channel::from_arg(Json("channel"), nullptr).ok());
+  EXPECT_FALSE(bridge::Channel::from_arg(Json{{"__QUIBRA_CHANNEL__", "x"}}, nullptr).ok());
+}
+
+TEST(Replies, AnswerOnce) {
+  int answers = 0;
+  bridge::Reply reply([&](Result<Json>) { ++answers; });
+  bridge::Reply copy = reply;
+  reply.ok(1);
+  copy.fail("late");
+  EXPECT_EQ(answers, 1);
+}
+
+TEST(Origins, AreSchemeHostAndPort) {
+  struct Case {
+    const char* uri;
+    const char* origin;
+  };
+  const Case cases[] = {
+      {"app://main/en/sign-in/", "app://main"},
+      {"app://main", "app://main"},
+      {"APP://main/x", "app://main"},
+      {"http://localhost:3000/en/", "http://localhost:3000"},
+      {"https://user:pw@example.org/x", "https://example.org"},
+      {"https://example.org?x#y", "https://example.org"},
+      {"about:blank", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bridge::origin_of(c.uri), c.origin) << c.uri;
+}
+
+}  // namespace
+}  // namespace quibra::host
