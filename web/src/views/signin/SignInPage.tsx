@@ -58,7 +58,7 @@ export default function SignInPage() {
   return (
     <main className="flex min-h-screen flex-col items-center justify-center gap-6 bg-zinc-50 px-4 py-12 dark:bg-zinc-950">
       <Link href="/" aria-label="Quibra">
-        <img src="/icon.svg" alt="Quibra" width="48" height="48" className="size-12" />
+        <img src="/icon.svg" alt="Quibra" width="48" height="48" fetchPriority="low" className="size-12" />
       </Link>
       <section className="w-full max-w-sm rounded-2xl border border-zinc-200 bg-white p-6 shadow-sm dark:border-zinc-800 dark:bg-zinc-900">
         {isLinkSent ? (
