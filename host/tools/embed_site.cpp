@@ -38,10 +38,10 @@ bool compress(File& file) {
   std::size_t size = BrotliEncoderMaxCompressedSize(file.raw.size());
   if (size == 0) size = file.raw.size() + 1024;
   file.compressed.resize(size);
-  const bool ok = BrotliEncoderCompress(
-      BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, file.raw.size(),
-      reinterpret_cast<const std::uint8_t*>(file.raw.data()), &size,
-      reinterpret_cast<std::uint8_t*>(file.compressed.data()));
+  const bool ok =
+      BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
+                            file.raw.size(), reinterpret_cast<const std::uint8_t*>(file.raw.data()),
+                            &size, reinterpret_cast<std::uint8_t*>(file.compressed.data()));
   file.compressed.resize(size);
   return ok;
 }

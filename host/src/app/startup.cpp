@@ -54,22 +54,21 @@ StartupOutcome build_startup_on_thread(const Variant& variant) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_t thread;
-  const bool created =
-      pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024) == 0 &&
-      pthread_create(
-          &thread, &attributes,
-          [](void* data) -> void* {
-            auto* job = static_cast<Job*>(data);
-            try {
-              job->outcome.startup.emplace(build_startup(*job->variant));
-            } catch (const std::exception& error) {
-              job->outcome.error = error.what();
-            } catch (...) {
-              job->outcome.error = "unknown failure";
-            }
-            return nullptr;
-          },
-          &job) == 0;
+  const bool created = pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024) == 0 &&
+                       pthread_create(
+                           &thread, &attributes,
+                           [](void* data) -> void* {
+                             auto* job = static_cast<Job*>(data);
+                             try {
+                               job->outcome.startup.emplace(build_startup(*job->variant));
+                             } catch (const std::exception& error) {
+                               job->outcome.error = error.what();
+                             } catch (...) {
+                               job->outcome.error = "unknown failure";
+                             }
+                             return nullptr;
+                           },
+                           &job) == 0;
   pthread_attr_destroy(&attributes);
   if (!created) {
     job.outcome.thread_failed = true;

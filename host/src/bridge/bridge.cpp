@@ -4,7 +4,9 @@
 
 namespace quibra::host::bridge {
 
-Reply::Reply(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
+Reply::Reply(Sink sink) : state_(std::make_shared<State>()) {
+  state_->sink = std::move(sink);
+}
 
 void Reply::answer(Result<Json> result) const {
   Sink sink;
@@ -15,8 +17,12 @@ void Reply::answer(Result<Json> result) const {
   if (sink) sink(std::move(result));
 }
 
-void Reply::ok(Json value) const { answer(std::move(value)); }
-void Reply::fail(std::string message) const { answer(quibra::host::fail(std::move(message))); }
+void Reply::ok(Json value) const {
+  answer(std::move(value));
+}
+void Reply::fail(std::string message) const {
+  answer(quibra::host::fail(std::move(message)));
+}
 
 void Registry::add(std::string name, Handler handler) {
   handlers_.insert_or_assign(std::move(name), std::move(handler));
@@ -57,10 +63,28 @@ AccessTable AccessTable::standard(std::vector<std::string> origins) {
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
       {"log", {"log"}},
       {"menu",
-       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
-        "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-        "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
-        "set_checked", "set_enabled", "set_icon", "set_text", "text"}},
+       {"append",
+        "create_default",
+        "get",
+        "insert",
+        "is_checked",
+        "is_enabled",
+        "items",
+        "new",
+        "popup",
+        "prepend",
+        "remove",
+        "remove_at",
+        "set_accelerator",
+        "set_as_app_menu",
+        "set_as_help_menu_for_nsapp",
+        "set_as_window_menu",
+        "set_as_windows_menu_for_nsapp",
+        "set_checked",
+        "set_enabled",
+        "set_icon",
+        "set_text",
+        "text"}},
       {"path",
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
         "resolve_directory"}},
@@ -69,18 +93,19 @@ AccessTable AccessTable::standard(std::vector<std::string> origins) {
       {"shell", {"open"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-        "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-        "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
+        "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
+        "set_title", "set_tooltip", "set_visible"}},
       {"updater", {"check", "download", "download_and_install", "install"}},
       {"webview",
        {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
       {"window",
-       {"activity_name", "available_monitors", "current_monitor", "cursor_position",
-        "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize",
-        "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
-        "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
-        "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size",
-        "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"}},
+       {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+        "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+        "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+        "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+        "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+        "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+        "scale_factor",       "scene_identifier",   "theme",           "title"}},
   };
   std::set<std::string, std::less<>> granted;
   for (const Group& group : groups)
@@ -125,7 +150,9 @@ std::vector<Events::Delivery> Events::emit(std::string_view event, const Json& p
   return out;
 }
 
-void Events::clear() { listeners_.clear(); }
+void Events::clear() {
+  listeners_.clear();
+}
 
 Result<Channel> Channel::from_arg(const Json& value, Send send) {
   if (value.is_object() && value.contains("__QUIBRA_CHANNEL__"))

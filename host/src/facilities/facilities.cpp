@@ -15,7 +15,8 @@ namespace {
 void add_unsupported(app::Context& context, std::string_view facility,
                      std::initializer_list<std::string_view> commands) {
   for (auto command : commands)
-    context.commands.add_unsupported("plugin:" + std::string(facility) + "|" + std::string(command));
+    context.commands.add_unsupported("plugin:" + std::string(facility) + "|" +
+                                     std::string(command));
 }
 
 std::string string_arg(const Call& call, const char* name) {
@@ -35,8 +36,8 @@ void install(app::Context& context) {
     if (auto it = call.args.find("level"); it != call.args.end()) {
       if (it->is_number_integer()) {
         static constexpr spdlog::level::level_enum by_number[] = {
-            spdlog::level::trace, spdlog::level::debug, spdlog::level::info,
-            spdlog::level::warn, spdlog::level::err};
+            spdlog::level::trace, spdlog::level::debug, spdlog::level::info, spdlog::level::warn,
+            spdlog::level::err};
         const int n = it->get<int>();
         if (n >= 1 && n <= 5) level = by_number[n - 1];
       } else if (it->is_string()) {
@@ -57,8 +58,9 @@ void install(app::Context& context) {
                      return ok();
                    }});
   for (const char* command : {"check", "download", "download_and_install", "install"})
-    context.commands.add(std::string("plugin:updater|") + command,
-                         [](const Call&, const Reply& reply) { reply.fail(std::string(kUnavailable)); });
+    context.commands.add(
+        std::string("plugin:updater|") + command,
+        [](const Call&, const Reply& reply) { reply.fail(std::string(kUnavailable)); });
 }
 }  // namespace updater
 
@@ -71,7 +73,8 @@ bool may_open(std::string_view address) {
 void install(app::Context& context) {
   context.install({"shell", [] { return ok(); }});
   auto logger = context.log->module("shell");
-  context.commands.add("plugin:shell|open", [&context, logger](const Call& call, const Reply& reply) {
+  context.commands.add("plugin:shell|open", [&context, logger](const Call& call,
+                                                               const Reply& reply) {
     const std::string address = string_arg(call, "path");
     if (!may_open(address)) {
       logger->warn("refused to open {}", log::redact_url(address));
@@ -93,14 +96,15 @@ namespace process {
 void install(app::Context& context) {
   context.install({"process", [] { return ok(); }});
   auto logger = context.log->module("process");
-  context.commands.add("plugin:process|exit", [&context, logger](const Call& call, const Reply& reply) {
-    int code = 0;
-    if (auto it = call.args.find("code"); it != call.args.end() && it->is_number_integer())
-      code = it->get<int>();
-    logger->info("exit requested with status {}", code);
-    reply.ok();
-    context.services->quit(code);
-  });
+  context.commands.add(
+      "plugin:process|exit", [&context, logger](const Call& call, const Reply& reply) {
+        int code = 0;
+        if (auto it = call.args.find("code"); it != call.args.end() && it->is_number_integer())
+          code = it->get<int>();
+        logger->info("exit requested with status {}", code);
+        reply.ok();
+        context.services->quit(code);
+      });
   context.commands.add("plugin:process|restart", [&context, logger](const Call&, const Reply&) {
     logger->info("restart requested");
     context.services->restart();  // does not return an answer: the process ends
@@ -133,14 +137,19 @@ namespace core {
 void install_defaults(app::Context& context) {
   auto config = [&context]() -> const app::Config& { return context.startup->config; };
 
-  context.commands.add("plugin:app|version", [config](const Call&, const Reply& r) { r.ok(config().version); });
-  context.commands.add("plugin:app|name", [config](const Call&, const Reply& r) { r.ok(config().product_name); });
-  context.commands.add("plugin:app|identifier", [config](const Call&, const Reply& r) { r.ok(config().identifier); });
+  context.commands.add("plugin:app|version",
+                       [config](const Call&, const Reply& r) { r.ok(config().version); });
+  context.commands.add("plugin:app|name",
+                       [config](const Call&, const Reply& r) { r.ok(config().product_name); });
+  context.commands.add("plugin:app|identifier",
+                       [config](const Call&, const Reply& r) { r.ok(config().identifier); });
   context.commands.add("plugin:app|shell_version", [&context](const Call&, const Reply& r) {
     r.ok(context.services->shell_version());
   });
-  context.commands.add("plugin:app|supports_multiple_windows", [](const Call&, const Reply& r) { r.ok(false); });
-  context.commands.add("plugin:window|title", [config](const Call&, const Reply& r) { r.ok(config().window.title); });
+  context.commands.add("plugin:app|supports_multiple_windows",
+                       [](const Call&, const Reply& r) { r.ok(false); });
+  context.commands.add("plugin:window|title",
+                       [config](const Call&, const Reply& r) { r.ok(config().window.title); });
   context.commands.add("plugin:window|get_all_windows", [config](const Call&, const Reply& r) {
     r.ok(Json::array({config().window.label}));
   });
@@ -173,11 +182,28 @@ void install_defaults(app::Context& context) {
 
   add_unsupported(context, "image", {"from_bytes", "from_path", "new", "rgba", "size"});
   add_unsupported(context, "menu",
-                  {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items",
-                   "new", "popup", "prepend", "remove", "remove_at", "set_accelerator",
-                   "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
-                   "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
-                   "set_text", "text"});
+                  {"append",
+                   "create_default",
+                   "get",
+                   "insert",
+                   "is_checked",
+                   "is_enabled",
+                   "items",
+                   "new",
+                   "popup",
+                   "prepend",
+                   "remove",
+                   "remove_at",
+                   "set_accelerator",
+                   "set_as_app_menu",
+                   "set_as_help_menu_for_nsapp",
+                   "set_as_window_menu",
+                   "set_as_windows_menu_for_nsapp",
+                   "set_checked",
+                   "set_enabled",
+                   "set_icon",
+                   "set_text",
+                   "text"});
   add_unsupported(context, "path",
                   {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
                    "resolve_directory"});
@@ -185,15 +211,36 @@ void install_defaults(app::Context& context) {
                   {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
                    "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                    "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
-  add_unsupported(context, "webview",
-                  {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
+  add_unsupported(
+      context, "webview",
+      {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
   add_unsupported(context, "window",
-                  {"activity_name", "available_monitors", "current_monitor", "cursor_position",
-                   "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top",
-                   "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
-                   "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
-                   "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-                   "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme"});
+                  {"activity_name",
+                   "available_monitors",
+                   "current_monitor",
+                   "cursor_position",
+                   "inner_position",
+                   "inner_size",
+                   "internal_toggle_maximize",
+                   "is_always_on_top",
+                   "is_closable",
+                   "is_decorated",
+                   "is_enabled",
+                   "is_focused",
+                   "is_fullscreen",
+                   "is_maximizable",
+                   "is_maximized",
+                   "is_minimizable",
+                   "is_minimized",
+                   "is_resizable",
+                   "is_visible",
+                   "monitor_from_point",
+                   "outer_position",
+                   "outer_size",
+                   "primary_monitor",
+                   "scale_factor",
+                   "scene_identifier",
+                   "theme"});
 }
 }  // namespace core
 

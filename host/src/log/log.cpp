@@ -17,11 +17,21 @@ class UpperLevel final : public spdlog::custom_flag_formatter {
               spdlog::memory_buf_t& out) override {
     std::string_view name;
     switch (message.level) {
-      case spdlog::level::trace: name = "TRACE"; break;
-      case spdlog::level::debug: name = "DEBUG"; break;
-      case spdlog::level::info: name = "INFO"; break;
-      case spdlog::level::warn: name = "WARN"; break;
-      default: name = "ERROR"; break;
+      case spdlog::level::trace:
+        name = "TRACE";
+        break;
+      case spdlog::level::debug:
+        name = "DEBUG";
+        break;
+      case spdlog::level::info:
+        name = "INFO";
+        break;
+      case spdlog::level::warn:
+        name = "WARN";
+        break;
+      default:
+        name = "ERROR";
+        break;
     }
     out.append(name.data(), name.data() + name.size());
   }
@@ -55,8 +65,9 @@ Result<std::shared_ptr<Log>> Log::open(const Options& options) {
   try {
     std::error_code error;
     std::filesystem::create_directories(options.file.parent_path(), error);
-    if (error) return fail("cannot create log folder " + options.file.parent_path().string() +
-                           ": " + error.message());
+    if (error)
+      return fail("cannot create log folder " + options.file.parent_path().string() + ": " +
+                  error.message());
     if (options.to_stdout) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
     sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
         options.file.string(), options.max_bytes, options.kept_files));
@@ -117,8 +128,7 @@ std::string redact_url(std::string_view url) {
   std::string out(before_hash.substr(0, question));
   if (question != std::string_view::npos)
     out += "?" + redact_parameters(before_hash.substr(question + 1));
-  if (hash != std::string_view::npos)
-    out += "#" + redact_parameters(url.substr(hash + 1));
+  if (hash != std::string_view::npos) out += "#" + redact_parameters(url.substr(hash + 1));
   return out;
 }
 

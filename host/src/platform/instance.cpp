@@ -105,13 +105,16 @@ Result<std::unique_ptr<Instance>> Instance::claim(const std::filesystem::path& s
     ::umask(previous);
     if (bound == 0 && ::listen(server.fd, 8) == 0)
       return std::unique_ptr<Instance>(new Instance(socket, server.release()));
-    if (errno != EADDRINUSE) return fail("cannot listen on " + socket.string() + ": " + std::strerror(errno));
+    if (errno != EADDRINUSE)
+      return fail("cannot listen on " + socket.string() + ": " + std::strerror(errno));
     // Another first start won the race: hand over to it.
   }
   return fail("cannot claim " + socket.string());
 }
 
-Instance::~Instance() { release(); }
+Instance::~Instance() {
+  release();
+}
 
 void Instance::listen(OnUrls on_urls) {
   on_urls_ = std::move(on_urls);

@@ -61,9 +61,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   if (!asset) return finish_error(asset.error().message);
 
   auto* bytes = new std::string(std::move(asset->bytes));
-  GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            bytes);
+  GBytes* body = g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
   Object<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
   const gsize size = g_bytes_get_size(body);
   g_bytes_unref(body);
@@ -121,14 +120,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  if (event == WEBKIT_LOAD_COMMITTED) impl->context.events.clear();  // the old page's listeners are gone
+  if (event == WEBKIT_LOAD_COMMITTED)
+    impl->context.events.clear();  // the old page's listeners are gone
   if (event == WEBKIT_LOAD_FINISHED)
     impl->host_log->info("load finished: {}", log::redact_url(uri ? uri : ""));
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   static_cast<Impl*>(data)->host_log->warn("load failed: {}: {}", log::redact_url(uri),
-                                            error ? error->message : "");
+                                           error ? error->message : "");
   return FALSE;
 }
 
@@ -162,11 +162,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
-  const bool microphone =
-      (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
-       webkit_user_media_permission_is_for_audio_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
-       !webkit_user_media_permission_is_for_video_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request))) ||
-      WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request);
+  const bool microphone = (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+                           webkit_user_media_permission_is_for_audio_device(
+                               WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
+                           !webkit_user_media_permission_is_for_video_device(
+                               WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request))) ||
+                          WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request);
   impl->host_log->info("{} permission request: {}", microphone ? "granted" : "denied",
                        G_OBJECT_TYPE_NAME(request));
   if (microphone)
@@ -179,7 +180,8 @@ gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointe
 // --- downloads ------------------------------------------------------------
 
 std::filesystem::path free_name(const std::filesystem::path& folder, std::string name) {
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos)
+    name.erase(0, slash + 1);
   if (name.empty() || name == "." || name == "..") name = "download";
   std::filesystem::path candidate = folder / name;
   const std::string stem = candidate.stem().string(), extension = candidate.extension().string();
@@ -191,8 +193,9 @@ std::filesystem::path free_name(const std::filesystem::path& folder, std::string
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  const std::filesystem::path folder =
-      special ? std::filesystem::path(special) : std::filesystem::path(g_get_home_dir()) / "Downloads";
+  const std::filesystem::path folder = special
+                                           ? std::filesystem::path(special)
+                                           : std::filesystem::path(g_get_home_dir()) / "Downloads";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const auto target = free_name(folder, suggested ? suggested : "");
@@ -247,7 +250,8 @@ GtkWidget* add_menu(GtkWidget* bar, GtkAccelGroup* accel, Impl* impl, const char
     }
     GtkWidget* widget = gtk_menu_item_new_with_mnemonic(item.label);
     if (item.key)
-      gtk_widget_add_accelerator(widget, "activate", accel, item.key, item.modifiers, GTK_ACCEL_VISIBLE);
+      gtk_widget_add_accelerator(widget, "activate", accel, item.key, item.modifiers,
+                                 GTK_ACCEL_VISIBLE);
     auto* action = new std::function<void(Impl*)>(std::move(item.action));
     g_object_set_data_full(G_OBJECT(widget), "quibra-action", action,
                            [](gpointer p) { delete static_cast<std::function<void(Impl*)>*>(p); });
@@ -306,17 +310,18 @@ GtkWidget* build_menu(Impl* impl, Window* owner) {
                else
                  gtk_window_fullscreen(GTK_WINDOW(i->window));
              }}});
-  add_menu(bar, accel, impl, "_Window",
-           {{"_Minimize", GDK_KEY_m, ctrl, [](Impl* i) { gtk_window_iconify(GTK_WINDOW(i->window)); }},
-            {"Ma_ximize", 0, none,
-             [](Impl* i) {
-               if (gtk_window_is_maximized(GTK_WINDOW(i->window)))
-                 gtk_window_unmaximize(GTK_WINDOW(i->window));
-               else
-                 gtk_window_maximize(GTK_WINDOW(i->window));
-             }},
-            {nullptr, 0, none, {}},
-            {"_Close Window", 0, none, close}});
+  add_menu(
+      bar, accel, impl, "_Window",
+      {{"_Minimize", GDK_KEY_m, ctrl, [](Impl* i) { gtk_window_iconify(GTK_WINDOW(i->window)); }},
+       {"Ma_ximize", 0, none,
+        [](Impl* i) {
+          if (gtk_window_is_maximized(GTK_WINDOW(i->window)))
+            gtk_window_unmaximize(GTK_WINDOW(i->window));
+          else
+            gtk_window_maximize(GTK_WINDOW(i->window));
+        }},
+       {nullptr, 0, none, {}},
+       {"_Close Window", 0, none, close}});
   add_menu(bar, accel, impl, "_Help", {});
   return bar;
 }
@@ -366,21 +371,21 @@ Result<std::unique_ptr<Window>> Window::create(app::Context& context, Options op
   self->content.reset(webkit_user_content_manager_new());
   std::string script(bridge::kPageScript);
   script.replace(script.find("%QUIBRA_NONCE%"), 14, self->nonce);
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(self->content.get(), user_script);
   webkit_user_script_unref(user_script);
   g_signal_connect(self->content.get(), "script-message-with-reply-received::quibra",
                    G_CALLBACK(on_message), self);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-          self->content.get(), "quibra", nullptr))
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content.get(),
+                                                                              "quibra", nullptr))
     return fail("cannot register the bridge");
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-media-stream", TRUE, "enable-mock-capture-devices", config.variant.allow_automation,
-      "enable-developer-extras", !config.variant.dev_server.empty(),
-      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+      "enable-developer-extras", !config.variant.dev_server.empty(), "hardware-acceleration-policy",
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 
   self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(self->window), config.window.title.c_str());
@@ -398,9 +403,10 @@ Result<std::unique_ptr<Window>> Window::create(app::Context& context, Options op
                    }),
                    self);
 
-  self->view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", self->content.get(),
-      "settings", settings, "is-controlled-by-automation", config.variant.allow_automation, nullptr));
+  self->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
+                                            "user-content-manager", self->content.get(), "settings",
+                                            settings, "is-controlled-by-automation",
+                                            config.variant.allow_automation, nullptr));
   g_object_unref(settings);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
   g_signal_connect(self->view, "load-failed", G_CALLBACK(on_load_failed), self);
@@ -451,7 +457,8 @@ void Window::open_uri(const std::string& uri, std::function<void(Status)> done) 
   g_app_info_launch_default_for_uri_async(
       uri.c_str(), nullptr, nullptr,
       +[](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(Status)>> done(static_cast<std::function<void(Status)>*>(data));
+        std::unique_ptr<std::function<void(Status)>> done(
+            static_cast<std::function<void(Status)>*>(data));
         GError* raw = nullptr;
         if (g_app_info_launch_default_for_uri_finish(result, &raw)) return (*done)(ok());
         OwnedError error(raw);
@@ -462,8 +469,10 @@ void Window::open_uri(const std::string& uri, std::function<void(Status)> done) 
 
 void Window::quit(int code) {
   impl_->exit_code = code;
-  if (impl_->window) gtk_widget_destroy(impl_->window);
-  else if (impl_->running) gtk_main_quit();
+  if (impl_->window)
+    gtk_widget_destroy(impl_->window);
+  else if (impl_->running)
+    gtk_main_quit();
 }
 
 void Window::restart() {
@@ -481,7 +490,8 @@ void Window::restart() {
 
 std::string Window::shell_version() const {
   return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
-         std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+         std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
 }
 
 }  // namespace quibra::host::platform

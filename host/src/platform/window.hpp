@@ -14,9 +14,9 @@ namespace quibra::host::platform {
 class Window final : public app::Services {
  public:
   struct Options {
-    std::filesystem::path data_dir;   // persistent web storage
+    std::filesystem::path data_dir;  // persistent web storage
     std::filesystem::path cache_dir;
-    std::filesystem::path executable; // re-executed by restart
+    std::filesystem::path executable;  // re-executed by restart
     std::function<void()> before_restart;
   };
 

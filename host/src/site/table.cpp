@@ -63,7 +63,8 @@ std::string percent_decode(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
       bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
     } else {
@@ -119,15 +120,15 @@ std::string_view content_type(std::string_view key, std::string_view bytes) {
     std::string_view extension, mime;
   };
   static constexpr Kind kinds[] = {
-      {".html", "text/html"},        {".txt", "text/plain"},
-      {".js", "text/javascript"},    {".mjs", "text/javascript"},
-      {".css", "text/css"},          {".json", "application/json"},
-      {".woff2", "font/woff2"},      {".woff", "font/woff"},
-      {".png", "image/png"},         {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},       {".ico", "image/x-icon"},
-      {".svg", "image/svg+xml"},     {".webmanifest", "application/manifest+json"},
-      {".map", "application/json"},  {".xml", "application/xml"},
-      {".webp", "image/webp"},       {".gif", "image/gif"},
+      {".html", "text/html"},       {".txt", "text/plain"},
+      {".js", "text/javascript"},   {".mjs", "text/javascript"},
+      {".css", "text/css"},         {".json", "application/json"},
+      {".woff2", "font/woff2"},     {".woff", "font/woff"},
+      {".png", "image/png"},        {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},      {".ico", "image/x-icon"},
+      {".svg", "image/svg+xml"},    {".webmanifest", "application/manifest+json"},
+      {".map", "application/json"}, {".xml", "application/xml"},
+      {".webp", "image/webp"},      {".gif", "image/gif"},
   };
   const std::size_t slash = key.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
@@ -140,7 +141,9 @@ std::string_view content_type(std::string_view key, std::string_view bytes) {
   }
 
   // The name tells nothing: look at the bytes.
-  const auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+  const auto starts = [&](std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+  };
   if (starts("\x89PNG")) return "image/png";
   if (starts("\xFF\xD8\xFF")) return "image/jpeg";
   if (starts("GIF8")) return "image/gif";
@@ -149,7 +152,8 @@ std::string_view content_type(std::string_view key, std::string_view bytes) {
   std::string head(bytes.substr(first == std::string_view::npos ? bytes.size() : first, 64));
   for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (head.starts_with("<!doctype html") || head.starts_with("<html")) return "text/html";
-  if (head.starts_with("<svg") || (head.starts_with("<?xml") && bytes.find("<svg") != std::string_view::npos))
+  if (head.starts_with("<svg") ||
+      (head.starts_with("<?xml") && bytes.find("<svg") != std::string_view::npos))
     return "image/svg+xml";
   if (bytes.find('\0') != std::string_view::npos) return "application/octet-stream";
   return "text/plain";

@@ -1,7 +1,8 @@
+#include "bridge/bridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/startup.hpp"
-#include "bridge/bridge.hpp"
 #include "facilities/facilities.hpp"
 #include "test_log.hpp"
 
@@ -52,15 +53,19 @@ TEST(Access, DecidesByNameWindowAndOrigin) {
       {"get_startup_deeplink", "app://main", "main", nullptr},
       {"plugin:deep-link|get_current", "app://main", "main", nullptr},
       {"plugin:app|version", "app://main", "main", nullptr},
-      {"plugin:shell|execute", "app://main", "main", "Command plugin:shell|execute not allowed by ACL"},
+      {"plugin:shell|execute", "app://main", "main",
+       "Command plugin:shell|execute not allowed by ACL"},
       {"plugin:shell|spawn", "app://main", "main", "Command plugin:shell|spawn not allowed by ACL"},
       {"plugin:shell|kill", "app://main", "main", "Command plugin:shell|kill not allowed by ACL"},
       {"plugin:nothing|here", "app://main", "main", "Command plugin:nothing|here not found"},
       {"run_anything", "app://main", "main", "Command run_anything not found"},
-      {"get_startup_deeplink", "https://example.org", "main", "Command get_startup_deeplink not allowed by ACL"},
+      {"get_startup_deeplink", "https://example.org", "main",
+       "Command get_startup_deeplink not allowed by ACL"},
       {"get_startup_deeplink", "", "main", "Command get_startup_deeplink not allowed by ACL"},
-      {"get_startup_deeplink", "app://other", "main", "Command get_startup_deeplink not allowed by ACL"},
-      {"get_startup_deeplink", "app://main", "second", "Command get_startup_deeplink not allowed by ACL"},
+      {"get_startup_deeplink", "app://other", "main",
+       "Command get_startup_deeplink not allowed by ACL"},
+      {"get_startup_deeplink", "app://main", "second",
+       "Command get_startup_deeplink not allowed by ACL"},
       {"plugin:updater|check", "app://main", "main", "updater not available yet"},
       {"plugin:updater|download_and_install", "app://main", "main", "updater not available yet"},
       {"plugin:menu|new", "app://main", "main", "Command plugin:menu|new not supported"},
@@ -134,7 +139,8 @@ TEST(DeepLinks, StartupUrlsAreTheFirstOpenRequest) {
   EXPECT_EQ(*host.call("plugin:deep-link|get_current"), nullptr);
 
   host.context.startup_urls = {"quibra://auth/callback?code=first"};
-  for (auto& facility : host.context.facilities) ASSERT_TRUE(facility.setup().ok()) << facility.name;
+  for (auto& facility : host.context.facilities)
+    ASSERT_TRUE(facility.setup().ok()) << facility.name;
   EXPECT_EQ(*host.call("get_startup_deeplink"), Json::array({"quibra://auth/callback?code=first"}));
 
   host.context.open_request({"quibra://auth/callback?code=a", "quibra://auth/callback?code=b"});
@@ -152,8 +158,11 @@ TEST(DeepLinks, FacilitiesAreSetUpInInstallOrder) {
 
 TEST(Events, DeliversToListenersUntilUnlistenedOrCleared) {
   Installed host;
-  auto first = host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"target", {{"kind", "Any"}}}, {"handler", 7}});
-  auto second = host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"handler", 9}});
+  auto first =
+      host.call("plugin:event|listen",
+                {{"event", "deep-link://new-url"}, {"target", {{"kind", "Any"}}}, {"handler", 7}});
+  auto second =
+      host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"handler", 9}});
   auto other = host.call("plugin:event|listen", {{"event", "other"}, {"handler", 11}});
   ASSERT_TRUE(first.ok() && second.ok() && other.ok());
   EXPECT_NE(*first, *second);
@@ -169,7 +178,9 @@ TEST(Events, DeliversToListenersUntilUnlistenedOrCleared) {
   // The event name must match the subscription.
   ASSERT_TRUE(host.call("plugin:event|unlisten", {{"event", "other"}, {"eventId", *first}}).ok());
   EXPECT_EQ(host.context.events.emit("deep-link://new-url", payload).size(), 2u);
-  ASSERT_TRUE(host.call("plugin:event|unlisten", {{"event", "deep-link://new-url"}, {"eventId", *first}}).ok());
+  ASSERT_TRUE(
+      host.call("plugin:event|unlisten", {{"event", "deep-link://new-url"}, {"eventId", *first}})
+          .ok());
   EXPECT_EQ(host.context.events.emit("deep-link://new-url", payload).size(), 1u);
 
   host.context.events.clear();
@@ -179,8 +190,9 @@ TEST(Events, DeliversToListenersUntilUnlistenedOrCleared) {
 
 TEST(Channels, NumberTheirMessagesInOrder) {
   std::vector<std::pair<std::uint64_t, Json>> sent;
-  auto channel = bridge::Channel::from_arg(Json{{"__QUIBRA_CHANNEL__", 42}},
-                                           [&](std::uint64_t id, Json m) { sent.emplace_back(id, m); });
+  auto channel =
+      bridge::Channel::from_arg(Json{{"__QUIBRA_CHANNEL__", 42}},
+                                [&](std::uint64_t id, Json m) { sent.emplace_back(id, m); });
   ASSERT_TRUE(channel.ok());
   channel->send({{"event", "Started"}});
   channel->send({{"event", "Finished"}});

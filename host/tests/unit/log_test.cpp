@@ -1,3 +1,5 @@
+#include "log/log.hpp"
+
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <regex>
 
-#include "log/log.hpp"
 #include "test_log.hpp"
 
 namespace quibra::host::log {
@@ -29,15 +30,18 @@ TEST(Log, WritesDateTimeLevelAndModuleInUtc) {
     spdlog::level::level_enum level;
     const char* name;
   };
-  const Case cases[] = {{spdlog::level::trace, "TRACE"}, {spdlog::level::debug, "DEBUG"},
-                        {spdlog::level::info, "INFO"},   {spdlog::level::warn, "WARN"},
+  const Case cases[] = {{spdlog::level::trace, "TRACE"},
+                        {spdlog::level::debug, "DEBUG"},
+                        {spdlog::level::info, "INFO"},
+                        {spdlog::level::warn, "WARN"},
                         {spdlog::level::err, "ERROR"}};
   const std::time_t now = std::time(nullptr);
   for (const Case& c : cases) (*log)->module("site")->log(c.level, "served {} -> {}", "/a", "/b");
 
   const auto lines = lines_of(file);
   ASSERT_EQ(lines.size(), std::size(cases));
-  const std::regex shape(R"(^\[(\d{4}-\d{2}-\d{2})\]\[(\d{2}:\d{2}:\d{2})\]\[([A-Z]+)\]\[site\] served /a -> /b$)");
+  const std::regex shape(
+      R"(^\[(\d{4}-\d{2}-\d{2})\]\[(\d{2}:\d{2}:\d{2})\]\[([A-Z]+)\]\[site\] served /a -> /b$)");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[i], match, shape)) << lines[i];
@@ -88,14 +92,17 @@ TEST(Log, RedactsParameterValuesOfUrls) {
   const Case cases[] = {
       {"quibra://auth/callback?code=abc123", "quibra://auth/callback?code=<redacted>"},
       {"quibra://auth/callback?code=x&type=magiclink#access_token=t&refresh_token=r",
-       "quibra://auth/callback?code=<redacted>&type=<redacted>#access_token=<redacted>&refresh_token=<redacted>"},
-      {"quibra://auth/callback?token_hash=h&type=email", "quibra://auth/callback?token_hash=<redacted>&type=<redacted>"},
+       "quibra://auth/"
+       "callback?code=<redacted>&type=<redacted>#access_token=<redacted>&refresh_token=<redacted>"},
+      {"quibra://auth/callback?token_hash=h&type=email",
+       "quibra://auth/callback?token_hash=<redacted>&type=<redacted>"},
       {"quibra://auth/callback#y", "quibra://auth/callback#<redacted>"},
       {"QUIBRA://auth/callback?code=x", "QUIBRA://auth/callback?code=<redacted>"},
       {"quibra://auth/callback?error=&x", "quibra://auth/callback?error=&<redacted>"},
       {"quibra://auth/callback", "quibra://auth/callback"},
       {"app://main/en/sign-in/", "app://main/en/sign-in/"},
-      {"https://example.org/authorize?code_challenge=c", "https://example.org/authorize?code_challenge=<redacted>"},
+      {"https://example.org/authorize?code_challenge=c",
+       "https://example.org/authorize?code_challenge=<redacted>"},
   };
   for (const Case& c : cases) EXPECT_EQ(redact_url(c.in), c.out) << c.in;
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/startup.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quibra::host::app {
 namespace {
@@ -30,7 +30,8 @@ TEST(Startup, DevelopmentBuildLoadsFromTheDevServerOnly) {
   EXPECT_EQ(startup.config.first_address, "http://localhost:3000/en/sign-in/");
   EXPECT_TRUE(startup.access.allows("get_startup_deeplink", "main", "http://localhost:3000"));
   EXPECT_FALSE(startup.access.allows("get_startup_deeplink", "main", "app://main"));
-  EXPECT_FALSE(build_startup({}).access.allows("get_startup_deeplink", "main", "http://localhost:3000"));
+  EXPECT_FALSE(
+      build_startup({}).access.allows("get_startup_deeplink", "main", "http://localhost:3000"));
 }
 
 TEST(Startup, TakesQuibraUrlsFromTheArguments) {
