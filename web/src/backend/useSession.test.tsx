@@ -10,7 +10,7 @@ afterEach(cleanup);
 
 it("follows the session from the first answer through sign-out", async () => {
   // The sign-out request goes to a real server on loopback, which accepts it.
-  const server = createServer((req, res) => {
+  const server = createServer((_req, res) => {
     res.writeHead(204, {
       "access-control-allow-origin": "*",
       "access-control-allow-headers": "*",
