@@ -1,7 +1,7 @@
 // The one backend client of the page, its settings and the helpers views share.
 import { BUILD_SETTINGS } from "../config";
 import { invoke, isDesktopHost } from "../lib/bridge";
-import { failure, send, type BackendResult } from "./result";
+import { failure, send, type BackendResult, type ErrorRecord } from "./result";
 import { createAuth, type Auth, type SessionResult } from "./session";
 import { cookieStorage, webStorage, type KeyValueStore } from "./storage";
 import { tableAccess, type TableAccess } from "./table";
@@ -103,4 +103,11 @@ export function signOut() {
 /** The signed-in user as the service knows it now; views call it right before writes. */
 export function getUser() {
   return createClient().auth.getUser();
+}
+
+/** The user id a write puts into user_id, or the failure "Not authenticated" when there is no user. */
+export async function requireUserId(): Promise<{ userId: string; error: null } | { userId: null; error: ErrorRecord }> {
+  const { user } = await getUser();
+  if (user) return { userId: user.id, error: null };
+  return { userId: null, error: { code: "", message: "Not authenticated", details: null, hint: null } };
 }

@@ -90,8 +90,8 @@ export const QUERIES = {
     db().from("spoken_language_variants").select("*").eq("is_active", true).order("sort_order"),
   ),
   webhookUrl: (userId: string) =>
-    entry<Pick<UserSettings, "webhook_url">>(["webhook-url", userId], 2, () =>
-      db().from("settings").select<Pick<UserSettings, "webhook_url">>("webhook_url").eq("user_id", userId).single(),
+    entry<Pick<UserSettings, "webhook_url">>(["webhook-url", userId], 2, async () =>
+      noRowIsNone(await db().from("settings").select<Pick<UserSettings, "webhook_url">>("webhook_url").eq("user_id", userId).single()),
     ),
   isAdmin: (userId: string) =>
     entry<{ is_super_admin: boolean } | null>(["auth", "is-admin", userId], 5, () =>
