@@ -39,10 +39,10 @@ export function providerLabel(provider: string): string {
   return PROVIDER_LABELS[provider] ?? provider;
 }
 
-/** The language shown at first: that of the stored variant, if it is still offered. */
-export function initialLanguage(variants: readonly VariantRow[], storedId: string | null): string | null {
-  const stored = storedId === null ? undefined : variants.find((v) => v.id === storedId);
-  return stored ? languageNameOf(stored.localized_name) : null;
+/** The language of the chosen variant, when that variant is still offered. */
+export function chosenLanguage(variants: readonly VariantRow[], chosenId: string | null): string | null {
+  const chosen = chosenId === null ? undefined : variants.find((v) => v.id === chosenId);
+  return chosen ? languageNameOf(chosen.localized_name) : null;
 }
 
 /** Choosing a language picks the first variant of its group; none clears the choice. */

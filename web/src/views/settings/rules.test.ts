@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { appendCode, availableGroups, matchesSearch, moveCode, removeCode, type CurrencyRow } from "./currencies";
 import { addWord, removeWord } from "./dictionary";
-import { groupVariants, initialLanguage, isVariantChanged, languageNameOf, providerLabel, variantForLanguage } from "./language";
+import { groupVariants, chosenLanguage, isVariantChanged, languageNameOf, providerLabel, variantForLanguage } from "./language";
 import { displayOrder, moveUpdates, nextSortOrder } from "./ordering";
 
 describe("language grouping", () => {
@@ -36,7 +36,7 @@ describe("language grouping", () => {
     ["gone", null],
     [null, null],
   ])("stored variant %s starts on language %s", (stored, language) => {
-    expect(initialLanguage(variants, stored)).toBe(language);
+    expect(chosenLanguage(variants, stored)).toBe(language);
   });
 
   it("choosing a language picks its first variant, not the stored one; none clears", () => {

@@ -1,0 +1,10 @@
+import { describe, expect, it } from "vitest";
+import { randomUuid } from "./uuid";
+
+describe("randomUuid", () => {
+  it("makes distinct version-4 identifiers", () => {
+    const ids = Array.from({ length: 200 }, randomUuid);
+    for (const id of ids) expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+});

@@ -1,0 +1,23 @@
+import type { ReactNode } from "react";
+import { useLocale } from "../i18n/I18nProvider";
+import { Separator } from "../ui/Separator";
+import { SidebarTrigger, useSidebar } from "../ui/Sidebar";
+import { controlLabels } from "./labels";
+
+/** The header row of every signed-in view: on narrow windows the sidebar button, then the title. */
+export function PageHeader({ title, children }: { title: string; children?: ReactNode }) {
+  const { isNarrow } = useSidebar();
+  const labels = controlLabels(useLocale());
+  return (
+    <header className="mb-6 flex min-h-9 items-center gap-3">
+      {isNarrow && (
+        <>
+          <SidebarTrigger label={labels.toggleSidebar} className="-ms-1" />
+          <Separator orientation="vertical" className="h-5" />
+        </>
+      )}
+      <h1 className="text-2xl font-semibold tracking-tight">{title}</h1>
+      {children}
+    </header>
+  );
+}
