@@ -116,7 +116,7 @@ int run(const Variant& variant, int argc, char** argv) {
   context.log = std::move(*log);
   log::install(context);
   auto host = context.log->module("host");
-  host->info("{} {} starting", early.product_name, early.version);
+  host->info("{} {} starting (process {})", early.product_name, early.version, ::getpid());
 
   // 3 to 6. Updater, shell-open, process, deep links.
   updater::install(context);

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <random>
+#include <set>
 
 #include "bridge/page_script.hpp"
 #include "platform/gobject.hpp"
@@ -24,6 +25,7 @@ struct Window::Impl {
   Object<WebKitUserContentManager> content;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  std::set<std::filesystem::path> downloads;
   int exit_code = 0;
   bool running = false;
 
@@ -179,14 +181,18 @@ gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointe
 
 // --- downloads ------------------------------------------------------------
 
-std::filesystem::path free_name(const std::filesystem::path& folder, std::string name) {
+// The suggested name, else "name (n).ext": never an existing file, nor one already given
+// to another download of this run.
+std::filesystem::path free_name(const std::filesystem::path& folder, std::string name,
+                                std::set<std::filesystem::path>& claimed) {
   if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos)
     name.erase(0, slash + 1);
   if (name.empty() || name == "." || name == "..") name = "download";
   std::filesystem::path candidate = folder / name;
   const std::string stem = candidate.stem().string(), extension = candidate.extension().string();
-  for (int n = 1; std::filesystem::exists(candidate); ++n)
+  for (int n = 1; std::filesystem::exists(candidate) || claimed.contains(candidate); ++n)
     candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+  claimed.insert(candidate);
   return candidate;
 }
 
@@ -198,7 +204,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
                                            : std::filesystem::path(g_get_home_dir()) / "Downloads";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  const auto target = free_name(folder, suggested ? suggested : "");
+  const auto target = free_name(folder, suggested ? suggested : "", impl->downloads);
   Chars uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, uri.get());
@@ -389,12 +395,7 @@ Result<std::unique_ptr<Window>> Window::create(app::Context& context, Options op
 
   self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(self->window), config.window.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(self->window), config.window.width, config.window.height);
   gtk_window_set_position(GTK_WINDOW(self->window), GTK_WIN_POS_CENTER);
-  GdkGeometry geometry{};
-  geometry.min_width = config.window.min_width;
-  geometry.min_height = config.window.min_height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(self->window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   g_signal_connect(self->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* i = static_cast<Impl*>(d);
                      i->window = nullptr;
@@ -420,9 +421,20 @@ Result<std::unique_ptr<Window>> Window::create(app::Context& context, Options op
 
   auto window = std::unique_ptr<Window>(new Window(std::move(impl)));
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(box), build_menu(self, window.get()), FALSE, FALSE, 0);
+  GtkWidget* menu = build_menu(self, window.get());
+  gtk_box_pack_start(GTK_BOX(box), menu, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(self->view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(self->window), box);
+  // The sizes are the web view's; the menu bar comes on top of them.
+  int menu_height = 0;
+  gtk_widget_show_all(box);
+  gtk_widget_get_preferred_height(menu, nullptr, &menu_height);
+  gtk_window_set_default_size(GTK_WINDOW(self->window), config.window.width,
+                              config.window.height + menu_height);
+  GdkGeometry geometry{};
+  geometry.min_width = config.window.min_width;
+  geometry.min_height = config.window.min_height + menu_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(self->window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   context.services = window.get();
 
   webkit_web_view_load_uri(self->view, config.first_address.c_str());

@@ -1,0 +1,48 @@
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { Desktop, until } from "./support/harness.mjs";
+
+let desktop;
+let session;
+
+before(async () => {
+  desktop = await Desktop.start();
+});
+
+after(async () => {
+  await session?.close();
+  await desktop?.stop();
+});
+
+const loaded = async () => (await session.execute("return document.readyState")) === "complete";
+
+test("a URL given at first start waits in get_startup_deeplink, and the log hides its code", async () => {
+  const first = "quibra://auth/callback?code=first-secret-code";
+  session = await desktop.session([first]);
+  await until("the first page", loaded);
+  assert.deepEqual(await session.invoke("get_startup_deeplink"), { ok: true, value: [first] });
+  assert.deepEqual(await session.invoke("plugin:deep-link|get_current"), { ok: true, value: [first] });
+  const log = desktop.home.log();
+  assert.match(log, /\[INFO\]\[deep-link\] open request: quibra:\/\/auth\/callback\?code=<redacted>$/m);
+  assert.ok(!log.includes("first-secret-code"), "the code is not in the log");
+});
+
+test("a second start hands its URL to the running host as an event and exits", async () => {
+  await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__received = [];
+    const host = window.__QUIBRA_HOST__;
+    const handler = host.transformCallback((message) => window.__received.push(message));
+    host.invoke("plugin:event|listen", { event: "deep-link://new-url", target: { kind: "Any" }, handler }).then(done);`);
+
+  const second = "quibra://auth/callback?code=x";
+  assert.equal(await desktop.runHost([second]), 0, "the second start exits with status 0");
+
+  const received = await until("the event", () => session.execute("return window.__received.length && window.__received"));
+  assert.equal(received.length, 1);
+  assert.equal(received[0].event, "deep-link://new-url");
+  assert.deepEqual(received[0].payload, [second]);
+  assert.deepEqual(await session.invoke("get_startup_deeplink"), { ok: true, value: [second] });
+  assert.ok(!desktop.home.log().includes("code=x"), "the code is not in the log");
+});
