@@ -1,7 +1,13 @@
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { after, before, test } from "node:test";
+import { promisify } from "node:util";
 
-import { Desktop, until } from "./support/harness.mjs";
+import { Desktop, hostBinary, until } from "./support/harness.mjs";
+
+const run = promisify(execFile);
 
 let desktop;
 let session;
@@ -45,4 +51,18 @@ test("a second start hands its URL to the running host as an event and exits", a
   assert.deepEqual(received[0].payload, [second]);
   assert.deepEqual(await session.invoke("get_startup_deeplink"), { ok: true, value: [second] });
   assert.ok(!desktop.home.log().includes("code=x"), "the code is not in the log");
+});
+
+test("the installed desktop entry routes quibra:// links to the running host", async () => {
+  const installer = path.join(path.dirname(hostBinary), "install-desktop-entry");
+  await run(installer, [hostBinary], { env: desktop.env });
+  const entry = fs.readFileSync(path.join(desktop.home.dirs.XDG_DATA_HOME, "applications", "quibra.desktop"), "utf8");
+  assert.match(entry, /^MimeType=x-scheme-handler\/quibra;$/m);
+  assert.match(entry, /^Exec=.* %u$/m);
+
+  const link = "quibra://auth/callback?code=from-the-browser";
+  await run("gio", ["open", link], { env: desktop.env });
+  await until("the event", () => session.execute("return window.__received.length === 2 && window.__received"));
+  assert.deepEqual((await session.execute("return window.__received"))[1].payload, [link]);
+  assert.deepEqual(await session.invoke("get_startup_deeplink"), { ok: true, value: [link] });
 });
