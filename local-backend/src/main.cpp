@@ -10,6 +10,7 @@
 #include "http/http.hpp"
 #include "mailbox/mailbox.hpp"
 #include "rest/service.hpp"
+#include "storage/storage.hpp"
 
 using namespace quibra;
 
@@ -31,9 +32,10 @@ int main() {
   }
   auth::Service auth(pool, settings);
   mailbox::Pages mailbox(pool);
+  storage::PublicFiles storage(settings.storage_dir);
 
   // The routing table: each area adds its own routes. Edge functions
-  // (/functions/v1) and public storage (/storage/v1) join here as modules.
+  // (/functions/v1) join here as a module of their own.
   http::Router router;
   router.add("GET", "/health", http::Access::public_page, [&pool](const httplib::Request&, httplib::Response& res) {
     auto conn = pool.acquire();
@@ -43,6 +45,7 @@ int main() {
   rest.add_routes(router);
   auth.add_routes(router);
   mailbox.add_routes(router);
+  storage.add_routes(router);
 
   httplib::Server server;
   server.set_payload_max_length(64 * 1024 * 1024);

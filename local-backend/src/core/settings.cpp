@@ -40,6 +40,7 @@ Settings settings_from_environment() {
                   " dbname=" + env("QUIBRA_PG_DATABASE", "quibra") +
                   " user=authenticator application_name=quibra-backend connect_timeout=5";
   s.db_pool_size = static_cast<std::size_t>(env_int("QUIBRA_DB_POOL", 8));
+  s.storage_dir = env("QUIBRA_STORAGE_DIR", "storage");
   return s;
 }
 

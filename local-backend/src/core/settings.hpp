@@ -17,6 +17,7 @@ struct Settings {
   std::string public_url;  // how browsers reach this server, for links in mails
   std::string db_conninfo;
   std::size_t db_pool_size = 8;
+  std::string storage_dir;  // public storage buckets are folders inside it
 };
 
 // Reads QUIBRA_BACKEND_PORT, QUIBRA_PG_PORT, QUIBRA_JWT_EXPIRY and friends.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/settings.hpp"
 #include "http/http.hpp"
@@ -86,6 +87,21 @@ TEST(EmailLink, MailboxLinkAndPkceExchangeMakeASession) {
   ASSERT_EQ(me.status, 200) << me.body;
   EXPECT_EQ(me.json["id"], session.json["user"]["id"]);
   EXPECT_EQ(me.json["email"], email);
+}
+
+TEST(EmailLink, WithoutPkceTheSessionTravelsInTheFragment) {
+  std::string email = unique_email("implicit");
+  json body = otp_body(email);
+  body.erase("code_challenge");
+  body.erase("code_challenge_method");
+  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=http%3A%2F%2Flocalhost%3A3000%2Fauth%2Fcallback", body.dump()).status, 200);
+  auto clicked = Api().raw_get(path_of(mailbox_for(email).back()["link"]), {});
+  ASSERT_EQ(clicked.status, 303);
+  std::string location = clicked.header("Location");
+  EXPECT_EQ(location.rfind("http://localhost:3000/auth/callback#", 0), 0u) << location;
+  std::string access = query_param(location, "access_token");
+  EXPECT_FALSE(query_param(location, "refresh_token").empty());
+  EXPECT_EQ(Api(access).get("/auth/v1/user").json["email"], email);
 }
 
 TEST(EmailLink, CodesAreRefusedWhenWrongReusedOrOld) {
@@ -412,6 +428,35 @@ TEST(Control, StartIsIdempotentAndBusyPortsAreReported) {
   EXPECT_NE(WEXITSTATUS(status), 0);
   EXPECT_NE(said.find("in use"), std::string::npos) << said;
   std::filesystem::remove_all(tmpl);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Storage, ServesTheReleaseFeedAndRefusesPathsOutOfTheFolder) {
+  std::filesystem::path releases = std::filesystem::path(data_dir()) / "storage" / "releases";
+  std::ofstream(releases / "latest.json") << R"({"version":"1.2.0"})";
+  std::ofstream(std::filesystem::path(data_dir()) / "pg-secret.txt") << "secret";
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {
+      {"/storage/v1/object/public/releases/latest.json", 200},
+      {"/storage/v1/object/public/releases/missing.json", 404},
+      {"/storage/v1/object/public/releases/../../pg-secret.txt", 400},
+      {"/storage/v1/object/public/releases/%2e%2e/%2e%2e/pg-secret.txt", 400},
+      {"/storage/v1/object/public/releases/..%2f..%2fpg-secret.txt", 400},
+      {"/storage/v1/object/public/..", 400},
+  };
+  for (const auto& c : cases) {
+    auto r = Api().raw_get(c.path, {});
+    EXPECT_EQ(r.status, c.status) << c.path;
+    EXPECT_EQ(r.body.find("secret"), std::string::npos) << c.path;
+  }
+  auto feed = Api().raw_get("/storage/v1/object/public/releases/latest.json", {});
+  EXPECT_EQ(feed.json["version"], "1.2.0");
+  EXPECT_EQ(feed.header("Content-Type"), "application/json");
 }
 
 }  // namespace
