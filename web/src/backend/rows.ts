@@ -19,7 +19,8 @@ export interface Expense {
   deleted_at: string | null;
 }
 
-export interface Category {
+/** What categories and wallets share: the user's own ordered, switchable lists. */
+export interface ListedRow {
   id: string;
   user_id: string;
   name: string;
@@ -31,17 +32,11 @@ export interface Category {
   sort_order: number;
 }
 
-export interface Wallet {
-  id: string;
-  user_id: string;
-  name: string;
-  icon: string;
-  color_hex: string;
-  description: string | null;
-  is_enabled: boolean;
-  is_protected: boolean;
+export type Category = ListedRow;
+
+export interface Wallet extends ListedRow {
+  /** Monthly budget in the user's main currency; null or 0 for none. */
   monthly_goal: number | null;
-  sort_order: number;
 }
 
 export interface UserSettings {

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Session } from "../../src/backend/session";
 import { BUILD_SETTINGS } from "../../src/config";
 import { latestMail, signedIn, uniqueEmail } from "../integration/backend";
+import { contextWithCallback } from "./auth-callback";
 import { collectErrors, launchChromium } from "./chromium";
 
 const KEY = "sb-127-auth-token";
@@ -25,21 +26,7 @@ describe("signing in with Chromium", () => {
   });
   afterAll(async () => browser?.close());
 
-  // The web deployment's /auth/callback is not part of this site. Standing in for it, the
-  // backend's answer to the mailed link is redirected to the sign-in page instead, whose client
-  // takes a sign-in from the page address. (Routes see only the first request of a redirect chain.)
-  async function newContext(): Promise<BrowserContext> {
-    const context = await browser.newContext();
-    await context.route(`${BACKEND}/auth/v1/verify**`, async (route) => {
-      const answer = await route.fetch({ maxRedirects: 0 });
-      const location = new URL(answer.headers().location ?? "", site);
-      if (location.origin === site && location.pathname === "/auth/callback") {
-        return route.fulfill({ status: 303, headers: { location: `${site}/en/sign-in/${location.search}` } });
-      }
-      return route.fulfill({ response: answer });
-    });
-    return context;
-  }
+  const newContext = () => contextWithCallback(browser, site);
 
   const sessionCookie = (session: object) => ({
     name: KEY,
