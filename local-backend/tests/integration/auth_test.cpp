@@ -408,6 +408,22 @@ TEST(Gateway, CorsForTheHostAndLoopbackPagesOnly) {
   }
 }
 
+TEST(Control, DemoSeedIsRepeatableAndTheAccountSignsIn) {
+  std::string out;
+  ASSERT_EQ(backendctl("seed-demo", &out), 0) << out;
+  ASSERT_EQ(backendctl("seed-demo", &out), 0) << out;
+  auto count = sql("SELECT count(*) FROM public.expenses e JOIN auth.users u ON u.id::text = e.user_id"
+                   " WHERE u.email = 'demo@example.com'");
+  EXPECT_GT(std::stoi(*count.rows[0][0]), 100);
+  auto sent = Api().post("/auth/v1/otp?redirect_to=" + kCallback, otp_body("demo@example.com", false).dump());
+  ASSERT_EQ(sent.status, 200) << sent.body;
+  Session demo = sign_in("demo@example.com");
+  auto open_debts = Api(demo.access_token).get("/rest/v1/debts?select=id&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast");
+  EXPECT_EQ(open_debts.json.size(), 4u);
+  auto recurring = Api(demo.access_token).get("/rest/v1/recurring_expenses?select=id&order=is_active.desc,next_due_date.asc");
+  EXPECT_EQ(recurring.json.size(), 4u);
+}
+
 TEST(Control, StartIsIdempotentAndBusyPortsAreReported) {
   std::string out;
   EXPECT_EQ(backendctl("status", &out), 0) << out;
