@@ -1,7 +1,7 @@
 // The cache entries the signed-in views read, with their keys and freshness, and the entries each
 // kind of write makes stale. Views import their entries from here and nowhere else.
 import type { QueryDef, QueryKey, QueryResult } from "./cache";
-import { createClient } from "./client";
+import { createClient, type BackendClient } from "./client";
 import type { BackendResult } from "./result";
 import type { Category, Currency, Debt, ExchangeRate, Expense, RecurringExpense, SpokenLanguageVariant, UserSettings, Wallet } from "./rows";
 
@@ -27,77 +27,79 @@ async function gather<T extends readonly PromiseLike<QueryResult<unknown>>[]>(
   return { data: results.map((r) => r.data) as never, error: null };
 }
 
-const db = () => createClient();
-
 export type EnabledCurrencies = Pick<UserSettings, "enabled_currencies">;
 export type DashboardExpense = Pick<Expense, "id" | "amount" | "currency" | "item" | "category_id" | "wallet_id" | "merchant" | "note" | "date" | "amount_usd">;
 export type DashboardCategory = Pick<Category, "id" | "name" | "color_hex" | "icon" | "is_enabled">;
 export type DashboardWallet = Pick<Wallet, "id" | "name" | "color_hex" | "icon" | "monthly_goal" | "is_enabled">;
 export type NamedRow = { id: string; name: string };
 
-const enabledCurrencies = () => db().from("settings").select<EnabledCurrencies>("enabled_currencies").maybeSingle();
+/** The entries, reading through the client that `db` gives at the time of each read. */
+export function queriesFor(db: () => BackendClient) {
+  const enabledCurrencies = () => db().from("settings").select<EnabledCurrencies>("enabled_currencies").maybeSingle();
+  return {
+    expenses: entry<Expense[]>(["expenses"], 2, () =>
+      db().from("expenses").select("*").is("deleted_at", null).order("date", { ascending: false }),
+    ),
+    enabledCategories: entry<Category[]>(["categories", "enabled"], 5, () =>
+      db().from("categories").select("*").eq("is_enabled", true).order("sort_order"),
+    ),
+    allCategories: entry<Category[]>(["categories", "all"], 5, () => db().from("categories").select("*").order("sort_order")),
+    enabledWallets: entry<Wallet[]>(["wallets", "enabled"], 5, () =>
+      db().from("wallets").select("*").eq("is_enabled", true).order("sort_order"),
+    ),
+    allWallets: entry<Wallet[]>(["wallets", "all"], 5, () => db().from("wallets").select("*").order("sort_order")),
+    settings: entry<UserSettings>(["settings"], 5, async () => noRowIsNone(await db().from("settings").select("*").single())),
+    exchangeRates: entry<ExchangeRate[]>(["exchange_rates"], 30, () => db().from("exchange_rates").select("*")),
+    currencies: entry<Currency[]>(["currencies"], 30, () => db().from("currencies").select("*").order("code")),
+    dashboardData: entry(["dashboard-data"], 2, () =>
+      gather([
+        db()
+          .from("expenses")
+          .select<DashboardExpense>("id, amount, currency, item, category_id, wallet_id, merchant, note, date, amount_usd")
+          .is("deleted_at", null)
+          .order("date", { ascending: false }),
+        db().from("categories").select<DashboardCategory>("id, name, color_hex, icon, is_enabled").eq("is_enabled", true).order("sort_order"),
+        db()
+          .from("wallets")
+          .select<DashboardWallet>("id, name, color_hex, icon, monthly_goal, is_enabled")
+          .eq("is_enabled", true)
+          .order("sort_order"),
+        enabledCurrencies(),
+        db().from("exchange_rates").select<Pick<ExchangeRate, "currency_code" | "rate_to_usd">>("currency_code, rate_to_usd"),
+      ] as const),
+    ),
+    debts: entry<Debt[]>(["debts"], 2, () =>
+      db().from("debts").select("*").is("deleted_at", null).order("is_settled").order("due_date", { nullsLast: true }),
+    ),
+    enabledCurrencies: entry<EnabledCurrencies | null>(["settings", "enabled-currencies"], 5, enabledCurrencies),
+    recurringPage: entry(["recurring-page"], 2, () =>
+      gather([
+        db()
+          .from("recurring_expenses")
+          .select<RecurringExpense>("*")
+          .is("deleted_at", null)
+          .order("is_active", { ascending: false })
+          .order("next_due_date"),
+        db().from("categories").select<NamedRow>("id, name").eq("is_enabled", true).order("sort_order"),
+        db().from("wallets").select<NamedRow>("id, name").eq("is_enabled", true).order("sort_order"),
+        enabledCurrencies(),
+      ] as const),
+    ),
+    spokenLanguageVariants: entry<SpokenLanguageVariant[]>(["spoken-language-variants"], 10, () =>
+      db().from("spoken_language_variants").select("*").eq("is_active", true).order("sort_order"),
+    ),
+    webhookUrl: (userId: string) =>
+      entry<Pick<UserSettings, "webhook_url">>(["webhook-url", userId], 2, async () =>
+        noRowIsNone(await db().from("settings").select<Pick<UserSettings, "webhook_url">>("webhook_url").eq("user_id", userId).single()),
+      ),
+    isAdmin: (userId: string) =>
+      entry<{ is_super_admin: boolean } | null>(["auth", "is-admin", userId], 5, () =>
+        db().from("user_profiles").select<{ is_super_admin: boolean }>("is_super_admin").eq("user_id", userId).maybeSingle(),
+      ),
+  };
+}
 
-export const QUERIES = {
-  expenses: entry<Expense[]>(["expenses"], 2, () =>
-    db().from("expenses").select("*").is("deleted_at", null).order("date", { ascending: false }),
-  ),
-  enabledCategories: entry<Category[]>(["categories", "enabled"], 5, () =>
-    db().from("categories").select("*").eq("is_enabled", true).order("sort_order"),
-  ),
-  allCategories: entry<Category[]>(["categories", "all"], 5, () => db().from("categories").select("*").order("sort_order")),
-  enabledWallets: entry<Wallet[]>(["wallets", "enabled"], 5, () =>
-    db().from("wallets").select("*").eq("is_enabled", true).order("sort_order"),
-  ),
-  allWallets: entry<Wallet[]>(["wallets", "all"], 5, () => db().from("wallets").select("*").order("sort_order")),
-  settings: entry<UserSettings>(["settings"], 5, async () => noRowIsNone(await db().from("settings").select("*").single())),
-  exchangeRates: entry<ExchangeRate[]>(["exchange_rates"], 30, () => db().from("exchange_rates").select("*")),
-  currencies: entry<Currency[]>(["currencies"], 30, () => db().from("currencies").select("*").order("code")),
-  dashboardData: entry(["dashboard-data"], 2, () =>
-    gather([
-      db()
-        .from("expenses")
-        .select<DashboardExpense>("id, amount, currency, item, category_id, wallet_id, merchant, note, date, amount_usd")
-        .is("deleted_at", null)
-        .order("date", { ascending: false }),
-      db().from("categories").select<DashboardCategory>("id, name, color_hex, icon, is_enabled").eq("is_enabled", true).order("sort_order"),
-      db()
-        .from("wallets")
-        .select<DashboardWallet>("id, name, color_hex, icon, monthly_goal, is_enabled")
-        .eq("is_enabled", true)
-        .order("sort_order"),
-      enabledCurrencies(),
-      db().from("exchange_rates").select<Pick<ExchangeRate, "currency_code" | "rate_to_usd">>("currency_code, rate_to_usd"),
-    ] as const),
-  ),
-  debts: entry<Debt[]>(["debts"], 2, () =>
-    db().from("debts").select("*").is("deleted_at", null).order("is_settled").order("due_date", { nullsLast: true }),
-  ),
-  enabledCurrencies: entry<EnabledCurrencies | null>(["settings", "enabled-currencies"], 5, enabledCurrencies),
-  recurringPage: entry(["recurring-page"], 2, () =>
-    gather([
-      db()
-        .from("recurring_expenses")
-        .select<RecurringExpense>("*")
-        .is("deleted_at", null)
-        .order("is_active", { ascending: false })
-        .order("next_due_date"),
-      db().from("categories").select<NamedRow>("id, name").eq("is_enabled", true).order("sort_order"),
-      db().from("wallets").select<NamedRow>("id, name").eq("is_enabled", true).order("sort_order"),
-      enabledCurrencies(),
-    ] as const),
-  ),
-  spokenLanguageVariants: entry<SpokenLanguageVariant[]>(["spoken-language-variants"], 10, () =>
-    db().from("spoken_language_variants").select("*").eq("is_active", true).order("sort_order"),
-  ),
-  webhookUrl: (userId: string) =>
-    entry<Pick<UserSettings, "webhook_url">>(["webhook-url", userId], 2, async () =>
-      noRowIsNone(await db().from("settings").select<Pick<UserSettings, "webhook_url">>("webhook_url").eq("user_id", userId).single()),
-    ),
-  isAdmin: (userId: string) =>
-    entry<{ is_super_admin: boolean } | null>(["auth", "is-admin", userId], 5, () =>
-      db().from("user_profiles").select<{ is_super_admin: boolean }>("is_super_admin").eq("user_id", userId).maybeSingle(),
-    ),
-};
+export const QUERIES = queriesFor(createClient);
 
 /** The keys each kind of successful write makes stale (by prefix). */
 export const INVALIDATES = {
