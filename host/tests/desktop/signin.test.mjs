@@ -120,3 +120,12 @@ test("the same URL delivered again is handled once", async () => {
   assert.deepEqual(await session.execute("return [window.__moves, window.__failures]"), [[], []]);
   assert.ok(await atHome());
 });
+
+test("a page loaded anew tries the last URL again, is refused, and the kept session still leads Home", async () => {
+  const before = await session.execute(`return localStorage.getItem('${sessionKey}')`);
+  await session.execute("location.reload()");
+  await sleep(500);
+  await until("Home", atHome);
+  assert.equal(await session.execute(`return localStorage.getItem('${sessionKey}')`), before);
+  assert.ok(await storedEmail(), "the session is still there");
+});
