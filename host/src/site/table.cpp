@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -60,6 +61,10 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i) {
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
+  // Plain ASCII without escapes, the usual request, is already decoded.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return c != '%' && static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text);
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -90,15 +95,25 @@ Result<const Entry*> resolve(const Table& table, std::string_view request_path,
                              spdlog::logger* log) {
   std::string_view path = request_path;
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  std::string decoded = percent_decode(path);
-  std::string candidate = decoded.empty() ? std::string("index.html") : decoded.substr(1);
-
-  const std::array<std::string, 4> tries = {"/" + candidate, "/" + candidate + ".html",
-                                            "/" + candidate + "/index.html", "/index.html"};
-  for (std::size_t i = 0; i < tries.size(); ++i) {
-    if (const Entry* entry = table.find(tries[i])) return entry;
-    if (log && i + 1 < tries.size())
-      log->debug("asset {} not found, trying {}", tries[i], tries[i + 1]);
+  // The key is "/" + the candidate, the decoded path without its first character.
+  std::string key = path.empty() ? std::string("/index.html") : percent_decode(path);
+  key[0] = '/';
+  const std::size_t base = key.size();
+  const std::string_view suffixes[] = {"", ".html", "/index.html"};
+  for (std::size_t i = 0; i <= std::size(suffixes); ++i) {
+    if (i < std::size(suffixes)) {
+      key.resize(base);
+      key += suffixes[i];
+    } else {
+      key = "/index.html";
+    }
+    if (const Entry* entry = table.find(key)) return entry;
+    if (log && i < std::size(suffixes)) {
+      const std::string next = i + 1 < std::size(suffixes)
+                                   ? key.substr(0, base) + std::string(suffixes[i + 1])
+                                   : std::string("/index.html");
+      log->debug("asset {} not found, trying {}", key, next);
+    }
   }
   if (log) log->error("asset not found: {}", request_path);
   return fail("asset not found");

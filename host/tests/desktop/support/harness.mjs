@@ -45,7 +45,7 @@ async function freePort() {
 }
 
 // Stops the processes this file started, newest first.
-class Processes {
+export class Processes {
   list = [];
   add(child) {
     this.list.push(child);
@@ -63,7 +63,7 @@ class Processes {
   }
 }
 
-async function startXvfb(processes) {
+export async function startXvfb(processes) {
   const child = processes.add(
     spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
