@@ -142,6 +142,17 @@ Result<std::string, AuthError> Service::find_or_create_user(db::Connection& c, c
   return *made->at(0, 0);
 }
 
+// Marks a fresh, unused one-time token used; no row when it is unknown, used or old.
+Result<db::Rows, AuthError> Service::spend_one_time_token(db::Connection& c, const std::string& token_hash) {
+  auto t = c.exec(
+      "UPDATE auth.one_time_tokens SET used_at = now() WHERE token_hash = $1 AND used_at IS NULL"
+      " AND created_at > now() - make_interval(secs => $2::int)"
+      " RETURNING user_id::text, redirect_to, flow_state_id::text",
+      {token_hash, std::to_string(settings_.otp_expiry_seconds)});
+  if (!t) return fail(db_failure(t.error()));
+  return std::move(*t);
+}
+
 Result<std::string, AuthError> Service::issue_code(db::Connection& c, const std::string& flow_id,
                                                    const std::string& user_id) {
   std::string code = tokens::random_token(24);
@@ -295,12 +306,8 @@ void Service::verify_link(const httplib::Request& req, httplib::Response& res) {
     bool ok = false;
   };
   auto outcome = run<Outcome>([&](db::Connection& c) -> Result<Outcome, AuthError> {
-    auto t = c.exec(
-        "UPDATE auth.one_time_tokens SET used_at = now() WHERE token_hash = $1 AND used_at IS NULL"
-        " AND created_at > now() - make_interval(secs => $2::int)"
-        " RETURNING user_id::text, redirect_to, flow_state_id::text",
-        {token_hash, std::to_string(settings_.otp_expiry_seconds)});
-    if (!t) return fail(db_failure(t.error()));
+    auto t = spend_one_time_token(c, token_hash);
+    if (!t) return fail(t.error());
     if (t->rows.empty()) {
       auto known = c.exec("SELECT redirect_to FROM auth.one_time_tokens WHERE token_hash = $1", {token_hash});
       if (!known) return fail(db_failure(known.error()));
@@ -347,11 +354,8 @@ void Service::verify_token(const httplib::Request& req, httplib::Response& res) 
   if (type != "magiclink" && type != "email" && type != "signup")
     return send_error(res, validation("Verify requires a verification type of magiclink, email or signup"));
   auto session = run<nlohmann::json>([&](db::Connection& c) -> Result<nlohmann::json, AuthError> {
-    auto t = c.exec(
-        "UPDATE auth.one_time_tokens SET used_at = now() WHERE token_hash = $1 AND used_at IS NULL"
-        " AND created_at > now() - make_interval(secs => $2::int) RETURNING user_id::text",
-        {token_hash, std::to_string(settings_.otp_expiry_seconds)});
-    if (!t) return fail(db_failure(t.error()));
+    auto t = spend_one_time_token(c, token_hash);
+    if (!t) return fail(t.error());
     if (t->rows.empty()) return fail(AuthError{403, "otp_expired", "Email link is invalid or has expired"});
     return issue_session(c, *t->at(0, 0), "otp");
   });

@@ -44,6 +44,7 @@ class Service {
   Result<std::string, AuthError> find_or_create_user(db::Connection& c, const std::string& email,
                                                      const nlohmann::json& app_meta,
                                                      const nlohmann::json& user_meta, bool create);
+  Result<db::Rows, AuthError> spend_one_time_token(db::Connection& c, const std::string& token_hash);
   Result<std::string, AuthError> issue_code(db::Connection& c, const std::string& flow_id,
                                             const std::string& user_id);
 
