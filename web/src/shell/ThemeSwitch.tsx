@@ -36,8 +36,7 @@ export function ThemeSwitch() {
                 "flex size-7 items-center justify-center rounded-full text-zinc-500 transition-colors hover:text-zinc-900 dark:text-zinc-400 dark:hover:text-zinc-50",
                 isChosen && "bg-zinc-900 text-white hover:text-white dark:bg-zinc-100 dark:text-zinc-900 dark:hover:text-zinc-900",
                 FOCUS_RING,
-                "focus-visible:ring-offset-0",
-              )}
+                      )}
             >
               <Icon className="size-3.5" />
             </button>

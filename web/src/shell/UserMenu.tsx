@@ -1,7 +1,7 @@
 import { ChevronsUpDown, LogOut } from "lucide-react";
 import { Direction } from "radix-ui";
 import { useLocale, useTranslations } from "../i18n/I18nProvider";
-import { cn } from "../ui/cn";
+import { cn, USER_TEXT } from "../ui/cn";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -21,8 +21,8 @@ function Identity({ user }: { user: MenuUser }) {
         {userInitial(user)}
       </span>
       <span className="grid min-w-0 flex-1 text-start text-sm leading-tight">
-        <span className="truncate font-medium" data-user="name">{displayName(user)}</span>
-        <span className="truncate text-xs text-zinc-500 dark:text-zinc-400" data-user="email">{user.email ?? ""}</span>
+        <span className={cn(USER_TEXT, "font-medium")} data-user="name">{displayName(user)}</span>
+        <span className={cn(USER_TEXT, "text-xs text-zinc-500 dark:text-zinc-400")} data-user="email">{user.email ?? ""}</span>
       </span>
     </>
   );

@@ -11,7 +11,6 @@ export const Input = forwardRef<HTMLInputElement, InputHTMLAttributes<HTMLInputE
       className={cn(
         "h-9 w-full min-w-0 rounded-md border border-zinc-200 bg-transparent px-3 text-sm placeholder:text-zinc-400 disabled:opacity-50 dark:border-zinc-800 dark:placeholder:text-zinc-500",
         FOCUS_RING,
-        "focus-visible:ring-offset-0",
         className,
       )}
       {...rest}

@@ -12,7 +12,6 @@ export function SelectTrigger({ className, children, ...rest }: ComponentProps<t
       className={cn(
         "flex h-9 w-full items-center justify-between gap-2 rounded-md border border-zinc-200 bg-transparent px-3 text-sm whitespace-nowrap disabled:cursor-not-allowed disabled:opacity-50 data-[placeholder]:text-zinc-400 dark:border-zinc-800 [&>span]:truncate",
         FOCUS_RING,
-        "focus-visible:ring-offset-0",
         className,
       )}
       {...rest}

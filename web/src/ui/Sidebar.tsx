@@ -83,7 +83,28 @@ export function Sidebar({ label, children }: SidebarProps) {
   if (isNarrow) {
     return (
       <Sheet open={isDrawerOpen} onOpenChange={setDrawerOpen}>
-        <SheetContent data-sidebar="drawer" data-state="expanded" className="group/sidebar w-72 text-base" aria-describedby={undefined}>
+        <SheetContent
+          data-sidebar="drawer"
+          data-state="expanded"
+          className="group/sidebar w-72 text-base"
+          aria-describedby={undefined}
+          onCloseAutoFocus={(event) => {
+            // The drawer has no trigger of its own; focus goes back to the header's button.
+            const trigger = document.querySelector<HTMLElement>('[data-sidebar="trigger"]');
+            if (trigger) {
+              event.preventDefault();
+              trigger.focus();
+            }
+          }}
+          onOpenAutoFocus={(event) => {
+            // Start on the current entry rather than on the first button of the drawer.
+            const current = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLElement>('[aria-current="page"]');
+            if (current) {
+              event.preventDefault();
+              current.focus();
+            }
+          }}
+        >
           <VisuallyHidden.Root asChild>
             <SheetTitle>{label}</SheetTitle>
           </VisuallyHidden.Root>
@@ -163,7 +184,6 @@ export function menuButtonClass(isActive = false, size: "md" | "lg" = "md"): str
     size === "lg" ? "h-12 group-data-[state=collapsed]/sidebar:p-0" : "h-8 group-data-[sidebar=drawer]/sidebar:h-10 group-data-[sidebar=drawer]/sidebar:text-base",
     isActive && "bg-zinc-200 font-medium text-zinc-950 dark:bg-zinc-800 dark:text-zinc-50",
     FOCUS_RING,
-    "focus-visible:ring-offset-0",
   );
 }
 

@@ -103,7 +103,7 @@ export function CurrenciesTab({ settings, currencies }: { settings: UserSettings
                           type="button"
                           data-code={row.code}
                           onClick={() => change(appendCode(list, row.code))}
-                          className={cn("flex w-full items-center rounded-md px-2 py-1.5 text-start text-sm hover:bg-zinc-100 dark:hover:bg-zinc-800", FOCUS_RING, "focus-visible:ring-offset-0")}
+                          className={cn("flex w-full items-center rounded-md px-2 py-1.5 text-start text-sm hover:bg-zinc-100 dark:hover:bg-zinc-800", FOCUS_RING)}
                         >
                           <CurrencyText row={row} />
                         </button>

@@ -61,7 +61,7 @@ export function DictionaryTab({ settings }: { settings: UserSettings }) {
                     type="button"
                     aria-label={`${tRemove("remove")} ${word}`}
                     onClick={() => write(removeWord(words, word))}
-                    className={cn("rounded-sm p-0.5 opacity-60 hover:opacity-100", FOCUS_RING, "focus-visible:ring-offset-0")}
+                    className={cn("rounded-sm p-0.5 opacity-60 hover:opacity-100", FOCUS_RING)}
                   >
                     <X className="size-3.5" />
                   </button>

@@ -7,7 +7,7 @@ import { resolveIcon } from "../../lib/icons";
 import { controlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
-import { cn } from "../../ui/cn";
+import { cn, USER_TEXT } from "../../ui/cn";
 import { Tooltip } from "../../ui/Tooltip";
 import { RowDialog } from "./RowDialog";
 import { displayOrder, moveUpdates, nextSortOrder } from "./ordering";
@@ -69,7 +69,7 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
               >
                 <RowTile kind={kind} row={row} />
                 <span className="min-w-0 flex-1">
-                  <span className="block truncate text-sm font-medium" data-field="name">
+                  <span className={cn(USER_TEXT, "block text-sm font-medium")} data-field="name">
                     {row.name}
                   </span>
                   {"monthly_goal" in row && row.monthly_goal !== null && (
