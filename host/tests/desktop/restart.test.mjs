@@ -50,3 +50,13 @@ test("restart ends the process and starts the executable again", async () => {
   }
   session.id = undefined;  // its browser is gone
 });
+
+test("exit ends the host with the status asked for, and a stale instance socket is taken over", async () => {
+  // The successor above was killed, leaving its socket file behind.
+  await desktop.startDriver();
+  session = await desktop.session();
+  await until("the page", loaded);
+  session.invoke("plugin:process|exit", { code: 3 }).catch(() => {});
+  await until("the exit", () => desktop.home.log().includes("exiting with status 3"));
+  session.id = undefined;
+});

@@ -68,6 +68,49 @@ test("Google opens its authorize address in the system browser and the window st
     new RegExp(`^${backend.replace(/[.]/g, "\\.")}/auth/v1/authorize\\?provider=google&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=[A-Za-z0-9_-]{43}&code_challenge_method=s256&access_type=offline&prompt=consent&skip_http_redirect=true$`),
   );
   assert.equal(await session.url(), "app://main/en/sign-in/");
+  googleAddress = opened;
+});
+
+let googleAddress;
+
+/** What the system browser does with the authorize address: the provider's page, then its decision. */
+async function decide(authorizeAddress, decision, email) {
+  const page = await (await fetch(authorizeAddress)).text();
+  const flow = /name="flow" value="([^"]+)"/.exec(page)?.[1];
+  assert.ok(flow, "the provider's page carries its flow");
+  const answer = await fetch(`${backend}/auth/v1/authorize/decision`, {
+    method: "POST",
+    headers: { "content-type": "application/x-www-form-urlencoded" },
+    body: new URLSearchParams({ flow, decision, email, name: "Desk Top" }).toString(),
+    redirect: "manual",
+  });
+  return answer.headers.get("location") ?? "";
+}
+
+test("a declined Google sign-in comes back as an error: the sign-in view shows the failure and drops the query", async () => {
+  const callback = await decide(googleAddress, "decline", "");
+  assert.match(callback, /^quibra:\/\/auth\/callback\?error=access_denied/);
+  assert.equal(await desktop.runHost([callback]), 0);
+  await until("the failure message", async () =>
+    (await session.execute("return document.querySelector('[role=alert]')?.textContent")) === "Sign-in failed. Please request a new link.",
+  );
+  assert.equal(await session.url(), "app://main/en/sign-in");
+});
+
+test("an accepted Google sign-in completed by a second start ends on Home", async () => {
+  await session.navigate("app://main/en/sign-in/");
+  await until("the sign-in form", formReady);
+  await session.execute(
+    "[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Continue with Google')).click()",
+  );
+  const address = await until("the system browser again", () => browser.opened().length > 1 && browser.opened().at(-1));
+  const email = uniqueEmail("desktop-google");
+  const callback = await decide(address, "continue", email);
+  assert.match(callback, /^quibra:\/\/auth\/callback\?code=/);
+  assert.equal(await desktop.runHost([callback]), 0);
+  await until("Home", atHome);
+  assert.equal(await storedEmail(), email);
+  await session.execute("localStorage.clear()");
 });
 
 test("a link completed by a second start ends signed in on /en/account", async () => {

@@ -139,12 +139,15 @@ export class Desktop {
     desktop.env = { ...process.env, ...desktop.home.dirs, DISPLAY: desktop.display, NO_AT_BRIDGE: "1" };
     delete desktop.env.DBUS_SESSION_BUS_ADDRESS;
     delete desktop.env.WAYLAND_DISPLAY;
-    desktop.port = await freePort();
-    desktop.processes.add(
-      spawn("WebKitWebDriver", [`--port=${desktop.port}`], { env: desktop.env, stdio: "ignore" }),
-    );
-    await until("WebKitWebDriver", async () => (await fetch(`http://127.0.0.1:${desktop.port}/status`)).ok);
+    await desktop.startDriver();
     return desktop;
+  }
+
+  // A WebKitWebDriver of its own (again, after a browser it drove went away).
+  async startDriver() {
+    this.port = await freePort();
+    this.processes.add(spawn("WebKitWebDriver", [`--port=${this.port}`], { env: this.env, stdio: "ignore" }));
+    await until("WebKitWebDriver", async () => (await fetch(`http://127.0.0.1:${this.port}/status`)).ok);
   }
 
   // A WebDriver session whose browser is the host, started with these arguments.
