@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useState, type FormEvent } from "react";
 import { Link, useRouter } from "../../app/router";
 import { createClient, getAuthCallbackUrl, getSession } from "../../backend/client";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
@@ -13,12 +13,12 @@ const PRIMARY =
 export default function SignInPage() {
   const t = useTranslations("signIn");
   const isRtl = direction(useLocale()) === "rtl";
-  const { navigate } = useRouter();
+  const router = useRouter();
+  const { navigate } = router;
   const [email, setEmail] = useState("");
   const [isSending, setSending] = useState(false);
   const [isLinkSent, setLinkSent] = useState(false);
   const [error, setError] = useState("");
-  const isErrorRead = useRef(false);
 
   useEffect(() => {
     let isActive = true;
@@ -30,15 +30,14 @@ export default function SignInPage() {
     };
   }, [navigate]);
 
+  // On every arrival, including a move inside the page onto this same view: the message stays
+  // and the query leaves the address without a navigation, so a reload does not show it again.
   useEffect(() => {
-    // Once per display: the message stays, the query leaves the address without a navigation.
-    if (isErrorRead.current) return;
-    isErrorRead.current = true;
     const { pathname, search, hash } = window.location;
     const reason = new URLSearchParams(search).get("error");
     if (reason) setError(reason === "link_expired" ? t("errorLinkExpired") : t("errorAuthFailed"));
     if (search) window.history.replaceState(window.history.state, "", pathname + hash);
-  }, [t]);
+  }, [router, t]);
 
   const sendLink = async (event: FormEvent) => {
     event.preventDefault();
