@@ -1,6 +1,6 @@
 import { Dialog as DialogPrimitive } from "radix-ui";
 import { X } from "lucide-react";
-import type { ComponentProps, HTMLAttributes } from "react";
+import { useRef, type ComponentProps, type HTMLAttributes } from "react";
 import { cn, FOCUS_RING } from "./cn";
 
 export const Dialog = DialogPrimitive.Root;
@@ -17,7 +17,9 @@ interface ContentProps extends ComponentProps<typeof DialogPrimitive.Content> {
 }
 
 /** A centred modal: traps focus, closes on Escape and on the corner cross. */
-export function DialogContent({ className, children, closeLabel = "Close", ...rest }: ContentProps) {
+export function DialogContent({ className, children, closeLabel = "Close", onOpenAutoFocus, onCloseAutoFocus, ...rest }: ContentProps) {
+  // Dialogs opened by code rather than by a trigger still give focus back to what opened them.
+  const opener = useRef<HTMLElement | null>(null);
   return (
     <DialogPrimitive.Portal>
       <DialogOverlay />
@@ -26,6 +28,17 @@ export function DialogContent({ className, children, closeLabel = "Close", ...re
           "fixed left-1/2 top-1/2 z-50 grid max-h-[calc(100vh-2rem)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-xl border border-zinc-200 bg-white p-6 shadow-lg dark:border-zinc-800 dark:bg-zinc-900",
           className,
         )}
+        onOpenAutoFocus={(event) => {
+          opener.current = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+          onOpenAutoFocus?.(event);
+        }}
+        onCloseAutoFocus={(event) => {
+          onCloseAutoFocus?.(event);
+          if (!event.defaultPrevented && opener.current?.isConnected) {
+            event.preventDefault();
+            opener.current.focus();
+          }
+        }}
         {...rest}
       >
         {children}

@@ -90,19 +90,65 @@ describe("the Settings view", () => {
     await expect.poll(() => page.locator(`[data-row-id="${added?.id}"]`).getAttribute("data-enabled")).toBe("false");
     expect(categoriesOf(userId).find((c) => c.id === added?.id)).toMatchObject({ name: "Pets", description: null, is_enabled: false });
 
-    // Move the new row up past its neighbour: only the two sort orders are exchanged.
+    // Move the new row up past its neighbour: two updates of sort_order alone, both sent before
+    // either answers, and only the two values are exchanged.
     const ordersBefore = categoriesOf(userId);
+    const patches: { url: string; body: string | null; answered: boolean }[] = [];
+    page.on("request", (r) => {
+      if (r.method() === "PATCH" && r.url().includes("/rest/v1/categories")) patches.push({ url: r.url(), body: r.postData(), answered: false });
+    });
+    page.on("requestfinished", (r) => {
+      const sent = patches.find((p) => p.url === r.url());
+      if (sent && patches.length < 2) sent.answered = true;
+    });
     await page.getByRole("button", { name: "Move up Pets" }).click();
     await expect.poll(() => listedNames(page, "categories")).toEqual([...before.slice(0, -1), "Pets", before[before.length - 1]]);
     const ordersAfter = categoriesOf(userId);
     const changed = ordersAfter.filter((c) => ordersBefore.find((b) => b.id === c.id)?.sort_order !== c.sort_order);
     expect(changed.map((c) => c.name).sort()).toEqual(["Other", "Pets"].sort());
+    expect(patches.map((p) => [new URL(p.url).searchParams.get("id"), JSON.parse(p.body ?? "null")]).sort()).toEqual(
+      [
+        [`eq.${added?.id}`, { sort_order: ordersBefore.find((c) => c.id === "other")?.sort_order }],
+        ["eq.other", { sort_order: added?.sort_order }],
+      ].sort(),
+    );
+    expect(patches.every((p) => new URL(p.url).searchParams.get("user_id") === `eq.${userId}` && !p.answered)).toBe(true);
 
     // Delete: one press, no confirmation.
     await page.getByRole("button", { name: "Delete Pets" }).click();
     await expect.poll(() => listedNames(page, "categories")).toEqual(before);
     expect(categoriesOf(userId).some((c) => c.id === added?.id)).toBe(false);
     expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it("the dialog traps focus, closes on Escape, and stays open with its fields when the write fails", async () => {
+    const { page, context, email } = await signedInPage(browser, site, "dialog");
+    const userId = userIdOf(email);
+    await openSettings(page, site);
+    await page.getByRole("tab", { name: "Categories" }).focus();
+    await page.keyboard.press("Enter");
+    const add = page.getByRole("button", { name: "Add category" });
+    await add.focus();
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "New category" });
+    await dialog.waitFor();
+    for (let i = 0; i < 30; i++) {
+      await page.keyboard.press("Tab");
+      expect(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'))).toBe(true);
+    }
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Add category");
+
+    const count = categoriesOf(userId).length;
+    await page.route("**/rest/v1/categories", (route) => (route.request().method() === "POST" ? route.abort("connectionrefused") : route.fallback()));
+    await add.click();
+    await dialog.getByPlaceholder("Category name").fill("Offline");
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => dialog.getByRole("button", { name: "Save" }).isEnabled()).toBe(true);
+    expect(await dialog.getByPlaceholder("Category name").inputValue()).toBe("Offline");
+    expect(categoriesOf(userId)).toHaveLength(count);
     await context.close();
   });
 

@@ -3,6 +3,7 @@ import { appendCode, availableGroups, matchesSearch, moveCode, removeCode, type 
 import { addWord, removeWord } from "./dictionary";
 import { groupVariants, chosenLanguage, isVariantChanged, languageNameOf, providerLabel, variantForLanguage } from "./language";
 import { displayOrder, moveUpdates, nextSortOrder } from "./ordering";
+import { formFromRow, parseGoal, rowFields } from "./rowForm";
 
 describe("language grouping", () => {
   it.each([
@@ -168,5 +169,41 @@ describe("row order", () => {
     expect(updates).toEqual([{ id: "a", sort_order: 3 }, { id: "b", sort_order: 3 }]);
     const after = rows.map((r) => ({ ...r, ...updates.find((u) => u.id === r.id) }));
     expect(displayOrder(after).map((r) => r.id)).toEqual(["a", "b"]);
+  });
+});
+
+describe("dialog fields", () => {
+  it.each([
+    ["", null],
+    ["   ", null],
+    ["0", 0],
+    ["12.5", 12.5],
+    ["1e3", 1000],
+    ["abc", null],
+  ])("goal %j stores %j", (typed, stored) => {
+    expect(parseGoal(typed)).toBe(stored);
+  });
+
+  it("writes the name as typed, an empty description as null, and only the kind's own columns", () => {
+    const form = { name: " Pets ", icon: "pawprint.fill", color_hex: "#123456", description: "", is_enabled: false, goal: "0" };
+    expect(rowFields("categories", form)).toEqual({ name: " Pets ", icon: "pawprint.fill", color_hex: "#123456", description: null, is_enabled: false });
+    expect(rowFields("wallets", form)).toEqual({ name: " Pets ", icon: "pawprint.fill", description: null, is_enabled: false, monthly_goal: 0 });
+  });
+
+  it.each([
+    ["categories", null, { name: "", icon: "tag.fill", color_hex: "#007AFF", description: "", is_enabled: true, goal: "" }],
+    ["wallets", null, { name: "", icon: "wallet.bifold.fill", color_hex: "#007AFF", description: "", is_enabled: true, goal: "" }],
+    [
+      "wallets",
+      { id: "w", user_id: "u", name: "Cash", icon: "banknote.fill", color_hex: "#000000", description: null, is_enabled: false, is_protected: false, monthly_goal: 250.75, sort_order: 3 },
+      { name: "Cash", icon: "banknote.fill", color_hex: "#000000", description: "", is_enabled: false, goal: "250.75" },
+    ],
+    [
+      "categories",
+      { id: "c", user_id: "u", name: "Odd", icon: "nope", color_hex: "#ABCDEF", description: "kept", is_enabled: true, is_protected: true, sort_order: 0 },
+      { name: "Odd", icon: "nope", color_hex: "#ABCDEF", description: "kept", is_enabled: true, goal: "" },
+    ],
+  ] as const)("%s dialog opened on %j starts as %j", (kind, row, form) => {
+    expect(formFromRow(kind, row)).toEqual(form);
   });
 });
