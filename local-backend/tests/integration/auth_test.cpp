@@ -429,6 +429,10 @@ TEST(Control, StartIsIdempotentAndBusyPortsAreReported) {
   EXPECT_EQ(backendctl("status", &out), 0) << out;
   EXPECT_EQ(backendctl("start", &out), 0) << out;
   EXPECT_EQ(Api().raw_get("/health", {}).status, 200);
+  EXPECT_EQ(backendctl("psql -tAc 'SELECT count(*) FROM quibra_meta.migrations'", &out), 0) << out;
+  auto migrations = std::filesystem::path(QUIBRA_BACKENDCTL).parent_path() / "migrations";
+  auto files = std::distance(std::filesystem::directory_iterator(migrations), std::filesystem::directory_iterator());
+  EXPECT_EQ(out, std::to_string(files) + "\n");
 
   // Another data folder on this run's busy PostgreSQL port must not start anything.
   char tmpl[] = "/tmp/quibra-backend-busy-XXXXXX";
