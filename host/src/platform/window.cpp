@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <random>
@@ -492,7 +493,9 @@ void Window::restart() {
   const std::string executable = impl_->options.executable.string();
   gchar* argv[] = {const_cast<gchar*>(executable.c_str()), nullptr};
   GError* raw = nullptr;
-  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &raw)) {
+  // A session of its own, so nothing that ends this process's group ends the successor.
+  const GSpawnChildSetupFunc detach = [](gpointer) { setsid(); };
+  if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, detach, nullptr, nullptr, &raw)) {
     OwnedError error(raw);
     impl_->host_log->error("restart failed: {}", error ? error->message : "");
     return quit(1);

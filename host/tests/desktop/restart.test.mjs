@@ -39,9 +39,11 @@ test("restart ends the process and starts the executable again", async () => {
   });
   const successor = after.at(-1);
   try {
-    await until("the successor's page", () => desktop.home.log().split("\n").some(
-      (line) => line.includes("load finished: app://main/en/sign-in/")) &&
-      desktop.home.log().lastIndexOf("load finished") > desktop.home.log().lastIndexOf(`process ${successor}`));
+    await until("the successor's page", () => {
+      const log = desktop.home.log();
+      const started = log.indexOf(`starting (process ${successor})`);
+      return started >= 0 && log.indexOf("load finished: app://main/en/sign-in/", started) > started;
+    });
     assert.ok(!before.includes(successor));
   } finally {
     try {
