@@ -149,19 +149,38 @@ describe("signing in with Chromium", () => {
     await context.close();
   });
 
-  it("Google outside the host sends the page to the authorize address", async () => {
+  it.each([
+    ["google", "Continue with Google", "&access_type=offline&prompt=consent"],
+    ["apple", "Continue with Apple", ""],
+  ])("%s outside the host: the page goes to the authorize address and comes back signed in", async (provider, button, extra) => {
     const context = await newContext();
     const page = await context.newPage();
     await page.goto(`${site}/en/sign-in/`);
     await page.waitForLoadState("networkidle");
     const [request] = await Promise.all([
-      page.waitForRequest((r) => r.url().startsWith(`${BACKEND}/auth/v1/authorize`)),
-      page.getByRole("button", { name: "Continue with Google" }).click(),
+      page.waitForRequest((r) => r.url().startsWith(`${BACKEND}/auth/v1/authorize?`)),
+      page.getByRole("button", { name: button }).click(),
     ]);
     const callback = encodeURIComponent(`${site}/auth/callback`);
-    expect(request.url()).toMatch(
-      new RegExp(`^${BACKEND}/auth/v1/authorize\\?provider=google&redirect_to=${callback}&code_challenge=[A-Za-z0-9_-]{43}&code_challenge_method=s256&access_type=offline&prompt=consent$`.replace(/\./g, "\\.")),
-    );
+    const expected = `${BACKEND}/auth/v1/authorize?provider=${provider}&redirect_to=${callback}&code_challenge=CHALLENGE&code_challenge_method=s256${extra}`;
+    expect(request.url().replace(/code_challenge=[A-Za-z0-9_-]{43}&/, "code_challenge=CHALLENGE&")).toBe(expected);
+
+    // The local backend's stand-in for the provider decides. Its page's own form cannot be used in
+    // Chromium: its form-action 'self' policy also blocks the redirect back to the site.
+    const email = uniqueEmail(provider);
+    const flow = await page.locator('input[name="flow"]').getAttribute("value");
+    const decision = await fetch(`${BACKEND}/auth/v1/authorize/decision`, {
+      method: "POST",
+      headers: { "content-type": "application/x-www-form-urlencoded" },
+      body: new URLSearchParams({ flow: flow ?? "", decision: "continue", email, name: "Web User" }).toString(),
+      redirect: "manual",
+    });
+    const back = new URL(decision.headers.get("location") ?? "");
+    expect(back.origin + back.pathname).toBe(`${site}/auth/callback`);
+    // Standing in for the web deployment's callback page, as for the mailed link.
+    await page.goto(`${site}/en/sign-in/${back.search}`);
+    await page.waitForURL(`${site}/en/account`);
+    expect((await storedSession(context))?.user).toMatchObject({ email, user_metadata: { full_name: expect.any(String) } });
     await context.close();
   });
 });
