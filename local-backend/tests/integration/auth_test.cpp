@@ -379,12 +379,9 @@ TEST(Gateway, CorsForTheHostAndLoopbackPagesOnly) {
   struct Case {
     std::string origin;
     bool allowed;
-  } cases[] = {
+  } cases[] = {  // which origins count is the unit tests' table; here, that the server applies it
       {"app://main", true},
-      {"http://127.0.0.1:3000", true},
-      {"http://localhost:3000", true},
       {"https://evil.example", false},
-      {"http://localhost.evil.example", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.origin);
