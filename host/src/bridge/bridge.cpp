@@ -49,12 +49,8 @@ AccessTable::AccessTable(std::set<std::string, std::less<>> granted, std::string
                          std::vector<std::string> origins)
     : granted_(std::move(granted)), window_(std::move(window)), origins_(std::move(origins)) {}
 
-AccessTable AccessTable::standard(std::vector<std::string> origins) {
-  struct Group {
-    std::string_view facility;
-    std::vector<std::string_view> commands;
-  };
-  const Group groups[] = {
+const std::vector<CommandGroup>& granted_groups() {
+  static const std::vector<CommandGroup> groups = {
       {"app",
        {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
         "supports_multiple_windows", "version", "shell_version"}},
@@ -107,10 +103,18 @@ AccessTable AccessTable::standard(std::vector<std::string> origins) {
         "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
         "scale_factor",       "scene_identifier",   "theme",           "title"}},
   };
+  return groups;
+}
+
+std::string command_name(std::string_view facility, std::string_view command) {
+  return "plugin:" + std::string(facility) + "|" + std::string(command);
+}
+
+AccessTable AccessTable::standard(std::vector<std::string> origins) {
   std::set<std::string, std::less<>> granted;
-  for (const Group& group : groups)
+  for (const CommandGroup& group : granted_groups())
     for (std::string_view command : group.commands)
-      granted.insert("plugin:" + std::string(group.facility) + "|" + std::string(command));
+      granted.insert(command_name(group.facility, command));
   granted.insert("get_startup_deeplink");
   return AccessTable(std::move(granted), "main", std::move(origins));
 }

@@ -59,6 +59,14 @@ class Registry {
   std::map<std::string, Handler, std::less<>> handlers_;
 };
 
+// The facilities' commands granted to the main window, by facility.
+struct CommandGroup {
+  std::string_view facility;
+  std::vector<std::string_view> commands;
+};
+const std::vector<CommandGroup>& granted_groups();
+std::string command_name(std::string_view facility, std::string_view command);
+
 // Which commands a window's pages may call, and from which origins.
 class AccessTable {
  public:

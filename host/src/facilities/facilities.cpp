@@ -154,7 +154,6 @@ void install_defaults(app::Context& context) {
     r.ok(Json::array({config().window.label}));
   });
   context.commands.add("plugin:resources|close", [](const Call&, const Reply& r) { r.ok(); });
-  add_unsupported(context, "app", {"bundle_type", "register_listener", "remove_listener"});
 
   context.commands.add("plugin:event|listen", [&context](const Call& call, const Reply& reply) {
     const std::string event = string_arg(call, "event");
@@ -180,67 +179,10 @@ void install_defaults(app::Context& context) {
   context.commands.add("plugin:event|emit", emit);
   context.commands.add("plugin:event|emit_to", emit);
 
-  add_unsupported(context, "image", {"from_bytes", "from_path", "new", "rgba", "size"});
-  add_unsupported(context, "menu",
-                  {"append",
-                   "create_default",
-                   "get",
-                   "insert",
-                   "is_checked",
-                   "is_enabled",
-                   "items",
-                   "new",
-                   "popup",
-                   "prepend",
-                   "remove",
-                   "remove_at",
-                   "set_accelerator",
-                   "set_as_app_menu",
-                   "set_as_help_menu_for_nsapp",
-                   "set_as_window_menu",
-                   "set_as_windows_menu_for_nsapp",
-                   "set_checked",
-                   "set_enabled",
-                   "set_icon",
-                   "set_text",
-                   "text"});
-  add_unsupported(context, "path",
-                  {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-                   "resolve_directory"});
-  add_unsupported(context, "tray",
-                  {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-                   "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-                   "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
-  add_unsupported(
-      context, "webview",
-      {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
-  add_unsupported(context, "window",
-                  {"activity_name",
-                   "available_monitors",
-                   "current_monitor",
-                   "cursor_position",
-                   "inner_position",
-                   "inner_size",
-                   "internal_toggle_maximize",
-                   "is_always_on_top",
-                   "is_closable",
-                   "is_decorated",
-                   "is_enabled",
-                   "is_focused",
-                   "is_fullscreen",
-                   "is_maximizable",
-                   "is_maximized",
-                   "is_minimizable",
-                   "is_minimized",
-                   "is_resizable",
-                   "is_visible",
-                   "monitor_from_point",
-                   "outer_position",
-                   "outer_size",
-                   "primary_monitor",
-                   "scale_factor",
-                   "scene_identifier",
-                   "theme"});
+  // The rest of the granted set is known and answers "not supported".
+  for (const auto& group : bridge::granted_groups())
+    for (auto command : group.commands)
+      context.commands.add_unsupported(bridge::command_name(group.facility, command));
 }
 }  // namespace core
 
