@@ -17,7 +17,7 @@ export function TabsTrigger({ className, ...rest }: ComponentProps<typeof TabsPr
   return (
     <TabsPrimitive.Trigger
       className={cn(
-        "inline-flex h-full flex-1 items-center justify-center gap-2 rounded-md px-2 text-sm font-medium whitespace-nowrap transition-colors data-[state=active]:bg-white data-[state=active]:text-zinc-950 data-[state=active]:shadow-sm dark:data-[state=active]:bg-zinc-950 dark:data-[state=active]:text-zinc-50 [&_svg]:size-4 [&_svg]:shrink-0",
+        "inline-flex h-full flex-1 items-center justify-center gap-2 rounded-md px-2 text-sm font-medium whitespace-nowrap data-[state=active]:bg-white data-[state=active]:text-zinc-950 data-[state=active]:shadow-sm dark:data-[state=active]:bg-zinc-950 dark:data-[state=active]:text-zinc-50 [&_svg]:size-4 [&_svg]:shrink-0",
         FOCUS_RING,
         className,
       )}

@@ -297,9 +297,17 @@ describe("the Settings view", () => {
             const { page, context } = await signedInPage(browser, site, `shot-${locale}-${theme}-${size}`, { viewport, colorScheme: theme });
             const errors = collectErrors(page);
             await openSettings(page, site, locale);
+            const shot = (what: string) => page.screenshot({ path: `test-results/screenshots/settings-${what}-${locale}-${theme}-${size}.png`, fullPage: true });
+            await page.getByRole("tab").nth(2).click();
+            await page.locator('[data-section="selected"]').waitFor();
+            await shot("currencies");
             await page.getByRole("tab").nth(3).click();
             await page.locator('[data-list="categories"]').waitFor();
-            await page.screenshot({ path: `test-results/screenshots/settings-${locale}-${theme}-${size}.png`, fullPage: true });
+            await shot("categories");
+            await page.locator('[data-list="categories"] li').first().getByRole("button").nth(2).click();
+            await page.getByRole("dialog").locator("[data-chosen-icon]").click();
+            await page.locator("[data-icon]").first().waitFor();
+            await shot("category-dialog");
             expect(await page.evaluate(() => document.documentElement.className)).toContain(theme);
             expect(errors).toEqual([]);
             await context.close();

@@ -7,16 +7,16 @@ import { controlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
 import { Button } from "../../ui/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
-import { cn, FOCUS_RING } from "../../ui/cn";
+import { cn, FOCUS_RING, USER_TEXT } from "../../ui/cn";
 import { Input } from "../../ui/Input";
 import { appendCode, availableGroups, moveCode, removeCode } from "./currencies";
 import { updateSettings } from "./writes";
 
 function CurrencyText({ row }: { row: Currency }) {
   return (
-    <span className="min-w-0 truncate">
-      <span className="font-medium">{row.code}</span>{" "}
-      <span className="text-zinc-500 dark:text-zinc-400">
+    <span className="flex min-w-0 items-baseline gap-1.5">
+      <span className="shrink-0 font-medium">{row.code}</span>
+      <span className={cn(USER_TEXT, "min-w-0 text-zinc-500 dark:text-zinc-400")}>
         {row.symbol} — {row.display_name}
       </span>
     </span>
