@@ -1,19 +1,10 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { Category, UserSettings, Wallet } from "../../src/backend/rows";
 import { collectErrors, launchChromium } from "./chromium";
 import { eventually, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
 
-interface ListedRow {
-  id: string;
-  name: string;
-  icon: string;
-  color_hex: string;
-  description: string | null;
-  is_enabled: boolean;
-  is_protected: boolean;
-  sort_order: number;
-  monthly_goal?: number | null;
-}
+type ListedRow = Category & Partial<Pick<Wallet, "monthly_goal">>;
 
 function categoriesOf(userId: string): ListedRow[] {
   return sql<ListedRow>(`SELECT row_to_json(c) FROM (SELECT * FROM public.categories WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) c`);
@@ -23,11 +14,7 @@ function walletsOf(userId: string): ListedRow[] {
   return sql<ListedRow>(`SELECT row_to_json(w) FROM (SELECT * FROM public.wallets WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) w`);
 }
 
-interface SettingsRow {
-  enabled_currencies: string[] | null;
-  dictionary_words: string[] | null;
-  spoken_language_variant_id: string | null;
-}
+type SettingsRow = Pick<UserSettings, "enabled_currencies" | "dictionary_words" | "spoken_language_variant_id">;
 
 function settingsOf(userId: string): SettingsRow | undefined {
   return sql<SettingsRow>(`SELECT row_to_json(s) FROM (SELECT * FROM public.settings WHERE user_id = ${lit(userId)}) s`)[0];

@@ -2,30 +2,13 @@
 // view and direct access to the local backend's PostgreSQL for arranging and checking rows.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { BUILD_SETTINGS } from "../../src/config";
-
 import { latestMail, uniqueEmail } from "../integration/backend";
+import { contextWithCallback } from "./auth-callback";
 
 export const BACKEND = BUILD_SETTINGS.backendUrl;
 export const newEmail = uniqueEmail;
-
-/**
- * A context whose mailed links come back to the sign-in page: the web deployment's
- * /auth/callback is not part of this site, and the sign-in page takes a code from its address.
- */
-export async function newContext(browser: Browser, site: string, options: Parameters<Browser["newContext"]>[0] = {}): Promise<BrowserContext> {
-  const context = await browser.newContext(options);
-  await context.route(`${BACKEND}/auth/v1/verify**`, async (route) => {
-    const answer = await route.fetch({ maxRedirects: 0 });
-    const location = new URL(answer.headers().location ?? "", site);
-    if (location.origin === site && location.pathname === "/auth/callback") {
-      return route.fulfill({ status: 303, headers: { location: `${site}/en/sign-in/${location.search}` } });
-    }
-    return route.fulfill({ response: answer });
-  });
-  return context;
-}
 
 /** Signs in through the sign-in view and the e-mailed link; ends on the signed-in Home. */
 export async function signIn(page: Page, site: string, email: string): Promise<void> {
@@ -39,7 +22,7 @@ export async function signIn(page: Page, site: string, email: string): Promise<v
 }
 
 export async function signedInPage(browser: Browser, site: string, tag: string, options: Parameters<Browser["newContext"]>[0] = {}) {
-  const context = await newContext(browser, site, options);
+  const context = await contextWithCallback(browser, site, options);
   const page = await context.newPage();
   const email = newEmail(tag);
   await signIn(page, site, email);

@@ -1,7 +1,8 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { collectErrors, launchChromium } from "./chromium";
-import { BACKEND, lit, newContext, signedInPage, sql, userIdOf } from "./shell-helpers";
+import { contextWithCallback } from "./auth-callback";
+import { BACKEND, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
 
 const ENTRIES = [
   ["Home", "/en/account"],
@@ -163,7 +164,7 @@ describe("the account shell", () => {
   });
 
   it("a fresh context without a session never shows a signed-in view", async () => {
-    const context = await newContext(browser, site);
+    const context = await contextWithCallback(browser, site);
     const page = await context.newPage();
     await page.goto(`${site}/en/account/integrations/`, { waitUntil: "domcontentloaded" });
     expect(await page.locator('[data-shell="placeholder"]').count()).toBe(1);

@@ -5,8 +5,8 @@ import { useQueryCache } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { controlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
+import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
 import { cn, FOCUS_RING, USER_TEXT } from "../../ui/cn";
 import { Input } from "../../ui/Input";
 import { appendCode, availableGroups, moveCode, removeCode } from "./currencies";
@@ -45,12 +45,7 @@ export function CurrenciesTab({ settings, currencies }: { settings: UserSettings
   const groups = availableGroups(currencies, list, search);
 
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle>{t("title")}</CardTitle>
-        <CardDescription>{t("description")}</CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-4">
+    <SettingsCard title={t("title")} description={t("description")}>
         {list.length > 0 && (
           <section data-section="selected">
             <GroupHeading>
@@ -114,7 +109,6 @@ export function CurrenciesTab({ settings, currencies }: { settings: UserSettings
               ),
           )}
         </div>
-      </CardContent>
-    </Card>
+    </SettingsCard>
   );
 }

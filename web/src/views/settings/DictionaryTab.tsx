@@ -5,8 +5,8 @@ import { useQueryCache } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { controlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
+import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
 import { cn, FOCUS_RING } from "../../ui/cn";
 import { Input } from "../../ui/Input";
 import { addWord, removeWord } from "./dictionary";
@@ -37,12 +37,7 @@ export function DictionaryTab({ settings }: { settings: UserSettings }) {
   };
 
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle>{t("title")}</CardTitle>
-        <CardDescription>{t("description")}</CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-4">
+    <SettingsCard title={t("title")} description={t("description")}>
         <form onSubmit={add} className="flex gap-2">
           <Input value={draft} onChange={(e) => setDraft(e.target.value)} placeholder={t("placeholder")} aria-label={t("placeholder")} />
           <Button type="submit" size="icon" aria-label={labels.addWord} disabled={draft.trim() === "" || writes > 0}>
@@ -70,7 +65,6 @@ export function DictionaryTab({ settings }: { settings: UserSettings }) {
             ))}
           </ul>
         )}
-      </CardContent>
-    </Card>
+    </SettingsCard>
   );
 }

@@ -4,8 +4,8 @@ import type { SpokenLanguageVariant, UserSettings } from "../../backend/rows";
 import { useQuery, useQueryCache } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { Badge } from "../../ui/Badge";
+import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
 import { Label } from "../../ui/Label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/Select";
 import { Skeleton } from "../../ui/Skeleton";
@@ -19,12 +19,7 @@ export function LanguageTab({ settings }: { settings: UserSettings }) {
   const t = useTranslations("account.settings.spokenLanguage");
   const variants = useQuery(QUERIES.spokenLanguageVariants);
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle>{t("title")}</CardTitle>
-        <CardDescription>{t("description")}</CardDescription>
-      </CardHeader>
-      <CardContent>
+    <SettingsCard title={t("title")} description={t("description")}>
         {variants.status === "pending" ? (
           <div className="flex flex-col gap-4">
             <Skeleton className="h-9 w-full" />
@@ -33,8 +28,7 @@ export function LanguageTab({ settings }: { settings: UserSettings }) {
         ) : (
           <LanguageForm settings={settings} variants={variants.data ?? []} />
         )}
-      </CardContent>
-    </Card>
+    </SettingsCard>
   );
 }
 

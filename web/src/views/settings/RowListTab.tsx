@@ -5,8 +5,8 @@ import { useQueryCache } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { resolveIcon } from "../../lib/icons";
 import { controlLabels } from "../../shell/labels";
+import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
 import { cn, USER_TEXT } from "../../ui/cn";
 import { Tooltip } from "../../ui/Tooltip";
 import { RowDialog } from "./RowDialog";
@@ -50,12 +50,7 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
   const move = (index: number, step: -1 | 1) => void sendMove(cache, kind, userId, moveUpdates(displayed, index, step));
 
   return (
-    <Card>
-      <CardHeader>
-        <CardTitle>{t("title")}</CardTitle>
-        <CardDescription>{t("description")}</CardDescription>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-4">
+    <SettingsCard title={t("title")} description={t("description")}>
         {displayed.length === 0 ? (
           <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("empty")}</p>
         ) : (
@@ -134,7 +129,6 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
           isOpen={dialog.isOpen}
           onOpenChange={(isOpen) => setDialog((d) => ({ ...d, isOpen }))}
         />
-      </CardContent>
-    </Card>
+    </SettingsCard>
   );
 }
