@@ -58,8 +58,8 @@ it("the 30-second tick refreshes when under two minutes remain, and only while t
   await new Promise((resolve) => setTimeout(resolve, 100));
   expect(refreshes).toBe(0);
   await tick(); // 60 s left
+  await vi.waitFor(() => expect(JSON.parse(map.get("sb-127-auth-token")!).access_token).toBe("a1"));
   expect(refreshes).toBe(1);
-  expect(JSON.parse(map.get("sb-127-auth-token")!).access_token).toBe("a1");
   await tick();
   expect(refreshes).toBe(1);
   stop();
