@@ -1,5 +1,6 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { BUILD_SETTINGS } from "../../src/config";
 import { collectErrors, launchChromium } from "./chromium";
 import { contextWithCallback } from "./auth-callback";
 import { BACKEND, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
@@ -13,6 +14,7 @@ const ENTRIES = [
   ["Settings", "/en/account/settings"],
 ] as const;
 
+const SESSION_KEY = `sb-${new URL(BACKEND).hostname.split(".")[0]}-auth-token`;
 const rootTheme = (page: Page) => page.evaluate(() => [document.documentElement.className, document.documentElement.style.colorScheme]);
 const sidebarWidth = async (page: Page) => (await page.locator('aside[data-sidebar="sidebar"]').boundingBox())?.width;
 const currentEntry = (page: Page) => page.locator('nav a[aria-current="page"]').allTextContents();
@@ -160,6 +162,31 @@ describe("the account shell", () => {
     expect(await group.getByRole("link").count()).toBe(0);
     await group.getByRole("button", { name: "Admin" }).click();
     expect(await group.getByRole("link").allTextContents()).toEqual(["Dashboard", "Transcription Map"]);
+    await context.close();
+  });
+
+  it("a session that ends while Stats is shown (signed out elsewhere) brings the user to sign-in", async () => {
+    const { context, page: first } = await signedInPage(browser, site, "ended");
+    await first.close();
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(`${site}/en/account/dashboard/`);
+    await page.locator('nav a[aria-current="page"]').waitFor();
+    // Sign the session out on the server, and let the stored copy run out so the next check refreshes.
+    const cookie = (await context.cookies(site)).find((c) => c.name === SESSION_KEY);
+    const session = JSON.parse(Buffer.from(decodeURIComponent(cookie?.value ?? "").slice("base64-".length), "base64url").toString()) as {
+      access_token: string;
+      expires_at: number;
+    };
+    const logout = await fetch(`${BACKEND}/auth/v1/logout?scope=global`, {
+      method: "POST",
+      headers: { apikey: BUILD_SETTINGS.publishableKey, authorization: `Bearer ${session.access_token}` },
+    });
+    expect(logout.status).toBeLessThan(300);
+    const expired = { ...session, expires_at: Math.floor(Date.now() / 1000) - 5 };
+    await context.addCookies([{ name: SESSION_KEY, value: `base64-${Buffer.from(JSON.stringify(expired)).toString("base64url")}`, url: site }]);
+    await page.clock.runFor(31_000);
+    await page.waitForURL(`${site}/en/sign-in`);
     await context.close();
   });
 
