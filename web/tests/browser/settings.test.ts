@@ -222,6 +222,26 @@ describe("the Settings view", () => {
     await context.close();
   });
 
+  it("a saved variant that is no longer offered shows no language and can be cleared to none", async () => {
+    const { page, context, email } = await signedInPage(browser, site, "retired");
+    const userId = userIdOf(email);
+    sql(`INSERT INTO public.spoken_language_variants (id, localized_name, display_name, provider, iso_language_code, is_active, sort_order)
+         VALUES ('zz-retired', 'Retired (Nowhere)', 'Nowhere', 'groq_whisper', 'zz', false, 999) ON CONFLICT (id) DO NOTHING`);
+    sql(`UPDATE public.settings SET spoken_language_variant_id = 'zz-retired' WHERE user_id = ${lit(userId)}`);
+    await openSettings(page, site);
+    const save = page.getByRole("button", { name: "Save" });
+    expect(await page.getByRole("combobox", { name: "Language" }).textContent()).toBe("Select a language");
+    expect(await page.getByRole("combobox", { name: "Regional variant" }).isDisabled()).toBe(true);
+    expect(await page.locator("[data-provider]").count()).toBe(0);
+    expect(await save.isDisabled()).toBe(true);
+    await page.getByRole("combobox", { name: "Language" }).click();
+    await page.getByRole("option", { name: "Select a language" }).click();
+    expect(await save.isEnabled()).toBe(true);
+    await save.click();
+    await expect.poll(() => settingsOf(userId)?.spoken_language_variant_id).toBeNull();
+    await context.close();
+  });
+
   it("moving a currency to the top makes it Main, in the list and in the data", async () => {
     const { page, context, email } = await signedInPage(browser, site, "currencies");
     const userId = userIdOf(email);

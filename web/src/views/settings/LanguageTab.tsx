@@ -55,9 +55,10 @@ function LanguageForm({ settings, variants }: { settings: UserSettings; variants
     <div className="flex flex-col gap-4">
       <div className="flex flex-col gap-2">
         <Label htmlFor="spoken-language">{t("language")}</Label>
-        <Select value={language ?? NONE} onValueChange={(v) => setChosenId(variantForLanguage(groups, v === NONE ? null : v))}>
+        {/* A stored variant that is no longer offered shows no language, yet choosing "none" still clears it. */}
+        <Select value={language ?? (chosenId === null ? NONE : "")} onValueChange={(v) => setChosenId(variantForLanguage(groups, v === NONE ? null : v))}>
           <SelectTrigger id="spoken-language">
-            <SelectValue />
+            <SelectValue placeholder={t("selectLanguage")} />
           </SelectTrigger>
           <SelectContent>
             <SelectItem value={NONE}>{t("selectLanguage")}</SelectItem>
