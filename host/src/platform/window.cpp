@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -125,8 +126,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   const char* uri = webkit_web_view_get_uri(view);
   if (event == WEBKIT_LOAD_COMMITTED)
     impl->context.events.clear();  // the old page's listeners are gone
-  if (event == WEBKIT_LOAD_FINISHED)
+  if (event == WEBKIT_LOAD_FINISHED) {
     impl->host_log->info("load finished: {}", log::redact_url(uri ? uri : ""));
+    malloc_trim(0);  // the page's files were decompressed into short-lived buffers
+  }
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
