@@ -180,8 +180,10 @@ export function SidebarMenuItem({ className, ...rest }: HTMLAttributes<HTMLLIEle
 export function menuButtonClass(isActive = false, size: "md" | "lg" = "md"): string {
   return cn(
     "flex w-full items-center gap-2 overflow-hidden rounded-md px-2 text-start text-sm transition-[width,height,padding] hover:bg-zinc-200/70 dark:hover:bg-zinc-800 [&>svg]:size-4 [&>svg]:shrink-0 [&>span]:truncate",
-    "group-data-[state=collapsed]/sidebar:size-8 group-data-[state=collapsed]/sidebar:p-2",
-    size === "lg" ? "h-12 group-data-[state=collapsed]/sidebar:p-0" : "h-8 group-data-[sidebar=drawer]/sidebar:h-10 group-data-[sidebar=drawer]/sidebar:text-base",
+    "group-data-[state=collapsed]/sidebar:size-8",
+    size === "lg"
+      ? "h-12 group-data-[state=collapsed]/sidebar:p-0"
+      : "h-8 group-data-[state=collapsed]/sidebar:p-2 group-data-[sidebar=drawer]/sidebar:h-10 group-data-[sidebar=drawer]/sidebar:text-base",
     isActive && "bg-zinc-200 font-medium text-zinc-950 dark:bg-zinc-800 dark:text-zinc-50",
     FOCUS_RING,
   );

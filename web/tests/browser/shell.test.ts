@@ -75,6 +75,10 @@ describe("the account shell", () => {
     expect(await page.getByText("Quibra", { exact: true }).isVisible()).toBe(false);
     await page.getByRole("link", { name: "Debts" }).hover();
     await expect.poll(() => page.getByRole("tooltip").textContent()).toBe("Debts");
+    // Collapsed, the user menu still shows its whole initial inside the column.
+    const initial = await page.getByRole("button", { name: "Account menu" }).locator("span").first().boundingBox();
+    expect(initial && initial.x >= 8 && initial.x + initial.width <= 40 && initial.width === 32).toBe(true);
+    await page.screenshot({ path: "test-results/screenshots/shell-collapsed-en.png" });
     await page.keyboard.press("Control+b");
     await expect.poll(() => sidebarWidth(page)).toBe(256);
     await page.keyboard.press("Meta+b");
