@@ -36,6 +36,11 @@ export function useSidebar(): SidebarState {
   return value;
 }
 
+/** The sidebar's state when there is one; parts that may stand outside the shell use this. */
+export function useOptionalSidebar(): SidebarState | null {
+  return useContext(SidebarContext);
+}
+
 /** Holds the sidebar's state; Control+B (Command+B on a Mac) toggles it. Starts expanded. */
 export function SidebarProvider({ children, className }: { children: ReactNode; className?: string }) {
   const isNarrow = useMediaQuery(NARROW_QUERY);
