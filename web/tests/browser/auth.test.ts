@@ -17,15 +17,15 @@ const en = {
   authFailed: "Sign-in failed. Please request a new link.",
 };
 
+let browser: Browser;
+const site = inject("siteUrl");
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => browser?.close());
+
 describe("signing in with Chromium", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
-
   const newContext = () => contextWithCallback(browser, site);
 
   const sessionCookie = (session: object) => ({
@@ -186,14 +186,6 @@ describe("signing in with Chromium", () => {
 });
 
 describe("the hand-off page", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
-
   it("on a desktop browser moves on to the web callback with the query and fragment", async () => {
     const page = await browser.newPage();
     await page.goto(`${site}/auth/open-app/?code=x#y`);
