@@ -16,6 +16,7 @@ import { CATEGORY_COLORS, formFromRow, rowFields, type RowForm } from "./rowForm
 import { insertRow, updateRow, type ListKind } from "./writes";
 
 interface IconGridProps {
+  label: string;
   choices: IconChoice[];
   chosen: string;
   tint?: string;
@@ -23,9 +24,9 @@ interface IconGridProps {
   onChoose: (name: string) => void;
 }
 
-function IconGrid({ choices, chosen, tint, columns, onChoose }: IconGridProps) {
+function IconGrid({ label, choices, chosen, tint, columns, onChoose }: IconGridProps) {
   return (
-    <div role="group" className="grid gap-1.5" style={{ gridTemplateColumns: `repeat(${columns}, 2.5rem)` }}>
+    <div role="group" aria-label={label} className="grid gap-1.5" style={{ gridTemplateColumns: `repeat(${columns}, 2.5rem)` }}>
       {choices.map(({ name, Icon }) => {
         const isChosen = name === chosen;
         return (
@@ -50,9 +51,9 @@ function IconGrid({ choices, chosen, tint, columns, onChoose }: IconGridProps) {
   );
 }
 
-function ColorSwatches({ chosen, onChoose }: { chosen: string; onChoose: (hex: string) => void }) {
+function ColorSwatches({ label, chosen, onChoose }: { label: string; chosen: string; onChoose: (hex: string) => void }) {
   return (
-    <div role="group" className="grid w-fit grid-cols-8 gap-2">
+    <div role="group" aria-label={label} className="grid w-fit grid-cols-8 gap-2">
       {CATEGORY_COLORS.map((hex) => {
         const isChosen = hex === chosen;
         return (
@@ -128,6 +129,7 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
                 </PopoverTrigger>
                 <PopoverContent aria-labelledby="row-icon-label">
                   <IconGrid
+                    label={t("icon")}
                     choices={getCategoryIcons()}
                     chosen={form.icon}
                     tint={form.color_hex}
@@ -140,13 +142,13 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
                 </PopoverContent>
               </Popover>
             ) : (
-              <IconGrid choices={getWalletIcons()} chosen={form.icon} columns={8} onChoose={(icon) => set({ icon })} />
+              <IconGrid label={t("icon")} choices={getWalletIcons()} chosen={form.icon} columns={8} onChoose={(icon) => set({ icon })} />
             )}
           </div>
           {isCategory ? (
             <div className="flex flex-col gap-2">
               <Label>{t("color")}</Label>
-              <ColorSwatches chosen={form.color_hex} onChoose={(color_hex) => set({ color_hex })} />
+              <ColorSwatches label={t("color")} chosen={form.color_hex} onChoose={(color_hex) => set({ color_hex })} />
             </div>
           ) : (
             <div className="flex flex-col gap-2">
