@@ -88,6 +88,8 @@ async function decide(authorizeAddress, decision, email) {
 }
 
 test("a declined Google sign-in comes back as an error: the sign-in view shows the failure and drops the query", async () => {
+  // A "check your email" card is showing when the failure arrives.
+  await requestLink(uniqueEmail("desktop-declined"));
   const callback = await decide(googleAddress, "decline", "");
   assert.match(callback, /^quibra:\/\/auth\/callback\?error=access_denied/);
   assert.equal(await desktop.runHost([callback]), 0);

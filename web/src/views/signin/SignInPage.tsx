@@ -35,7 +35,11 @@ export default function SignInPage() {
   useEffect(() => {
     const { pathname, search, hash } = window.location;
     const reason = new URLSearchParams(search).get("error");
-    if (reason) setError(reason === "link_expired" ? t("errorLinkExpired") : t("errorAuthFailed"));
+    if (reason) {
+      // A failed return shows on the form, even over a "check your email" card.
+      setLinkSent(false);
+      setError(reason === "link_expired" ? t("errorLinkExpired") : t("errorAuthFailed"));
+    }
     if (search) window.history.replaceState(window.history.state, "", pathname + hash);
   }, [router, t]);
 
