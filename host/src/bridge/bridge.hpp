@@ -33,6 +33,10 @@ class Reply {
   struct State {
     std::mutex mutex;
     Sink sink;
+    // A call whose every copy of its reply is gone still gets an answer.
+    ~State() {
+      if (sink) sink(quibra::host::fail("command ended without an answer"));
+    }
   };
   std::shared_ptr<State> state_;
 };

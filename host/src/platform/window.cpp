@@ -52,7 +52,8 @@ std::string random_nonce() {
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  const std::string path = webkit_uri_scheme_request_get_path(request);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const std::string path = raw_path ? raw_path : "";
   auto finish_error = [&](const std::string& message) {
     OwnedError error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str()));
     webkit_uri_scheme_request_finish_error(request, error.get());

@@ -204,6 +204,16 @@ TEST(Channels, NumberTheirMessagesInOrder) {
   EXPECT_FALSE(bridge::Channel::from_arg(Json{{"__QUIBRA_CHANNEL__", "x"}}, nullptr).ok());
 }
 
+TEST(Replies, AnswerWhenDroppedUnanswered) {
+  std::optional<Result<Json>> answer;
+  {
+    bridge::Reply reply([&](Result<Json> r) { answer.emplace(std::move(r)); });
+  }
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_FALSE(answer->ok());
+  EXPECT_EQ(answer->error().message, "command ended without an answer");
+}
+
 TEST(Replies, AnswerOnce) {
   int answers = 0;
   bridge::Reply reply([&](Result<Json>) { ++answers; });
