@@ -1,41 +1,34 @@
 import assert from "node:assert/strict";
 import http from "node:http";
 import { once } from "node:events";
-import { after, before, test } from "node:test";
+import { after, test } from "node:test";
 
-import { Desktop, installRecordingBrowser, until } from "./support/harness.mjs";
+import { useDesktop, installRecordingBrowser, until } from "./support/harness.mjs";
 
-let desktop;
-let session;
 let browser;
-let foreign;  // a page of another origin, on loopback
+let foreign; // a page of another origin, on loopback
 
-before(async () => {
-  desktop = await Desktop.start();
-  browser = installRecordingBrowser(desktop.home);
-  foreign = http.createServer((request, response) => {
-    response.writeHead(200, { "content-type": "text/html" });
-    response.end("<!doctype html><title>elsewhere</title><p>another origin</p>");
-  });
-  foreign.listen(0, "127.0.0.1");
-  await once(foreign, "listening");
-  session = await desktop.session();
-  await until("the first page", async () => (await session.execute("return document.readyState")) === "complete");
+const ctx = useDesktop({
+  setup: async (desktop) => {
+    browser = installRecordingBrowser(desktop.home);
+    foreign = http.createServer((request, response) => {
+      response.writeHead(200, { "content-type": "text/html" });
+      response.end("<!doctype html><title>elsewhere</title><p>another origin</p>");
+    });
+    foreign.listen(0, "127.0.0.1");
+    await once(foreign, "listening");
+  },
 });
 
-after(async () => {
-  await session?.close();
-  foreign?.close();
-  await desktop?.stop();
-});
+after(() => foreign?.close());
 
 async function backHome() {
-  if ((await session.url()) !== "app://main/en/sign-in/") await session.navigate("app://main/en/sign-in/");
+  if ((await ctx.session.url()) !== "app://main/en/sign-in/") await ctx.session.navigate("app://main/en/sign-in/");
 }
 
 test("the bridge is in place before page scripts and answers commands", async () => {
   await backHome();
-  assert.equal(await session.execute("return window.__QUIBRA_DESKTOP__"), true);
+  assert.equal(await ctx.session.execute("return window.__QUIBRA_DESKTOP__"), true);
   const cases = [
     ["plugin:app|version", {}, { ok: true, value: "0.1.2" }],
     ["plugin:app|name", {}, { ok: true, value: "Quibra" }],
@@ -47,13 +40,13 @@ test("the bridge is in place before page scripts and answers commands", async ()
     ["plugin:shell|open", { path: "file:///etc/passwd" }, { ok: false, error: "refused to open the address: only mailto:, tel:, http and https addresses are opened" }],
     ["plugin:shell|open", { path: "https://-x.example" }, { ok: false, error: "refused to open the address: only mailto:, tel:, http and https addresses are opened" }],
   ];
-  for (const [cmd, args, expected] of cases) assert.deepEqual(await session.invoke(cmd, args), expected, cmd);
+  for (const [cmd, args, expected] of cases) assert.deepEqual(await ctx.session.invoke(cmd, args), expected, cmd);
   assert.deepEqual(browser.opened(), [], "refused addresses are never opened");
 });
 
 test("events reach listening pages until they unlisten", async () => {
   await backHome();
-  const seen = await session.executeAsync(`
+  const seen = await ctx.session.executeAsync(`
     const done = arguments[arguments.length - 1];
     const host = window.__QUIBRA_HOST__;
     const got = [];
@@ -72,7 +65,7 @@ test("events reach listening pages until they unlisten", async () => {
 test("a _blank web link goes to the system handler; a plain link navigates in the window", async () => {
   await backHome();
   const addLink = (id, href, target) =>
-    session.execute(
+    ctx.session.execute(
       `const a = document.createElement("a");
        a.id = arguments[0]; a.href = arguments[1]; a.textContent = arguments[0];
        if (arguments[2]) a.target = arguments[2];
@@ -83,28 +76,28 @@ test("a _blank web link goes to the system handler; a plain link navigates in th
       target,
     );
   await addLink("outside", "https://example.org/path?x=1", "_blank");
-  await session.click(await session.find("#outside"));
+  await ctx.session.click(await ctx.session.find("#outside"));
   await until("the recording browser", () => browser.opened().length === 1);
   assert.deepEqual(browser.opened(), ["https://example.org/path?x=1"]);
-  assert.equal(await session.url(), "app://main/en/sign-in/");
+  assert.equal(await ctx.session.url(), "app://main/en/sign-in/");
 
-  await session.execute("document.getElementById('outside').remove()");
+  await ctx.session.execute("document.getElementById('outside').remove()");
   await addLink("inside", "/fr/", null);
-  await session.click(await session.find("#inside"));
-  await until("the French page", async () => (await session.url()) === "app://main/fr/");
+  await ctx.session.click(await ctx.session.find("#inside"));
+  await until("the French page", async () => (await ctx.session.url()) === "app://main/fr/");
   assert.deepEqual(browser.opened(), ["https://example.org/path?x=1"], "nothing more was opened");
 });
 
 test("a page from another origin can call nothing", async () => {
   const address = `http://127.0.0.1:${foreign.address().port}/`;
-  await session.navigate(address);
-  await until("the foreign page", async () => (await session.title()) === "elsewhere");
-  assert.deepEqual(await session.invoke("get_startup_deeplink"), {
+  await ctx.session.navigate(address);
+  await until("the foreign page", async () => (await ctx.session.title()) === "elsewhere");
+  assert.deepEqual(await ctx.session.invoke("get_startup_deeplink"), {
     ok: false,
     error: "Command get_startup_deeplink not allowed by ACL",
   });
   // Going around the page script does not help either.
-  const direct = await session.executeAsync(`
+  const direct = await ctx.session.executeAsync(`
     const done = arguments[arguments.length - 1];
     window.webkit.messageHandlers.quibra.postMessage(JSON.stringify({ cmd: "plugin:app|version", args: {} }))
       .then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: String(e && e.message || e) }));`);

@@ -1,35 +1,23 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { Desktop, until } from "./support/harness.mjs";
+import { useDesktop, until } from "./support/harness.mjs";
 
 const run = promisify(execFile);
-let desktop;
-let session;
-
-before(async () => {
-  desktop = await Desktop.start();
-  session = await desktop.session();
-  await until("the first page", async () => (await session.execute("return document.readyState")) === "complete");
-});
-
-after(async () => {
-  await session?.close();
-  await desktop?.stop();
-});
+const ctx = useDesktop();
 
 // Real key presses through the X server, so they pass the window's menu accelerators.
 async function keys(...combos) {
-  const { stdout } = await run("xdotool", ["search", "--name", "^Quibra$"], { env: desktop.env });
+  const { stdout } = await run("xdotool", ["search", "--name", "^Quibra$"], { env: ctx.desktop.env });
   const window = stdout.trim().split("\n")[0];
-  await run("xdotool", ["windowfocus", "--sync", window], { env: desktop.env });
-  for (const combo of combos) await run("xdotool", ["key", "--clearmodifiers", combo], { env: desktop.env });
+  await run("xdotool", ["windowfocus", "--sync", window], { env: ctx.desktop.env });
+  for (const combo of combos) await run("xdotool", ["key", "--clearmodifiers", combo], { env: ctx.desktop.env });
 }
 
 test("copy and paste work in text fields through the Edit menu's keys", async () => {
-  await session.execute(`
+  await ctx.session.execute(`
     for (const id of ["from", "to"]) {
       const input = document.createElement("input");
       input.id = id;
@@ -37,12 +25,12 @@ test("copy and paste work in text fields through the Edit menu's keys", async ()
       document.body.append(input);
     }
     document.getElementById("from").value = "35 dirhams, transport";`);
-  await session.click(await session.find("#from"));
+  await ctx.session.click(await ctx.session.find("#from"));
   await keys("ctrl+a", "ctrl+c");
-  await session.click(await session.find("#to"));
+  await ctx.session.click(await ctx.session.find("#to"));
   await keys("ctrl+v");
-  await until("the pasted text", async () => (await session.execute("return document.getElementById('to').value")) === "35 dirhams, transport");
+  await until("the pasted text", async () => (await ctx.session.execute("return document.getElementById('to').value")) === "35 dirhams, transport");
 
   await keys("ctrl+z");
-  await until("the undone paste", async () => (await session.execute("return document.getElementById('to').value")) === "");
+  await until("the undone paste", async () => (await ctx.session.execute("return document.getElementById('to').value")) === "");
 });

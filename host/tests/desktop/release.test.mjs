@@ -1,20 +1,12 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { Desktop, hostBinary, until } from "./support/harness.mjs";
+import { useDesktop, hostBinary, until } from "./support/harness.mjs";
 
 const releaseBinary = path.join(path.dirname(hostBinary), "quibra");
-let desktop;
-
-before(async () => {
-  desktop = await Desktop.start();
-});
-
-after(async () => {
-  await desktop?.stop();
-});
+const ctx = useDesktop({ session: false });
 
 function descendants(pid) {
   const out = [];
@@ -28,8 +20,8 @@ function descendants(pid) {
 }
 
 test("the release build cannot be driven by WebDriver", { skip: !fs.existsSync(releaseBinary) }, async () => {
-  const driver = desktop.processes.list.at(-1);
-  const response = fetch(`http://127.0.0.1:${desktop.port}/session`, {
+  const driver = ctx.desktop.processes.list.at(-1);
+  const response = fetch(`http://127.0.0.1:${ctx.desktop.port}/session`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify({ capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: releaseBinary, args: [] } } } }),
@@ -37,10 +29,10 @@ test("the release build cannot be driven by WebDriver", { skip: !fs.existsSync(r
   }).then(async (r) => ({ ok: r.ok, body: await r.json() }), (e) => ({ ok: false, error: e.name }));
 
   // The release host starts and shows its page, but never grants the session.
-  await until("the release host's page", () => desktop.home.log().includes("load finished: app://main/en/sign-in/"));
+  await until("the release host's page", () => ctx.desktop.home.log().includes("load finished: app://main/en/sign-in/"));
   const answer = await response;
   assert.equal(answer.ok, false, "no session was created");
-  assert.ok(!desktop.home.log().includes("automation session started"));
+  assert.ok(!ctx.desktop.home.log().includes("automation session started"));
   for (const pid of descendants(driver.pid).reverse()) {
     try {
       process.kill(pid, "SIGTERM");

@@ -1,43 +1,31 @@
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { Desktop, signInTitle, until } from "./support/harness.mjs";
+import { useDesktop, signInTitle, until } from "./support/harness.mjs";
 
-let desktop;
-let session;
-
-before(async () => {
-  desktop = await Desktop.start();
-  session = await desktop.session();
-});
-
-after(async () => {
-  await session?.close();
-  await desktop?.stop();
-});
+const ctx = useDesktop();
 
 test("the window opens on the English sign-in page served from the embedded site", async () => {
-  await until("the sign-in page", async () => (await session.execute("return document.readyState")) === "complete");
-  assert.equal(await session.url(), "app://main/en/sign-in/");
-  assert.equal(await session.title(), signInTitle);
-  assert.equal(await session.execute("return document.documentElement.lang"), "en");
-  assert.equal(await session.execute("return location.origin"), "app://main");
-  assert.equal(await session.execute("return window.isSecureContext"), true);
+  assert.equal(await ctx.session.url(), "app://main/en/sign-in/");
+  assert.equal(await ctx.session.title(), signInTitle);
+  assert.equal(await ctx.session.execute("return document.documentElement.lang"), "en");
+  assert.equal(await ctx.session.execute("return location.origin"), "app://main");
+  assert.equal(await ctx.session.execute("return window.isSecureContext"), true);
 
-  const log = await until("the load line", () => desktop.home.log().includes("load finished: app://main/en/sign-in/") && desktop.home.log());
+  const log = await until("the load line", () => ctx.desktop.home.log().includes("load finished: app://main/en/sign-in/") && ctx.desktop.home.log());
   assert.match(log, /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[INFO\]\[site\] served \/en\/sign-in\/ -> \/en\/sign-in\/index\.html$/m);
   assert.match(log, /\[INFO\]\[host\] load finished: app:\/\/main\/en\/sign-in\/$/m);
 });
 
 test("the web view starts at 1200 x 800, centred, and keeps its minimum size", async () => {
-  const inner = () => session.execute("return [window.innerWidth, window.innerHeight]");
+  const inner = () => ctx.session.execute("return [window.innerWidth, window.innerHeight]");
   assert.deepEqual(await inner(), [1200, 800]);
-  const rect = await session.rect();
-  const screen = await session.execute("return [screen.width, screen.height]");
+  const rect = await ctx.session.rect();
+  const screen = await ctx.session.execute("return [screen.width, screen.height]");
   assert.ok(Math.abs(rect.x - (screen[0] - rect.width) / 2) <= 1, `x ${rect.x}`);
   assert.ok(Math.abs(rect.y - (screen[1] - rect.height) / 2) <= 1, `y ${rect.y}`);
 
-  await session.setRect({ width: 500, height: 400 });
+  await ctx.session.setRect({ width: 500, height: 400 });
   const [width, height] = await until("the resize", async () => {
     const now = await inner();
     return now[0] !== 1200 && now;
@@ -46,7 +34,7 @@ test("the web view starts at 1200 x 800, centred, and keeps its minimum size", a
 });
 
 test("site files resolve by path, decoded, with their content types", async () => {
-  const results = await session.executeAsync(`
+  const results = await ctx.session.executeAsync(`
     const done = arguments[arguments.length - 1];
     const cases = ["/en/sign-in", "/en/%73ign-in/", "/fr", "/", "/auth/callback"];
     Promise.all(cases.map((path) => fetch(path).then(
@@ -62,7 +50,7 @@ test("site files resolve by path, decoded, with their content types", async () =
   assert.equal(byPath["/fr"].lang, "fr");
   for (const path of ["/", "/auth/callback"]) assert.ok(byPath[path].error, `${path} should fail`);
 
-  const sheet = await session.executeAsync(`
+  const sheet = await ctx.session.executeAsync(`
     const done = arguments[arguments.length - 1];
     const href = document.querySelector('link[rel="stylesheet"]').getAttribute("href");
     fetch(href).then(async (r) => done({ type: r.headers.get("content-type"), text: await r.text() }));`);
@@ -72,7 +60,7 @@ test("site files resolve by path, decoded, with their content types", async () =
 
 test("web storage lives in a private folder", async () => {
   const fs = await import("node:fs");
-  await session.execute("localStorage.setItem('probe', '1')");
-  const mode = fs.statSync(desktop.home.dataDir).mode & 0o777;
+  await ctx.session.execute("localStorage.setItem('probe', '1')");
+  const mode = fs.statSync(ctx.desktop.home.dataDir).mode & 0o777;
   assert.equal(mode, 0o700);
 });

@@ -1,30 +1,18 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { Desktop, until } from "./support/harness.mjs";
+import { useDesktop, until } from "./support/harness.mjs";
 
-let desktop;
-let session;
-
-before(async () => {
-  desktop = await Desktop.start();
-  session = await desktop.session();
-  await until("the first page", async () => (await session.execute("return document.readyState")) === "complete");
-});
-
-after(async () => {
-  await session?.close();
-  await desktop?.stop();
-});
+const ctx = useDesktop();
 
 test("a page's download is saved to the download folder without overwriting", async () => {
-  const folder = path.join(desktop.home.root, "Downloads");
+  const folder = path.join(ctx.desktop.home.root, "Downloads");
   fs.mkdirSync(folder, { recursive: true });
   fs.writeFileSync(path.join(folder, "expenses.csv"), "already here\n");
   for (const text of ["first\n", "second\n"]) {
-    await session.execute(
+    await ctx.session.execute(
       `const a = document.createElement("a");
        a.href = URL.createObjectURL(new Blob([arguments[0]], { type: "text/csv" }));
        a.download = "expenses.csv"; a.id = "save"; a.textContent = "save";
@@ -32,8 +20,8 @@ test("a page's download is saved to the download folder without overwriting", as
        document.body.append(a);`,
       text,
     );
-    await session.click(await session.find("#save"));
-    await session.execute("document.getElementById('save').remove()");
+    await ctx.session.click(await ctx.session.find("#save"));
+    await ctx.session.execute("document.getElementById('save').remove()");
   }
   const read = (name) => fs.existsSync(path.join(folder, name)) && fs.readFileSync(path.join(folder, name), "utf8");
   await until("both downloads", () => read("expenses (1).csv") && read("expenses (2).csv"));
@@ -42,7 +30,7 @@ test("a page's download is saved to the download folder without overwriting", as
 });
 
 test("the page's microphone request is granted by the host", async () => {
-  const result = await session.executeAsync(`
+  const result = await ctx.session.executeAsync(`
     const done = arguments[arguments.length - 1];
     navigator.mediaDevices.getUserMedia({ audio: true }).then(
       (stream) => { const n = stream.getAudioTracks().length; stream.getTracks().forEach((t) => t.stop()); done({ ok: true, n }); },

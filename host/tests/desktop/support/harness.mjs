@@ -6,6 +6,7 @@ import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -234,6 +235,9 @@ export class Session {
       args,
     );
   }
+  waitForPage() {
+    return until("the page", async () => (await this.execute("return document.readyState")) === "complete");
+  }
   async find(selector) {
     const value = await this.command("POST", "/element", { using: "css selector", value: selector });
     return Object.values(value)[0];
@@ -246,6 +250,26 @@ export class Session {
     await this.request("DELETE", `/session/${this.id}`).catch(() => {});
     this.id = undefined;
   }
+}
+
+// Registers hooks that start a Desktop before the file's tests (and a session on the host's
+// first page, unless `session` is false; `setup` runs in between) and stop it all after them.
+// Tests read and replace `desktop` and `session` on the returned object.
+export function useDesktop({ session = true, args = [], setup } = {}) {
+  const context = {};
+  before(async () => {
+    context.desktop = await Desktop.start();
+    if (setup) await setup(context.desktop);
+    if (session) {
+      context.session = await context.desktop.session(args);
+      await context.session.waitForPage();
+    }
+  });
+  after(async () => {
+    await context.session?.close();
+    await context.desktop?.stop();
+  });
+  return context;
 }
 
 // Pages load from the real site when it was built, otherwise from the test fixture.
