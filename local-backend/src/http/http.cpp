@@ -105,7 +105,9 @@ void send_json(httplib::Response& res, int status, const nlohmann::json& body) {
 
 void send_html(httplib::Response& res, int status, const std::string& html) {
   res.status = status;
-  res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  // No form-action: browsers apply it to the redirect after the form too, and that redirect
+  // goes to the (allow-listed) app or site the user is signing in to.
+  res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
   res.set_content(html, "text/html; charset=utf-8");
 }
 

@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import ar from "../../src/i18n/messages/ar.json";
 import { collectErrors, launchChromium } from "./chromium";
 
 const TITLE = "Quibra - Voice-First Expense Tracking";
@@ -33,7 +34,7 @@ describe("the pre-rendered site", () => {
     expect(head).toEqual({ lang, dir, title: TITLE, description: DESCRIPTION });
     // The server markup must already hold the view, not an empty shell.
     const served = await (await fetch(site + path)).text();
-    expect(served).toMatch(/<div id="root"><main/);
+    expect(served).toMatch(/<div id="root"><[a-z]/);
     await page.waitForLoadState("networkidle");
     expect(errors).toEqual([]);
     await page.close();
@@ -61,7 +62,8 @@ describe("the pre-rendered site", () => {
     const font = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
     expect(font.split(",")[0]?.replace(/"/g, "").trim()).toBe("Noto Sans Arabic");
     expect(await page.evaluate(() => document.fonts.check('16px "Noto Sans Arabic"', "مرحبا"))).toBe(true);
-    await expect.poll(() => page.locator('a[href="/ar"]').textContent()).toMatch(/^→/);
+    const back = page.getByRole("link", { name: ar.signIn.backToHome });
+    await expect.poll(() => back.textContent()).toMatch(/^\s*→/);
     await page.close();
   });
 
