@@ -10,6 +10,15 @@ export default defineConfig({
     // Fonts and images stay files of their own: the host serves each from its table.
     assetsInlineLimit: 0,
     target: "es2022",
+    // WebKit fetched every preloaded chunk a second time on import; the host serves
+    // from memory, so plain imports cost less than the preload helper.
+    modulePreload: false,
+    rollupOptions: {
+      // Libraries mark their modules "use client"; that means nothing to this site.
+      onwarn(warning, warn) {
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
+    },
   },
   // The build settings live beside web/, shared with the host build.
   server: { port: 3000, strictPort: true, fs: { allow: [".."] } },
