@@ -28,7 +28,10 @@ after(async () => {
 /** Runs SQL as the database owner of the local backend. */
 function sql(statement) {
   const data = process.env.QUIBRA_BACKEND_DATA ?? path.join(repo, ".local/backend");
-  const args = ["-X", "-q", "-tA", "-v", "ON_ERROR_STOP=1", "-h", path.join(data, "run"), "-p", process.env.QUIBRA_PG_PORT ?? "54322", "-U", "postgres", "-d", "quibra", "-c", statement];
+  // PostgreSQL records the port it listens on in the fourth line of its pid file.
+  const pidFile = path.join(data, "pg", "postmaster.pid");
+  const port = (fs.existsSync(pidFile) && fs.readFileSync(pidFile, "utf8").split("\n")[3]?.trim()) || process.env.QUIBRA_PG_PORT || "54322";
+  const args = ["-X", "-q", "-tA", "-v", "ON_ERROR_STOP=1", "-h", path.join(data, "run"), "-p", port, "-U", "postgres", "-d", "quibra", "-c", statement];
   const psql = "/usr/lib/postgresql/15/bin/psql";
   return process.getuid?.() === 0
     ? execFileSync("runuser", ["-u", "postgres", "--", psql, ...args], { encoding: "utf8" })

@@ -126,7 +126,7 @@ describe("the Settings view", () => {
     }
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });
-    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Add category");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Add category");
 
     const count = categoriesOf(userId).length;
     await page.route("**/rest/v1/categories", (route) => (route.request().method() === "POST" ? route.abort("connectionrefused") : route.fallback()));

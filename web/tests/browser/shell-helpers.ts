@@ -1,6 +1,7 @@
 // Helpers of the shell and settings browser tests: e-mail-link sign-in through the real sign-in
 // view and direct access to the local backend's PostgreSQL for arranging and checking rows.
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { BUILD_SETTINGS } from "../../src/config";
@@ -30,11 +31,21 @@ export async function signedInPage(browser: Browser, site: string, tag: string, 
 }
 
 const dataDir = process.env.QUIBRA_BACKEND_DATA ?? join(import.meta.dirname, "../../../.local/backend");
-const pgPort = process.env.QUIBRA_PG_PORT ?? "54322";
+
+/** The running cluster's port, as PostgreSQL records it beside its data. */
+function pgPort(): string {
+  try {
+    const port = readFileSync(join(dataDir, "pg", "postmaster.pid"), "utf8").split("\n")[3]?.trim();
+    if (port) return port;
+  } catch {
+    // No pid file: fall back to the setting the backend was started with.
+  }
+  return process.env.QUIBRA_PG_PORT ?? "54322";
+}
 
 /** Runs SQL as the database owner and returns the rows as JSON values. */
 export function sql<T = unknown>(statement: string): T[] {
-  const args = ["-X", "-q", "-tA", "-v", "ON_ERROR_STOP=1", "-h", join(dataDir, "run"), "-p", pgPort, "-U", "postgres", "-d", "quibra", "-c", statement];
+  const args = ["-X", "-q", "-tA", "-v", "ON_ERROR_STOP=1", "-h", join(dataDir, "run"), "-p", pgPort(), "-U", "postgres", "-d", "quibra", "-c", statement];
   const isRoot = process.getuid?.() === 0;
   const out = isRoot
     ? execFileSync("runuser", ["-u", "postgres", "--", "/usr/lib/postgresql/15/bin/psql", ...args], { encoding: "utf8" })

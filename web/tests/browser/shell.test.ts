@@ -104,7 +104,7 @@ describe("the account shell", () => {
     expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-current") && document.activeElement.textContent)).toBe("Settings");
     await page.keyboard.press("Escape");
     await drawer.waitFor({ state: "detached" });
-    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Toggle sidebar");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Toggle sidebar");
     await page.keyboard.press("Control+b");
     await drawer.getByRole("link", { name: "Debts" }).click();
     await page.waitForURL(`${site}/en/account/debts`);
