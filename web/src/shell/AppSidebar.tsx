@@ -3,7 +3,7 @@ import { Collapsible } from "radix-ui";
 import { Link, useRouter } from "../app/router";
 import { useQuery } from "../backend/useQuery";
 import { QUERIES } from "../backend/queries";
-import { useLocale, useTranslations } from "../i18n/I18nProvider";
+import { useTranslations } from "../i18n/I18nProvider";
 import { isDesktopHost } from "../lib/bridge";
 import { cn, FOCUS_RING } from "../ui/cn";
 import {
@@ -19,7 +19,7 @@ import {
   TipWhenCollapsed,
   useSidebar,
 } from "../ui/Sidebar";
-import { controlLabels } from "./labels";
+import { useControlLabels } from "./labels";
 import { ADMIN_ENTRIES, isAdminPath, isEntryActive, NAV_ENTRIES, type NavIconName } from "./navigation";
 import { ThemeSwitch } from "./ThemeSwitch";
 import type { MenuUser } from "./user";
@@ -94,7 +94,7 @@ interface AppSidebarProps {
 export function AppSidebar({ user, onSignOut }: AppSidebarProps) {
   const t = useTranslations("account.nav");
   const { path } = useRouter();
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const { isNarrow } = useSidebar();
   return (
     <Sidebar label={t("menu")}>

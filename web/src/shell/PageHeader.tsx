@@ -1,13 +1,12 @@
 import type { ReactNode } from "react";
-import { useLocale } from "../i18n/I18nProvider";
 import { Separator } from "../ui/Separator";
 import { SidebarTrigger, useOptionalSidebar } from "../ui/Sidebar";
-import { controlLabels } from "./labels";
+import { useControlLabels } from "./labels";
 
 /** The header row of every signed-in view: on narrow windows the sidebar button, then the title. */
 export function PageHeader({ title, children }: { title: string; children?: ReactNode }) {
   const isNarrow = useOptionalSidebar()?.isNarrow ?? false;
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   return (
     <header className="mb-6 flex min-h-9 items-center gap-3">
       {isNarrow && (

@@ -1,9 +1,9 @@
 import { Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useLocale, useTranslations } from "../i18n/I18nProvider";
+import { useTranslations } from "../i18n/I18nProvider";
 import { cn, FOCUS_RING } from "../ui/cn";
 import { Tooltip } from "../ui/Tooltip";
-import { controlLabels } from "./labels";
+import { useControlLabels } from "./labels";
 import { followTheme, readThemeChoice, storeThemeChoice, type ThemeChoice } from "./theme";
 
 const CHOICES: readonly { value: ThemeChoice; labelKey: string; Icon: LucideIcon }[] = [
@@ -14,7 +14,7 @@ const CHOICES: readonly { value: ThemeChoice; labelKey: string; Icon: LucideIcon
 
 export function ThemeSwitch() {
   const t = useTranslations("account");
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const [current, setCurrent] = useState<ThemeChoice | null>(null);
   useEffect(() => {
     setCurrent(readThemeChoice());

@@ -1,6 +1,6 @@
 import { ChevronsUpDown, LogOut } from "lucide-react";
 import { Direction } from "radix-ui";
-import { useLocale, useTranslations } from "../i18n/I18nProvider";
+import { useTranslations } from "../i18n/I18nProvider";
 import { cn, USER_TEXT } from "../ui/cn";
 import {
   DropdownMenu,
@@ -11,7 +11,7 @@ import {
   DropdownMenuTrigger,
 } from "../ui/DropdownMenu";
 import { menuButtonClass, useSidebar } from "../ui/Sidebar";
-import { controlLabels } from "./labels";
+import { useControlLabels } from "./labels";
 import { displayName, userInitial, type MenuUser } from "./user";
 
 function Identity({ user }: { user: MenuUser }) {
@@ -36,7 +36,7 @@ interface UserMenuProps {
 export function UserMenu({ user, onSignOut }: UserMenuProps) {
   const t = useTranslations("account");
   const { isNarrow } = useSidebar();
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const isRtl = Direction.useDirection() === "rtl";
   return (
     <DropdownMenu>

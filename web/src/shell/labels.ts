@@ -1,5 +1,5 @@
-// Accessible names of icon-only controls that the message catalogs do not carry yet.
-import type { Locale } from "../i18n/locales";
+// Accessible names of the icon-only controls of the shell and Settings.
+import { useTranslations } from "../i18n/I18nProvider";
 
 export interface ControlLabels {
   toggleSidebar: string;
@@ -12,49 +12,18 @@ export interface ControlLabels {
   theme: string;
 }
 
-const LABELS: Record<Locale, ControlLabels> = {
-  en: {
-    toggleSidebar: "Toggle sidebar",
-    moveUp: "Move up",
-    moveDown: "Move down",
-    protectedRow: "Protected",
-    close: "Close",
-    addWord: "Add word",
-    userMenu: "Account menu",
-    theme: "Theme",
-  },
-  fr: {
-    toggleSidebar: "Afficher ou masquer la barre latérale",
-    moveUp: "Monter",
-    moveDown: "Descendre",
-    protectedRow: "Protégé",
-    close: "Fermer",
-    addWord: "Ajouter le mot",
-    userMenu: "Menu du compte",
-    theme: "Thème",
-  },
-  es: {
-    toggleSidebar: "Mostrar u ocultar la barra lateral",
-    moveUp: "Subir",
-    moveDown: "Bajar",
-    protectedRow: "Protegido",
-    close: "Cerrar",
-    addWord: "Añadir palabra",
-    userMenu: "Menú de la cuenta",
-    theme: "Tema",
-  },
-  ar: {
-    toggleSidebar: "إظهار الشريط الجانبي أو إخفاؤه",
-    moveUp: "نقل لأعلى",
-    moveDown: "نقل لأسفل",
-    protectedRow: "محمي",
-    close: "إغلاق",
-    addWord: "إضافة الكلمة",
-    userMenu: "قائمة الحساب",
-    theme: "المظهر",
-  },
-};
+const KEYS: readonly (keyof ControlLabels)[] = [
+  "toggleSidebar",
+  "moveUp",
+  "moveDown",
+  "protectedRow",
+  "close",
+  "addWord",
+  "userMenu",
+  "theme",
+];
 
-export function controlLabels(locale: Locale): ControlLabels {
-  return LABELS[locale];
+export function useControlLabels(): ControlLabels {
+  const t = useTranslations("account.controls");
+  return Object.fromEntries(KEYS.map((key) => [key, t(key)])) as unknown as ControlLabels;
 }

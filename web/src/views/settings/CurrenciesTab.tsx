@@ -2,8 +2,8 @@ import { ArrowDown, ArrowUp, Search, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import type { Currency, UserSettings } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
-import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { controlLabels } from "../../shell/labels";
+import { useTranslations } from "../../i18n/I18nProvider";
+import { useControlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
 import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
@@ -30,7 +30,7 @@ function GroupHeading({ children }: { children: ReactNode }) {
 export function CurrenciesTab({ settings, currencies }: { settings: UserSettings; currencies: Currency[] }) {
   const t = useTranslations("account.settings.currencies");
   const tRemove = useTranslations("account.voiceExpense");
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const cache = useQueryCache();
   // Kept by the tab from here on; later reads of the row do not reset it.
   const [list, setList] = useState<string[]>(() => settings.enabled_currencies ?? []);

@@ -2,8 +2,8 @@ import { Plus, X } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { UserSettings } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
-import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { controlLabels } from "../../shell/labels";
+import { useTranslations } from "../../i18n/I18nProvider";
+import { useControlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
 import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
@@ -15,7 +15,7 @@ import { updateSettings } from "./writes";
 export function DictionaryTab({ settings }: { settings: UserSettings }) {
   const t = useTranslations("account.settings.dictionary");
   const tRemove = useTranslations("account.voiceExpense");
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const cache = useQueryCache();
   // Kept by the tab from here on; later reads of the row do not reset it.
   const [words, setWords] = useState<string[]>(() => settings.dictionary_words ?? []);

@@ -2,9 +2,9 @@ import { Check } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Category, Wallet } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
-import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { useTranslations } from "../../i18n/I18nProvider";
 import { getCategoryIcons, getWalletIcons, resolveIcon, type IconChoice } from "../../lib/icons";
-import { controlLabels } from "../../shell/labels";
+import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
 import { Checkbox } from "../../ui/Checkbox";
 import { cn, FOCUS_RING } from "../../ui/cn";
@@ -88,7 +88,7 @@ interface RowDialogProps {
 /** The add and edit dialog of a category or a wallet; its fields are set each time it opens. */
 export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChange }: RowDialogProps) {
   const t = useTranslations(`account.settings.${kind}`);
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const cache = useQueryCache();
   const [form, setForm] = useState<RowForm>(() => formFromRow(kind, row));
   const [isSaving, setSaving] = useState(false);

@@ -2,9 +2,9 @@ import { ArrowDown, ArrowUp, Lock, Pencil, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import type { Category, Wallet } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
-import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { useTranslations } from "../../i18n/I18nProvider";
 import { resolveIcon } from "../../lib/icons";
-import { controlLabels } from "../../shell/labels";
+import { useControlLabels } from "../../shell/labels";
 import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
 import { cn, USER_TEXT } from "../../ui/cn";
@@ -41,7 +41,7 @@ interface RowListTabProps {
 export function RowListTab({ kind, userId, rows }: RowListTabProps) {
   const t = useTranslations(`account.settings.${kind}`);
   const tCommon = useTranslations("account.expenses");
-  const labels = controlLabels(useLocale());
+  const labels = useControlLabels();
   const cache = useQueryCache();
   const [dialog, setDialog] = useState<{ row: Row | null; openCount: number; isOpen: boolean }>({ row: null, openCount: 0, isOpen: false });
   const displayed = displayOrder(rows);
