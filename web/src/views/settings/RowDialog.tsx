@@ -41,7 +41,7 @@ function IconGrid({ label, choices, chosen, tint, columns, onChoose }: IconGridP
               "flex size-10 items-center justify-center rounded-md border hover:bg-zinc-100 dark:hover:bg-zinc-800",
               isChosen ? "border-zinc-900 bg-zinc-100 dark:border-zinc-100 dark:bg-zinc-800" : "border-transparent",
               FOCUS_RING,
-                  )}
+            )}
           >
             <Icon className="size-5" style={tint ? { color: tint } : undefined} />
           </button>
