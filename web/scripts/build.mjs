@@ -7,7 +7,6 @@ import { build } from "vite";
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const dist = join(root, "dist");
 const site = join(dist, "site");
-const LOCALES = ["en", "fr", "es", "ar"];
 
 await rm(dist, { recursive: true, force: true });
 await build({ root, logLevel: "warn", build: { outDir: site } });
@@ -20,42 +19,36 @@ await rm(join(site, ".vite"), { recursive: true, force: true });
 const template = await readFile(join(dist, "template.html"), "utf8");
 const server = await import(pathToFileURL(join(dist, "server", "entry-server.js")).href);
 
-function serialize(data) {
-  return JSON.stringify(data).replace(/</g, "\\u003c");
-}
-
 function page(html, data, lang) {
-  const dir = lang === "ar" ? "rtl" : "ltr";
+  const dir = server.direction(lang);
   return template
     .replace('<html lang="en" dir="ltr">', `<html lang="${lang}" dir="${dir}">`)
     .replace("<!--page-head-->", "")
     .replace("<!--page-html-->", html)
-    .replace("<!--page-data-->", `<script id="__QUIBRA_DATA__" type="application/json">${serialize(data)}</script>`);
+    .replace("<!--page-data-->", `<script id="${server.PAGE_DATA_ID}" type="application/json">${server.serializePageData(data)}</script>`);
 }
 
+let count = 0;
 async function emit(file, route, data, lang) {
   const html = await server.renderPage(route, data);
   const target = join(site, file);
   await mkdir(dirname(target), { recursive: true });
   await writeFile(target, page(html, data, lang));
-  // The view data beside each page, for the router and for tools.
-  await writeFile(target.replace(/\.html$/, ".txt"), serialize(data));
+  // The view data beside each localized page, for the router and for tools.
+  if (data.locale) await writeFile(target.replace(/\.html$/, ".txt"), server.serializePageData(data));
+  count++;
 }
 
-let count = 0;
-for (const locale of LOCALES) {
+for (const { code: locale } of server.LOCALES) {
   const messages = JSON.parse(await readFile(join(root, "src/i18n/messages", `${locale}.json`), "utf8"));
   for (const route of server.ROUTES) {
     const dir = route.path === "/" ? `/${locale}` : `/${locale}${route.path}`;
     await emit(`${dir}/index.html`, route, { locale, messages }, locale);
-    count++;
   }
 }
 const standalone = { locale: null, messages: null };
 await emit("/auth/open-app/index.html", server.OPEN_APP_ROUTE, standalone, "en");
 for (const file of ["/404.html", "/404/index.html", "/_not-found/index.html"]) {
   await emit(file, server.NOT_FOUND_ROUTE, standalone, "en");
-  count++;
 }
-await rm(join(site, "404.txt"), { force: true });
-console.log(`pre-rendered ${count + 1} pages into ${site}`);
+console.log(`pre-rendered ${count} pages into ${site}`);

@@ -4,6 +4,8 @@ import type { PageData } from "./app/pageData";
 import type { RouteDef } from "./routes";
 
 export { ROUTES, OPEN_APP_ROUTE, NOT_FOUND_ROUTE } from "./routes";
+export { PAGE_DATA_ID, serializePageData } from "./app/pageData";
+export { LOCALES, direction } from "./i18n/locales";
 
 /** Renders one page of the site to HTML for the pre-renderer. */
 export async function renderPage(route: RouteDef, data: PageData): Promise<string> {

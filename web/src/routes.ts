@@ -8,8 +8,6 @@ export interface RouteDef {
   /** Path inside a locale, without prefix and without trailing slash. */
   path: string;
   load: () => Promise<RouteModule>;
-  /** Pages outside the locale tree (hand-off, not-found) carry no catalog and no locale layout. */
-  isStandalone?: boolean;
 }
 
 // Every page of the site. Each view is its own chunk, so a page ships only its view's code.
@@ -31,13 +29,11 @@ export const ROUTES: readonly RouteDef[] = [
 export const OPEN_APP_ROUTE: RouteDef = {
   path: "/auth/open-app",
   load: () => import("./views/public/OpenAppPage"),
-  isStandalone: true,
 };
 
 export const NOT_FOUND_ROUTE: RouteDef = {
   path: "/404",
   load: () => import("./views/public/NotFoundPage"),
-  isStandalone: true,
 };
 
 function trimSlash(path: string): string {
