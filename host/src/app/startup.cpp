@@ -106,6 +106,8 @@ int running_failed(const std::string& message) {
 }  // namespace
 
 int run(const Variant& variant, int argc, char** argv) {
+  platform::configure_web_engine();
+
   // 1. The builder: the context the facilities install into.
   Context context;
   const Config early = make_config(variant);

@@ -448,6 +448,13 @@ Result<std::unique_ptr<Window>> Window::create(app::Context& context, Options op
   return window;
 }
 
+void configure_web_engine() {
+  // Our pages are forms, lists and small charts: the interpreter runs them fast enough, and
+  // without the JIT tiers the web process is about 10 MB smaller and holds no writable code.
+  // A JSC_useJIT already in the environment wins, for profiling.
+  g_setenv("JSC_useJIT", "false", FALSE);
+}
+
 int Window::run() {
   if (!impl_->window) return impl_->exit_code;
   impl_->running = true;

@@ -9,6 +9,10 @@
 
 namespace quibra::host::platform {
 
+// Settings the web engine reads from the environment, for this process and the web and
+// network processes it starts. Call first, before any other thread exists.
+void configure_web_engine();
+
 // The main window with its web view: serves the embedded site through the app scheme,
 // carries the bridge, the menu, downloads, permissions and automation.
 class Window final : public app::Services {
