@@ -1,5 +1,6 @@
 #include "platform/window.hpp"
 
+#include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
@@ -7,8 +8,10 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "bridge/page_script.hpp"
 #include "platform/gobject.hpp"
@@ -457,8 +460,17 @@ void configure_web_engine() {
 
 int Window::run() {
   if (!impl_->window) return impl_->exit_code;
+  // A session ending or a terminal closing asks politely: leave as the Quit item does, so
+  // the log is flushed and the instance socket removed.
+  std::vector<guint> handlers;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    handlers.push_back(g_unix_signal_add(signal, +[](gpointer window) -> gboolean {
+      static_cast<Window*>(window)->quit(0);
+      return G_SOURCE_CONTINUE;
+    }, this));
   impl_->running = true;
   gtk_main();
+  for (const guint handler : handlers) g_source_remove(handler);
   impl_->running = false;
   return impl_->exit_code;
 }

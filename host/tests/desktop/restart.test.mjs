@@ -1,4 +1,6 @@
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { test } from "node:test";
 
 import { useDesktop, until } from "./support/harness.mjs";
@@ -36,7 +38,7 @@ test("restart ends the process and starts the executable again", async () => {
     assert.ok(!before.includes(successor));
   } finally {
     try {
-      process.kill(successor, "SIGTERM");
+      process.kill(successor, "SIGKILL");  // leaves its socket file behind, for the next test
     } catch {}
   }
   ctx.session.id = undefined;  // its browser is gone
@@ -49,5 +51,22 @@ test("exit ends the host with the status asked for, and a stale instance socket 
   await ctx.session.waitForPage();
   ctx.session.invoke("plugin:process|exit", { code: 3 }).catch(() => {});
   await until("the exit", () => ctx.desktop.home.log().includes("exiting with status 3"));
+  ctx.session.id = undefined;
+});
+
+test("a termination signal ends the host as Quit does: log flushed, instance socket removed", async () => {
+  await ctx.desktop.startDriver();
+  ctx.session = await ctx.desktop.session();
+  await ctx.session.waitForPage();
+  const host = startedProcesses().at(-1);
+  const socket = path.join(ctx.desktop.home.dirs.XDG_RUNTIME_DIR, "com.quibra.desktop", "instance");
+  assert.ok(fs.existsSync(socket));
+
+  process.kill(host, "SIGTERM");
+  await until("the host to end", () => {
+    const log = ctx.desktop.home.log();
+    return log.indexOf("exiting with status 0", log.indexOf(`starting (process ${host})`)) > 0;
+  });
+  await until("the socket to go", () => !fs.existsSync(socket));
   ctx.session.id = undefined;
 });
