@@ -67,6 +67,34 @@ describe("the pre-rendered site", () => {
     await page.close();
   });
 
+  it.each(["/en/sign-in/", "/ar/sign-in/", "/en/", "/es/support/", "/404.html"])(
+    "%s preloads the faces its first paint uses, each fetched once and used",
+    async (path) => {
+      const page = await browser.newPage();
+      await page.goto(site + path);
+      await page.waitForLoadState("networkidle");
+      const seen = await page.evaluate(async () => {
+        await document.fonts.ready;
+        const name = (url: string) => url.slice(url.lastIndexOf("/") + 1);
+        return {
+          preloaded: [...document.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="font"]')].map((l) => name(l.href)),
+          fetched: performance.getEntriesByType("resource").map((e) => name(e.name)).filter((n) => n.endsWith(".woff2")),
+          loaded: [...document.fonts].filter((f) => f.status === "loaded").map((f) => `${f.family.replace(/"/g, "")} ${f.weight}`),
+        };
+      });
+      expect(seen.preloaded.length).toBeGreaterThan(0);
+      const face = (file: string) => {
+        const [, family, weight] = /^(inter-latin|noto-sans-arabic-arabic)-(\d00)-normal-/.exec(file) ?? [];
+        return `${family === "inter-latin" ? "Inter" : "Noto Sans Arabic"} ${weight}`;
+      };
+      for (const file of seen.preloaded) {
+        expect(seen.loaded, file).toContain(face(file));
+        expect(seen.fetched.filter((f) => f === file), file).toHaveLength(1);
+      }
+      await page.close();
+    },
+  );
+
   it.each(["/", "/index.html", "/auth/callback"])("%s is not part of the site", async (path) => {
     expect((await fetch(site + path)).status).toBe(404);
   });
