@@ -27,7 +27,10 @@ function standInHost(startup: string[] | null | Error) {
   };
   return {
     commands,
-    emit: (urls: string[]) => act(() => void [...callbacks.values()].forEach((fn) => fn({ event: "deep-link://new-url", id: 1, payload: urls }))),
+    emit: (urls: string[]) =>
+      act(
+        () => void [...callbacks.values()].forEach((fn) => fn({ event: "deep-link://new-url", id: 1, payload: urls })),
+      ),
   };
 }
 

@@ -68,7 +68,13 @@ export function nextRefreshDelay(attempt: number, firstStart: number, now: numbe
 }
 
 /** The provider's authorize address with its parameters in the order the service expects. */
-export function authorizeUrl(baseUrl: string, provider: Provider, redirectTo: string, challenge: string, isDesktop: boolean): string {
+export function authorizeUrl(
+  baseUrl: string,
+  provider: Provider,
+  redirectTo: string,
+  challenge: string,
+  isDesktop: boolean,
+): string {
   const params = [
     `provider=${provider}`,
     `redirect_to=${encodeURIComponent(redirectTo)}`,
@@ -309,7 +315,8 @@ export function createAuth(settings: AuthSettings): Auth {
         } catch {
           verifier = null;
         }
-        if (typeof verifier !== "string" || verifier === "") return noSession(problem("no code verifier is stored for this sign-in"));
+        if (typeof verifier !== "string" || verifier === "")
+          return noSession(problem("no code verifier is stored for this sign-in"));
         const result = await request("POST", "/token?grant_type=pkce", { auth_code: code, code_verifier: verifier });
         return result.error ? noSession(result.error) : signedIn(result.data, result.status);
       }, noSession);

@@ -56,7 +56,11 @@ function unionOfColumns(rows: object[]): string {
 const METHODS = { select: "GET", insert: "POST", update: "PATCH", upsert: "POST", delete: "DELETE" } as const;
 
 /** The HTTP request for a table query, with the given bearer token. */
-export function buildTableRequest(query: TableQuery, settings: { baseUrl: string; publishableKey: string }, bearer: string | null): HttpRequest {
+export function buildTableRequest(
+  query: TableQuery,
+  settings: { baseUrl: string; publishableKey: string },
+  bearer: string | null,
+): HttpRequest {
   const { operation } = query;
   const method = METHODS[operation.kind];
   const params: [string, string][] = [];
@@ -177,7 +181,8 @@ export interface TableAccess<Row> {
 
 export function tableAccess<Row>(table: string, settings: TableSettings): TableAccess<Row> {
   // The typed views of one untyped builder.
-  const start = (operation: Operation) => builder({ table, operation, params: [], shape: "many" }, settings) as unknown as never;
+  const start = (operation: Operation) =>
+    builder({ table, operation, params: [], shape: "many" }, settings) as unknown as never;
   return {
     select: (columns = "*") => start({ kind: "select", columns }),
     insert: (row) => start({ kind: "insert", row }),

@@ -1,4 +1,12 @@
-import { createContext, useCallback, useContext, useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
 import { createQueryCache, keyHash, PENDING, type EntryState, type QueryCache, type QueryDef } from "./cache";
 
 const CacheContext = createContext<QueryCache | null>(null);

@@ -1,4 +1,14 @@
-import { ChartColumn, ChevronRight, LayoutGrid, Banknote, RefreshCw, Settings, Shield, Webhook, type LucideIcon } from "lucide-react";
+import {
+  ChartColumn,
+  ChevronRight,
+  LayoutGrid,
+  Banknote,
+  RefreshCw,
+  Settings,
+  Shield,
+  Webhook,
+  type LucideIcon,
+} from "lucide-react";
 import { Collapsible } from "radix-ui";
 import { Link, useRouter } from "../app/router";
 import { useQuery } from "../backend/useQuery";
@@ -34,7 +44,17 @@ const NAV_ICONS: Record<NavIconName, LucideIcon> = {
   settings: Settings,
 };
 
-function NavLink({ href, label, Icon, isActive }: { href: string; label: string; Icon?: LucideIcon; isActive: boolean }) {
+function NavLink({
+  href,
+  label,
+  Icon,
+  isActive,
+}: {
+  href: string;
+  label: string;
+  Icon?: LucideIcon;
+  isActive: boolean;
+}) {
   const { isNarrow, setDrawerOpen } = useSidebar();
   return (
     <SidebarMenuItem>

@@ -21,7 +21,11 @@ export function ThemeSwitch() {
     return followTheme(setCurrent);
   }, []);
   return (
-    <div role="group" aria-label={labels.theme} className="flex w-fit items-center gap-1 rounded-full border border-zinc-200 bg-white p-1 dark:border-zinc-800 dark:bg-zinc-950">
+    <div
+      role="group"
+      aria-label={labels.theme}
+      className="flex w-fit items-center gap-1 rounded-full border border-zinc-200 bg-white p-1 dark:border-zinc-800 dark:bg-zinc-950"
+    >
       {CHOICES.map(({ value, labelKey, Icon }) => {
         const isChosen = current === value;
         return (
@@ -34,9 +38,10 @@ export function ThemeSwitch() {
               onClick={() => storeThemeChoice(value)}
               className={cn(
                 "flex size-7 items-center justify-center rounded-full text-zinc-500 transition-colors hover:text-zinc-900 dark:text-zinc-400 dark:hover:text-zinc-50",
-                isChosen && "bg-zinc-900 text-white hover:text-white dark:bg-zinc-100 dark:text-zinc-900 dark:hover:text-zinc-900",
+                isChosen &&
+                  "bg-zinc-900 text-white hover:text-white dark:bg-zinc-100 dark:text-zinc-900 dark:hover:text-zinc-900",
                 FOCUS_RING,
-                      )}
+              )}
             >
               <Icon className="size-3.5" />
             </button>

@@ -6,7 +6,10 @@ type DivProps = HTMLAttributes<HTMLDivElement>;
 export function Card({ className, ...rest }: DivProps) {
   return (
     <div
-      className={cn("rounded-xl border border-zinc-200 bg-white shadow-sm dark:border-zinc-800 dark:bg-zinc-900", className)}
+      className={cn(
+        "rounded-xl border border-zinc-200 bg-white shadow-sm dark:border-zinc-800 dark:bg-zinc-900",
+        className,
+      )}
       {...rest}
     />
   );

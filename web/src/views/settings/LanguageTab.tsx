@@ -20,14 +20,14 @@ export function LanguageTab({ settings }: { settings: UserSettings }) {
   const variants = useQuery(QUERIES.spokenLanguageVariants);
   return (
     <SettingsCard title={t("title")} description={t("description")}>
-        {variants.status === "pending" ? (
-          <div className="flex flex-col gap-4">
-            <Skeleton className="h-9 w-full" />
-            <Skeleton className="h-9 w-full" />
-          </div>
-        ) : (
-          <LanguageForm settings={settings} variants={variants.data ?? []} />
-        )}
+      {variants.status === "pending" ? (
+        <div className="flex flex-col gap-4">
+          <Skeleton className="h-9 w-full" />
+          <Skeleton className="h-9 w-full" />
+        </div>
+      ) : (
+        <LanguageForm settings={settings} variants={variants.data ?? []} />
+      )}
     </SettingsCard>
   );
 }
@@ -56,7 +56,10 @@ function LanguageForm({ settings, variants }: { settings: UserSettings; variants
       <div className="flex flex-col gap-2">
         <Label htmlFor="spoken-language">{t("language")}</Label>
         {/* A stored variant that is no longer offered shows no language, yet choosing "none" still clears it. */}
-        <Select value={language ?? (chosenId === null ? NONE : "")} onValueChange={(v) => setChosenId(variantForLanguage(groups, v === NONE ? null : v))}>
+        <Select
+          value={language ?? (chosenId === null ? NONE : "")}
+          onValueChange={(v) => setChosenId(variantForLanguage(groups, v === NONE ? null : v))}
+        >
           <SelectTrigger id="spoken-language">
             <SelectValue placeholder={t("selectLanguage")} />
           </SelectTrigger>

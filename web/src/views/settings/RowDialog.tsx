@@ -26,7 +26,12 @@ interface IconGridProps {
 
 function IconGrid({ label, choices, chosen, tint, columns, onChoose }: IconGridProps) {
   return (
-    <div role="group" aria-label={label} className="grid gap-1.5" style={{ gridTemplateColumns: `repeat(${columns}, 2.5rem)` }}>
+    <div
+      role="group"
+      aria-label={label}
+      className="grid gap-1.5"
+      style={{ gridTemplateColumns: `repeat(${columns}, 2.5rem)` }}
+    >
       {choices.map(({ name, Icon }) => {
         const isChosen = name === chosen;
         return (
@@ -51,7 +56,15 @@ function IconGrid({ label, choices, chosen, tint, columns, onChoose }: IconGridP
   );
 }
 
-function ColorSwatches({ label, chosen, onChoose }: { label: string; chosen: string; onChoose: (hex: string) => void }) {
+function ColorSwatches({
+  label,
+  chosen,
+  onChoose,
+}: {
+  label: string;
+  chosen: string;
+  onChoose: (hex: string) => void;
+}) {
   return (
     <div role="group" aria-label={label} className="grid w-fit grid-cols-8 gap-2">
       {CATEGORY_COLORS.map((hex) => {
@@ -102,7 +115,9 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
     if (form.name.trim() === "" || isSaving) return;
     setSaving(true);
     const fields = rowFields(kind, form);
-    const isDone = row ? await updateRow(cache, kind, userId, row.id, fields) : await insertRow(cache, kind, userId, fields, nextSortOrder);
+    const isDone = row
+      ? await updateRow(cache, kind, userId, row.id, fields)
+      : await insertRow(cache, kind, userId, fields, nextSortOrder);
     setSaving(false);
     if (isDone) onOpenChange(false);
   };
@@ -116,14 +131,25 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
         <form onSubmit={(e) => void submit(e)} className="flex flex-col gap-4">
           <div className="flex flex-col gap-2">
             <Label htmlFor="row-name">{t("name")}</Label>
-            <Input id="row-name" value={form.name} placeholder={t("namePlaceholder")} onChange={(e) => set({ name: e.target.value })} />
+            <Input
+              id="row-name"
+              value={form.name}
+              placeholder={t("namePlaceholder")}
+              onChange={(e) => set({ name: e.target.value })}
+            />
           </div>
           <div className="flex flex-col gap-2">
             <Label id="row-icon-label">{t("icon")}</Label>
             {isCategory ? (
               <Popover open={isIconOpen} onOpenChange={setIconOpen}>
                 <PopoverTrigger asChild>
-                  <Button variant="outline" size="icon" aria-labelledby="row-icon-label" data-chosen-icon={form.icon} className="size-10">
+                  <Button
+                    variant="outline"
+                    size="icon"
+                    aria-labelledby="row-icon-label"
+                    data-chosen-icon={form.icon}
+                    className="size-10"
+                  >
                     <ChosenIcon className="size-5" style={{ color: form.color_hex }} />
                   </Button>
                 </PopoverTrigger>
@@ -142,7 +168,13 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
                 </PopoverContent>
               </Popover>
             ) : (
-              <IconGrid label={t("icon")} choices={getWalletIcons()} chosen={form.icon} columns={8} onChoose={(icon) => set({ icon })} />
+              <IconGrid
+                label={t("icon")}
+                choices={getWalletIcons()}
+                chosen={form.icon}
+                columns={8}
+                onChoose={(icon) => set({ icon })}
+              />
             )}
           </div>
           {isCategory ? (
@@ -167,10 +199,19 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
           )}
           <div className="flex flex-col gap-2">
             <Label htmlFor="row-description">{t("descriptionLabel")}</Label>
-            <Input id="row-description" value={form.description} placeholder={t("descriptionPlaceholder")} onChange={(e) => set({ description: e.target.value })} />
+            <Input
+              id="row-description"
+              value={form.description}
+              placeholder={t("descriptionPlaceholder")}
+              onChange={(e) => set({ description: e.target.value })}
+            />
           </div>
           <div className="flex items-center gap-2">
-            <Checkbox id="row-enabled" checked={form.is_enabled} onCheckedChange={(v) => set({ is_enabled: v === true })} />
+            <Checkbox
+              id="row-enabled"
+              checked={form.is_enabled}
+              onCheckedChange={(v) => set({ is_enabled: v === true })}
+            />
             <Label htmlFor="row-enabled">{t("enabled")}</Label>
           </div>
           <DialogFooter>

@@ -19,7 +19,10 @@ function RowTile({ kind, row }: { kind: ListKind; row: Row }) {
   const Icon = resolveIcon(row.icon);
   if (kind === "categories") {
     return (
-      <span className="flex size-9 shrink-0 items-center justify-center rounded-lg" style={{ backgroundColor: `${row.color_hex}20` }}>
+      <span
+        className="flex size-9 shrink-0 items-center justify-center rounded-lg"
+        style={{ backgroundColor: `${row.color_hex}20` }}
+      >
         <Icon className="size-4" style={{ color: row.color_hex }} />
       </span>
     );
@@ -43,7 +46,11 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
   const tCommon = useTranslations("account.expenses");
   const labels = useControlLabels();
   const cache = useQueryCache();
-  const [dialog, setDialog] = useState<{ row: Row | null; openCount: number; isOpen: boolean }>({ row: null, openCount: 0, isOpen: false });
+  const [dialog, setDialog] = useState<{ row: Row | null; openCount: number; isOpen: boolean }>({
+    row: null,
+    openCount: 0,
+    isOpen: false,
+  });
   const displayed = displayOrder(rows);
 
   const open = (row: Row | null) => setDialog((d) => ({ row, openCount: d.openCount + 1, isOpen: true }));
@@ -51,84 +58,102 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
 
   return (
     <SettingsCard title={t("title")} description={t("description")}>
-        {displayed.length === 0 ? (
-          <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("empty")}</p>
-        ) : (
-          <ul className="flex flex-col gap-2" data-list={kind}>
-            {displayed.map((row, index) => (
-              <li
-                key={row.id}
-                data-row-id={row.id}
-                data-enabled={row.is_enabled}
-                className={cn("flex items-center gap-3 rounded-lg border border-zinc-200 p-2 dark:border-zinc-800", !row.is_enabled && "opacity-50")}
-              >
-                <RowTile kind={kind} row={row} />
-                <span className="min-w-0 flex-1">
-                  <span className={cn(USER_TEXT, "block text-sm font-medium")} data-field="name">
-                    {row.name}
+      {displayed.length === 0 ? (
+        <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("empty")}</p>
+      ) : (
+        <ul className="flex flex-col gap-2" data-list={kind}>
+          {displayed.map((row, index) => (
+            <li
+              key={row.id}
+              data-row-id={row.id}
+              data-enabled={row.is_enabled}
+              className={cn(
+                "flex items-center gap-3 rounded-lg border border-zinc-200 p-2 dark:border-zinc-800",
+                !row.is_enabled && "opacity-50",
+              )}
+            >
+              <RowTile kind={kind} row={row} />
+              <span className="min-w-0 flex-1">
+                <span className={cn(USER_TEXT, "block text-sm font-medium")} data-field="name">
+                  {row.name}
+                </span>
+                {"monthly_goal" in row && row.monthly_goal !== null && (
+                  <span className="block text-xs text-zinc-500 dark:text-zinc-400" data-field="goal">
+                    {t("goalLabel")}: {String(row.monthly_goal)}
                   </span>
-                  {"monthly_goal" in row && row.monthly_goal !== null && (
-                    <span className="block text-xs text-zinc-500 dark:text-zinc-400" data-field="goal">
-                      {t("goalLabel")}: {String(row.monthly_goal)}
-                    </span>
-                  )}
-                </span>
-                <span className="flex shrink-0 items-center">
-                  {row.is_protected ? (
-                    <Tooltip label={labels.protectedRow}>
-                      <span tabIndex={0} aria-label={labels.protectedRow} className="flex size-8 items-center justify-center text-zinc-400 outline-none focus-visible:ring-2 focus-visible:ring-zinc-900 rounded-md dark:focus-visible:ring-zinc-200">
-                        <Lock className="size-4" />
-                      </span>
-                    </Tooltip>
-                  ) : (
-                    <>
-                      <Button variant="ghost" size="icon-sm" aria-label={`${labels.moveUp} ${row.name}`} disabled={index === 0} onClick={() => move(index, -1)}>
-                        <ArrowUp />
-                      </Button>
-                      <Button
-                        variant="ghost"
-                        size="icon-sm"
-                        aria-label={`${labels.moveDown} ${row.name}`}
-                        disabled={index === displayed.length - 1}
-                        onClick={() => move(index, 1)}
-                      >
-                        <ArrowDown />
-                      </Button>
-                    </>
-                  )}
-                  <Button variant="ghost" size="icon-sm" aria-label={`${tCommon("edit")} ${row.name}`} onClick={() => open(row)}>
-                    <Pencil />
-                  </Button>
-                  {!row.is_protected && (
-                    <Button
-                      variant="destructive"
-                      size="icon-sm"
-                      aria-label={`${tCommon("delete")} ${row.name}`}
-                      onClick={() => void deleteRow(cache, kind, userId, row.id)}
+                )}
+              </span>
+              <span className="flex shrink-0 items-center">
+                {row.is_protected ? (
+                  <Tooltip label={labels.protectedRow}>
+                    <span
+                      tabIndex={0}
+                      aria-label={labels.protectedRow}
+                      className="flex size-8 items-center justify-center text-zinc-400 outline-none focus-visible:ring-2 focus-visible:ring-zinc-900 rounded-md dark:focus-visible:ring-zinc-200"
                     >
-                      <Trash2 />
+                      <Lock className="size-4" />
+                    </span>
+                  </Tooltip>
+                ) : (
+                  <>
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`${labels.moveUp} ${row.name}`}
+                      disabled={index === 0}
+                      onClick={() => move(index, -1)}
+                    >
+                      <ArrowUp />
                     </Button>
-                  )}
-                </span>
-              </li>
-            ))}
-          </ul>
-        )}
-        <div>
-          <Button variant="outline" onClick={() => open(null)}>
-            <Plus />
-            {t("add")}
-          </Button>
-        </div>
-        <RowDialog
-          key={dialog.openCount}
-          kind={kind}
-          userId={userId}
-          row={dialog.row}
-          nextSortOrder={nextSortOrder(displayed)}
-          isOpen={dialog.isOpen}
-          onOpenChange={(isOpen) => setDialog((d) => ({ ...d, isOpen }))}
-        />
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`${labels.moveDown} ${row.name}`}
+                      disabled={index === displayed.length - 1}
+                      onClick={() => move(index, 1)}
+                    >
+                      <ArrowDown />
+                    </Button>
+                  </>
+                )}
+                <Button
+                  variant="ghost"
+                  size="icon-sm"
+                  aria-label={`${tCommon("edit")} ${row.name}`}
+                  onClick={() => open(row)}
+                >
+                  <Pencil />
+                </Button>
+                {!row.is_protected && (
+                  <Button
+                    variant="destructive"
+                    size="icon-sm"
+                    aria-label={`${tCommon("delete")} ${row.name}`}
+                    onClick={() => void deleteRow(cache, kind, userId, row.id)}
+                  >
+                    <Trash2 />
+                  </Button>
+                )}
+              </span>
+            </li>
+          ))}
+        </ul>
+      )}
+      <div>
+        <Button variant="outline" onClick={() => open(null)}>
+          <Plus />
+          {t("add")}
+        </Button>
+      </div>
+      <RowDialog
+        key={dialog.openCount}
+        kind={kind}
+        userId={userId}
+        row={dialog.row}
+        nextSortOrder={nextSortOrder(displayed)}
+        isOpen={dialog.isOpen}
+        onOpenChange={(isOpen) => setDialog((d) => ({ ...d, isOpen }))}
+      />
     </SettingsCard>
   );
 }

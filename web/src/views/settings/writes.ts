@@ -16,14 +16,20 @@ function invalidate(cache: QueryCache, keys: readonly (readonly string[])[]): vo
 
 const LIST_KEYS = { categories: INVALIDATES.category, wallets: INVALIDATES.wallet } as const;
 
-async function run(cache: QueryCache, keys: readonly (readonly string[])[], send: () => PromiseLike<BackendResult<null>>): Promise<boolean> {
+async function run(
+  cache: QueryCache,
+  keys: readonly (readonly string[])[],
+  send: () => PromiseLike<BackendResult<null>>,
+): Promise<boolean> {
   const result = await cache.write(async () => send());
   if (result.error) return false;
   invalidate(cache, keys);
   return true;
 }
 
-export type SettingsFields = Partial<Pick<UserSettings, "spoken_language_variant_id" | "dictionary_words" | "enabled_currencies">>;
+export type SettingsFields = Partial<
+  Pick<UserSettings, "spoken_language_variant_id" | "dictionary_words" | "enabled_currencies">
+>;
 
 export function updateSettings(cache: QueryCache, userId: string, fields: SettingsFields): Promise<boolean> {
   return run(cache, INVALIDATES.settings, () => createClient().from("settings").update(fields).eq("user_id", userId));
@@ -32,12 +38,24 @@ export function updateSettings(cache: QueryCache, userId: string, fields: Settin
 export type CategoryFields = Pick<Category, "name" | "icon" | "color_hex" | "description" | "is_enabled">;
 export type WalletFields = Pick<Wallet, "name" | "icon" | "description" | "is_enabled" | "monthly_goal">;
 
-export function insertRow(cache: QueryCache, kind: ListKind, userId: string, fields: CategoryFields | WalletFields, sortOrder: number): Promise<boolean> {
+export function insertRow(
+  cache: QueryCache,
+  kind: ListKind,
+  userId: string,
+  fields: CategoryFields | WalletFields,
+  sortOrder: number,
+): Promise<boolean> {
   const row = { id: randomUuid(), user_id: userId, ...fields, sort_order: sortOrder };
   return run(cache, LIST_KEYS[kind], () => createClient().from(kind).insert(row));
 }
 
-export function updateRow(cache: QueryCache, kind: ListKind, userId: string, id: string, fields: Partial<Category & Wallet>): Promise<boolean> {
+export function updateRow(
+  cache: QueryCache,
+  kind: ListKind,
+  userId: string,
+  id: string,
+  fields: Partial<Category & Wallet>,
+): Promise<boolean> {
   return run(cache, LIST_KEYS[kind], () => createClient().from(kind).update(fields).eq("id", id).eq("user_id", userId));
 }
 
@@ -46,6 +64,11 @@ export function deleteRow(cache: QueryCache, kind: ListKind, userId: string, id:
 }
 
 /** Both halves of a move go out at once; each one that succeeds makes the list stale. */
-export function sendMove(cache: QueryCache, kind: ListKind, userId: string, updates: readonly SortOrderUpdate[]): Promise<boolean[]> {
+export function sendMove(
+  cache: QueryCache,
+  kind: ListKind,
+  userId: string,
+  updates: readonly SortOrderUpdate[],
+): Promise<boolean[]> {
   return Promise.all(updates.map((u) => updateRow(cache, kind, userId, u.id, { sort_order: u.sort_order })));
 }

@@ -82,11 +82,19 @@ export default function SignInPage() {
               <h1 className="text-2xl font-semibold tracking-tight">{t("title")}</h1>
               <p className="text-sm text-zinc-600 dark:text-zinc-400">{t("subtitle")}</p>
             </div>
-            <button type="button" className={BUTTON} onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}>
+            <button
+              type="button"
+              className={BUTTON}
+              onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}
+            >
               <GoogleMark />
               {t("googleButton")}
             </button>
-            <button type="button" className={BUTTON} onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}>
+            <button
+              type="button"
+              className={BUTTON}
+              onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}
+            >
               <AppleMark />
               {t("appleButton")}
             </button>

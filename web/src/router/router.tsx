@@ -40,7 +40,13 @@ function splitTarget(href: string): { pathname: string; search: string } {
   return { pathname: url.pathname, search: url.search + url.hash };
 }
 
-export function RouterProvider({ initial, children }: { initial: ViewState; children: (view: ViewState) => ReactNode }) {
+export function RouterProvider({
+  initial,
+  children,
+}: {
+  initial: ViewState;
+  children: (view: ViewState) => ReactNode;
+}) {
   const locale = useLocale();
   const [view, setView] = useState(initial);
 
@@ -111,7 +117,13 @@ export function Link({ href, locale, replace, onClick, target, ...rest }: LinkPr
   const full = localizePath(href, locale ?? current);
   const handleClick = (event: MouseEvent<HTMLAnchorElement>) => {
     onClick?.(event);
-    const isPlain = !event.defaultPrevented && event.button === 0 && !event.metaKey && !event.ctrlKey && !event.shiftKey && !event.altKey;
+    const isPlain =
+      !event.defaultPrevented &&
+      event.button === 0 &&
+      !event.metaKey &&
+      !event.ctrlKey &&
+      !event.shiftKey &&
+      !event.altKey;
     const isAppPath = href.startsWith("/") && !href.startsWith("//");
     if (!isPlain || !isAppPath || (target && target !== "_self")) return;
     event.preventDefault();
