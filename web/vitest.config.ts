@@ -6,7 +6,7 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: "unit", include: ["src/**/*.test.{ts,tsx}"], environment: "happy-dom" },
+        test: { name: "unit", include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.ts"], environment: "happy-dom" },
       },
       {
         extends: true,

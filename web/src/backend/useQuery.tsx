@@ -29,7 +29,9 @@ export function useQuery<T>(def: QueryDef<T>): EntryState<T> {
   const cache = useQueryCache();
   const hash = keyHash(def.key);
   // The definition of one key is fixed by the key table; a new object for the same key is the same entry.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the key's hash stands for the definition
   const subscribe = useCallback((onChange: () => void) => cache.watch(def, onChange), [cache, hash]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- as above
   const snapshot = useCallback(() => cache.state<T>(def.key), [cache, hash]);
   return useSyncExternalStore(subscribe, snapshot, () => PENDING);
 }

@@ -10,7 +10,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { Collapsible } from "radix-ui";
-import { Link, useRouter } from "../app/router";
+import { Link, useRouter } from "../router/router";
 import { useQuery } from "../backend/useQuery";
 import { QUERIES } from "../backend/queries";
 import { useTranslations } from "../i18n/I18nProvider";

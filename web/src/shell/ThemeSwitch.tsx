@@ -1,5 +1,5 @@
 import { Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useSyncExternalStore } from "react";
 import { useTranslations } from "../i18n/I18nProvider";
 import { cn, FOCUS_RING } from "../ui/cn";
 import { Tooltip } from "../ui/Tooltip";
@@ -15,11 +15,8 @@ const CHOICES: readonly { value: ThemeChoice; labelKey: string; Icon: LucideIcon
 export function ThemeSwitch() {
   const t = useTranslations("account");
   const labels = useControlLabels();
-  const [current, setCurrent] = useState<ThemeChoice | null>(null);
-  useEffect(() => {
-    setCurrent(readThemeChoice());
-    return followTheme(setCurrent);
-  }, []);
+  // The pre-rendered markup knows no stored choice; the page takes it over once it runs.
+  const current = useSyncExternalStore<ThemeChoice | null>(followTheme, readThemeChoice, () => null);
   return (
     <div
       role="group"

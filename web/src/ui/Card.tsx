@@ -19,8 +19,12 @@ export function CardHeader({ className, ...rest }: DivProps) {
   return <div className={cn("flex flex-col gap-1.5 p-6 pb-4", className)} {...rest} />;
 }
 
-export function CardTitle({ className, ...rest }: HTMLAttributes<HTMLHeadingElement>) {
-  return <h2 className={cn("text-lg leading-none font-semibold", className)} {...rest} />;
+export function CardTitle({ className, children, ...rest }: HTMLAttributes<HTMLHeadingElement>) {
+  return (
+    <h2 className={cn("text-lg leading-none font-semibold", className)} {...rest}>
+      {children}
+    </h2>
+  );
 }
 
 export function CardDescription({ className, ...rest }: HTMLAttributes<HTMLParagraphElement>) {

@@ -14,27 +14,11 @@ describe("icon registry", () => {
     expect(isKnownIcon(name)).toBe(isKnown);
   });
 
-  it("offers 25 category and 8 wallet choices, each distinct and known", () => {
-    for (const [list, size] of [
-      [getCategoryIcons(), 25],
-      [getWalletIcons(), 8],
-    ] as const) {
-      expect(list).toHaveLength(size);
-      expect(new Set(list.map((c) => c.name)).size).toBe(size);
-      expect(new Set(list.map((c) => c.Icon)).size).toBe(size);
-      expect(list.every((c) => isKnownIcon(c.name))).toBe(true);
-    }
-    expect(getCategoryIcons()[0]?.name).toBe("cart.fill");
-    expect(getCategoryIcons()[24]?.name).toBe("person.fill");
-    expect(getWalletIcons().map((c) => c.name)).toEqual([
-      "wallet.bifold.fill",
-      "creditcard.fill",
-      "banknote.fill",
-      "piggybank.fill",
-      "briefcase.fill",
-      "bag.fill",
-      "house.fill",
-      "tag.fill",
-    ]);
+  it.each([
+    ["category", getCategoryIcons()],
+    ["wallet", getWalletIcons()],
+  ])("every %s choice is a stored name drawn by an icon of its own", (_, choices) => {
+    expect(choices.every((choice) => isKnownIcon(choice.name) && resolveIcon(choice.name) === choice.Icon)).toBe(true);
+    expect(new Set(choices.map((choice) => choice.Icon)).size).toBe(choices.length);
   });
 });

@@ -1,92 +1,20 @@
-import { Check } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Category, Wallet } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
-import { getCategoryIcons, getWalletIcons, resolveIcon, type IconChoice } from "../../lib/icons";
 import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
 import { Checkbox } from "../../ui/Checkbox";
-import { cn, FOCUS_RING } from "../../ui/cn";
+import { ColorSwatches } from "../../ui/ColorSwatches";
+import { getCategoryIcons, getWalletIcons } from "../../ui/icons";
+import { IconGrid } from "../../ui/IconGrid";
+import { SymbolIcon } from "../../ui/SymbolIcon";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "../../ui/Dialog";
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
 import { Popover, PopoverContent, PopoverTrigger } from "../../ui/Popover";
 import { CATEGORY_COLORS, formFromRow, rowFields, type RowForm } from "./rowForm";
 import { insertRow, updateRow, type ListKind } from "./writes";
-
-interface IconGridProps {
-  label: string;
-  choices: IconChoice[];
-  chosen: string;
-  tint?: string;
-  columns: number;
-  onChoose: (name: string) => void;
-}
-
-function IconGrid({ label, choices, chosen, tint, columns, onChoose }: IconGridProps) {
-  return (
-    <div
-      role="group"
-      aria-label={label}
-      className="grid gap-1.5"
-      style={{ gridTemplateColumns: `repeat(${columns}, 2.5rem)` }}
-    >
-      {choices.map(({ name, Icon }) => {
-        const isChosen = name === chosen;
-        return (
-          <button
-            key={name}
-            type="button"
-            aria-label={name}
-            aria-pressed={isChosen}
-            data-icon={name}
-            onClick={() => onChoose(name)}
-            className={cn(
-              "flex size-10 items-center justify-center rounded-md border hover:bg-zinc-100 dark:hover:bg-zinc-800",
-              isChosen ? "border-zinc-900 bg-zinc-100 dark:border-zinc-100 dark:bg-zinc-800" : "border-transparent",
-              FOCUS_RING,
-            )}
-          >
-            <Icon className="size-5" style={tint ? { color: tint } : undefined} />
-          </button>
-        );
-      })}
-    </div>
-  );
-}
-
-function ColorSwatches({
-  label,
-  chosen,
-  onChoose,
-}: {
-  label: string;
-  chosen: string;
-  onChoose: (hex: string) => void;
-}) {
-  return (
-    <div role="group" aria-label={label} className="grid w-fit grid-cols-8 gap-2">
-      {CATEGORY_COLORS.map((hex) => {
-        const isChosen = hex === chosen;
-        return (
-          <button
-            key={hex}
-            type="button"
-            aria-label={hex}
-            aria-pressed={isChosen}
-            data-color={hex}
-            onClick={() => onChoose(hex)}
-            className={cn("flex size-7 items-center justify-center rounded-full", FOCUS_RING)}
-            style={{ backgroundColor: hex }}
-          >
-            {isChosen && <Check className="size-4 text-white" strokeWidth={3} />}
-          </button>
-        );
-      })}
-    </div>
-  );
-}
 
 interface RowDialogProps {
   kind: ListKind;
@@ -108,7 +36,6 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
   const [isIconOpen, setIconOpen] = useState(false);
   const isCategory = kind === "categories";
   const set = (change: Partial<RowForm>) => setForm((f) => ({ ...f, ...change }));
-  const ChosenIcon = resolveIcon(form.icon);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -150,7 +77,7 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
                     data-chosen-icon={form.icon}
                     className="size-10"
                   >
-                    <ChosenIcon className="size-5" style={{ color: form.color_hex }} />
+                    <SymbolIcon name={form.icon} className="size-5" style={{ color: form.color_hex }} />
                   </Button>
                 </PopoverTrigger>
                 <PopoverContent aria-labelledby="row-icon-label">
@@ -180,7 +107,12 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
           {isCategory ? (
             <div className="flex flex-col gap-2">
               <Label>{t("color")}</Label>
-              <ColorSwatches label={t("color")} chosen={form.color_hex} onChoose={(color_hex) => set({ color_hex })} />
+              <ColorSwatches
+                colors={CATEGORY_COLORS}
+                label={t("color")}
+                chosen={form.color_hex}
+                onChoose={(color_hex) => set({ color_hex })}
+              />
             </div>
           ) : (
             <div className="flex flex-col gap-2">

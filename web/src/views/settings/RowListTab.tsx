@@ -3,11 +3,11 @@ import { useState } from "react";
 import type { Category, Wallet } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
-import { resolveIcon } from "../../lib/icons";
 import { useControlLabels } from "../../shell/labels";
 import { SettingsCard } from "./SettingsCard";
 import { Button } from "../../ui/Button";
 import { cn, USER_TEXT } from "../../ui/cn";
+import { SymbolIcon } from "../../ui/SymbolIcon";
 import { Tooltip } from "../../ui/Tooltip";
 import { RowDialog } from "./RowDialog";
 import { displayOrder, moveUpdates, nextSortOrder } from "./ordering";
@@ -16,20 +16,19 @@ import { deleteRow, sendMove, type ListKind } from "./writes";
 type Row = Category | Wallet;
 
 function RowTile({ kind, row }: { kind: ListKind; row: Row }) {
-  const Icon = resolveIcon(row.icon);
   if (kind === "categories") {
     return (
       <span
         className="flex size-9 shrink-0 items-center justify-center rounded-lg"
         style={{ backgroundColor: `${row.color_hex}20` }}
       >
-        <Icon className="size-4" style={{ color: row.color_hex }} />
+        <SymbolIcon name={row.icon} className="size-4" style={{ color: row.color_hex }} />
       </span>
     );
   }
   return (
     <span className="flex size-9 shrink-0 items-center justify-center rounded-lg bg-zinc-100 dark:bg-zinc-800">
-      <Icon className="size-4 text-zinc-500 dark:text-zinc-400" />
+      <SymbolIcon name={row.icon} className="size-4 text-zinc-500 dark:text-zinc-400" />
     </span>
   );
 }
@@ -87,6 +86,8 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
                 {row.is_protected ? (
                   <Tooltip label={labels.protectedRow}>
                     <span
+                      // Focusable so that keyboard users reach the tooltip that says why it is locked.
+                      // eslint-disable-next-line jsx-a11y/no-noninteractive-tabindex
                       tabIndex={0}
                       aria-label={labels.protectedRow}
                       className="flex size-8 items-center justify-center text-zinc-400 outline-none focus-visible:ring-2 focus-visible:ring-zinc-900 rounded-md dark:focus-visible:ring-zinc-200"
