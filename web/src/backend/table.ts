@@ -1,5 +1,5 @@
 // Table reads and writes, each one request to the table interface.
-import { failure, send, type BackendResult, type HttpRequest } from "./result";
+import { errorRecord, failure, send, type BackendResult, type HttpRequest } from "./result";
 
 export interface TableSettings {
   baseUrl: string;
@@ -100,15 +100,8 @@ export function reduceToOptionalRow<T>(result: BackendResult<T[]>): BackendResul
   if (result.error || !Array.isArray(result.data)) return result as unknown as BackendResult<T>;
   const rows = result.data;
   if (rows.length <= 1) return { data: rows[0] ?? null, error: null, status: result.status };
-  return failure(
-    {
-      code: "PGRST116",
-      message: "JSON object requested, multiple (or no) rows returned",
-      details: `Results contain ${rows.length} rows, application/vnd.pgrst.object+json requires 1 row`,
-      hint: null,
-    },
-    406,
-  );
+  const details = `Results contain ${rows.length} rows, application/vnd.pgrst.object+json requires 1 row`;
+  return failure(errorRecord("JSON object requested, multiple (or no) rows returned", "PGRST116", { details }), 406);
 }
 
 async function run<T>(query: TableQuery, settings: TableSettings): Promise<BackendResult<T>> {

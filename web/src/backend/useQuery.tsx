@@ -3,10 +3,13 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useMemo,
   useState,
   useSyncExternalStore,
   type ReactNode,
 } from "react";
+import { createClient } from "./client";
+import type { WriteTarget } from "./write";
 import { createQueryCache, keyHash, PENDING, type EntryState, type QueryCache, type QueryDef } from "./cache";
 
 const CacheContext = createContext<QueryCache | null>(null);
@@ -22,6 +25,12 @@ export function useQueryCache(): QueryCache {
   const cache = useContext(CacheContext);
   if (!cache) throw new Error("QueryCacheProvider is missing");
   return cache;
+}
+
+/** The page's client and the shell's cache, for the writes of a view. */
+export function useWriteTarget(): WriteTarget {
+  const cache = useQueryCache();
+  return useMemo(() => ({ cache, client: createClient() }), [cache]);
 }
 
 /** Shows a cache entry: cached data at once, read again in the background when stale. */

@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Search, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import type { Currency, UserSettings } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { useControlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
@@ -35,14 +35,14 @@ export function CurrenciesTab({ settings, currencies }: { settings: UserSettings
   const t = useTranslations("account.settings.currencies");
   const tRemove = useTranslations("account.voiceExpense");
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   // Kept by the tab from here on; later reads of the row do not reset it.
   const [list, setList] = useState<string[]>(() => settings.enabled_currencies ?? []);
   const [search, setSearch] = useState("");
 
   const change = (next: string[]) => {
     setList(next);
-    void updateSettings(cache, settings.user_id, { enabled_currencies: next });
+    void updateSettings(target, settings.user_id, { enabled_currencies: next });
   };
 
   const byCode = new Map(currencies.map((c) => [c.code, c]));

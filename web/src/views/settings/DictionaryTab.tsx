@@ -1,7 +1,7 @@
 import { Plus, X } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { UserSettings } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { useControlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
@@ -16,7 +16,7 @@ export function DictionaryTab({ settings }: { settings: UserSettings }) {
   const t = useTranslations("account.settings.dictionary");
   const tRemove = useTranslations("account.voiceExpense");
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   // Kept by the tab from here on; later reads of the row do not reset it.
   const [words, setWords] = useState<string[]>(() => settings.dictionary_words ?? []);
   const [draft, setDraft] = useState("");
@@ -25,7 +25,7 @@ export function DictionaryTab({ settings }: { settings: UserSettings }) {
   const write = (next: string[]) => {
     setWords(next);
     setWrites((n) => n + 1);
-    void updateSettings(cache, settings.user_id, { dictionary_words: next }).finally(() => setWrites((n) => n - 1));
+    void updateSettings(target, settings.user_id, { dictionary_words: next }).finally(() => setWrites((n) => n - 1));
   };
 
   const add = (event: FormEvent) => {

@@ -1,7 +1,7 @@
 import { useMemo, useState } from "react";
 import { QUERIES } from "../../backend/queries";
 import type { SpokenLanguageVariant, UserSettings } from "../../backend/rows";
-import { useQuery, useQueryCache } from "../../backend/useQuery";
+import { useQuery, useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { Badge } from "../../ui/Badge";
 import { SettingsCard } from "./SettingsCard";
@@ -34,7 +34,7 @@ export function LanguageTab({ settings }: { settings: UserSettings }) {
 
 function LanguageForm({ settings, variants }: { settings: UserSettings; variants: SpokenLanguageVariant[] }) {
   const t = useTranslations("account.settings.spokenLanguage");
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   const groups = useMemo(() => groupVariants(variants), [variants]);
   const stored = settings.spoken_language_variant_id;
   const [chosenId, setChosenId] = useState<string | null>(stored ?? null);
@@ -47,7 +47,7 @@ function LanguageForm({ settings, variants }: { settings: UserSettings; variants
 
   const save = async () => {
     setSaving(true);
-    await updateSettings(cache, settings.user_id, { spoken_language_variant_id: chosenId });
+    await updateSettings(target, settings.user_id, { spoken_language_variant_id: chosenId });
     setSaving(false);
   };
 

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import type { Category, Wallet } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
@@ -30,7 +30,7 @@ interface RowDialogProps {
 export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChange }: RowDialogProps) {
   const t = useTranslations(`account.settings.${kind}`);
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   const [form, setForm] = useState<RowForm>(() => formFromRow(kind, row));
   const [isSaving, setSaving] = useState(false);
   const [isIconOpen, setIconOpen] = useState(false);
@@ -42,11 +42,11 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
     if (form.name.trim() === "" || isSaving) return;
     setSaving(true);
     const fields = rowFields(kind, form);
-    const isDone = row
-      ? await updateRow(cache, kind, userId, row.id, fields)
-      : await insertRow(cache, kind, userId, fields, nextSortOrder);
+    const { error } = row
+      ? await updateRow(target, kind, userId, row.id, fields)
+      : await insertRow(target, kind, userId, fields, nextSortOrder);
     setSaving(false);
-    if (isDone) onOpenChange(false);
+    if (!error) onOpenChange(false);
   };
 
   return (

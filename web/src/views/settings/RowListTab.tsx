@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Lock, Pencil, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import type { Category, Wallet } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { useControlLabels } from "../../shell/labels";
 import { SettingsCard } from "./SettingsCard";
@@ -44,7 +44,7 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
   const t = useTranslations(`account.settings.${kind}`);
   const tCommon = useTranslations("account.expenses");
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   const [dialog, setDialog] = useState<{ row: Row | null; openCount: number; isOpen: boolean }>({
     row: null,
     openCount: 0,
@@ -53,7 +53,8 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
   const displayed = displayOrder(rows);
 
   const open = (row: Row | null) => setDialog((d) => ({ row, openCount: d.openCount + 1, isOpen: true }));
-  const move = (index: number, step: -1 | 1) => void sendMove(cache, kind, userId, moveUpdates(displayed, index, step));
+  const move = (index: number, step: -1 | 1) =>
+    void sendMove(target, kind, userId, moveUpdates(displayed, index, step));
 
   return (
     <SettingsCard title={t("title")} description={t("description")}>
@@ -130,7 +131,7 @@ export function RowListTab({ kind, userId, rows }: RowListTabProps) {
                     variant="destructive"
                     size="icon-sm"
                     aria-label={`${tCommon("delete")} ${row.name}`}
-                    onClick={() => void deleteRow(cache, kind, userId, row.id)}
+                    onClick={() => void deleteRow(target, kind, userId, row.id)}
                   >
                     <Trash2 />
                   </Button>
