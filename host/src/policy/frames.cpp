@@ -19,6 +19,7 @@ bool Frames::may_load_subframe(std::string_view uri) const {
 }
 
 std::string Frames::caller_origin(std::string_view frame_origin, std::string_view view_uri) const {
+  if (view_uri.starts_with("blob:")) view_uri.remove_prefix(5);
   if (frame_origin.empty() || frame_origin != bridge::origin_of(view_uri)) return {};
   return std::string(frame_origin);
 }

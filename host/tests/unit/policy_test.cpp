@@ -43,6 +43,7 @@ TEST(Frames, JudgeACallByTheFrameThatSentIt) {
   };
   const Case cases[] = {
       {"app://main", "app://main/en/sign-in/", "app://main"},
+      {"app://main", "blob:app://main/3f1c", "app://main"},
       // A frame of another origin inside our page, or a view that moved on meanwhile.
       {"http://127.0.0.1:8080", "app://main/en/sign-in/", ""},
       {"app://main", "http://127.0.0.1:8080/", ""},
