@@ -121,23 +121,19 @@ Result<std::unique_ptr<Window>> Window::create(Needs needs, Options options) {
   return window;
 }
 
-void configure_web_engine() {
-  // Our pages are forms, lists and small charts: the interpreter runs them fast enough, and
-  // without the JIT tiers the web process is about 10 MB smaller and holds no writable code.
-  // A JSC_useJIT already in the environment wins, for profiling.
-  g_setenv("JSC_useJIT", "false", FALSE);
-}
-
 int Window::run() {
   if (!impl_->window) return impl_->exit_code;
   // A session ending or a terminal closing asks politely: leave as the Quit item does, so
   // the log is flushed and the instance socket removed.
   std::vector<guint> handlers;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    handlers.push_back(g_unix_signal_add(signal, +[](gpointer window) -> gboolean {
-      static_cast<Window*>(window)->quit(0);
-      return G_SOURCE_CONTINUE;
-    }, this));
+    handlers.push_back(g_unix_signal_add(
+        signal,
+        +[](gpointer window) -> gboolean {
+          static_cast<Window*>(window)->quit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this));
   impl_->running = true;
   gtk_main();
   for (const guint handler : handlers) g_source_remove(handler);

@@ -7,12 +7,9 @@
 
 #include "app/context.hpp"
 #include "core/result.hpp"
+#include "platform/engine.hpp"
 
 namespace quibra::host::platform {
-
-// Settings the web engine reads from the environment, for this process and the web and
-// network processes it starts. Call first, before any other thread exists.
-void configure_web_engine();
 
 // The main window with its menu and web view. Its parts: the embedded site's scheme
 // handler, the script bridge, navigation, downloads and permissions.
