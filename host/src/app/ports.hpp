@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
 
 #include "bridge/bridge.hpp"
 #include "core/result.hpp"

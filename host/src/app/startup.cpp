@@ -180,11 +180,10 @@ int run(const Variant& variant, int argc, char** argv) {
   if (!window) return running_failed(window.error().message);
   platform::Window* shown = window->get();
   context.attach(shown);
-  listener->listen(context.main_loop.poster(),
-                   [&requests, shown](std::vector<std::string> urls) {
-                     shown->present();
-                     if (!urls.empty()) requests.open(urls);
-                   });
+  listener->listen(context.main_loop.poster(), [&requests, shown](std::vector<std::string> urls) {
+    shown->present();
+    if (!urls.empty()) requests.open(urls);
+  });
 
   // 10. The event loop.
   const int status = shown->run();

@@ -1,7 +1,8 @@
+#include "policy/downloads.hpp"
+
 #include <glib.h>
 
 #include "platform/window_parts.hpp"
-#include "policy/downloads.hpp"
 #include "policy/permissions.hpp"
 
 namespace quibra::host::platform {

@@ -57,7 +57,8 @@ Result<sockaddr_un> address_of(const std::filesystem::path& socket) {
 // Waits for the descriptor until the deadline; false when it passed.
 bool wait_for(int fd, short events, Clock::time_point deadline) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     pollfd item{fd, events, 0};
     const int n = ::poll(&item, 1, static_cast<int>(left.count()));

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/result.hpp"
 #include "core/dispatcher.hpp"
+#include "core/result.hpp"
 
 namespace quibra::host::platform {
 

@@ -29,8 +29,9 @@ GtkWidget* add_menu(GtkWidget* bar, GtkAccelGroup* accel, Window::Impl* impl, co
       gtk_widget_add_accelerator(widget, "activate", accel, item.key, item.modifiers,
                                  GTK_ACCEL_VISIBLE);
     auto* action = new std::function<void(Window::Impl*)>(std::move(item.action));
-    g_object_set_data_full(G_OBJECT(widget), "quibra-action", action,
-                           [](gpointer p) { delete static_cast<std::function<void(Window::Impl*)>*>(p); });
+    g_object_set_data_full(G_OBJECT(widget), "quibra-action", action, [](gpointer p) {
+      delete static_cast<std::function<void(Window::Impl*)>*>(p);
+    });
     g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer d) {
                        auto* run = static_cast<std::function<void(Window::Impl*)>*>(
                            g_object_get_data(G_OBJECT(self), "quibra-action"));
@@ -54,7 +55,8 @@ GtkWidget* build_menu(Window::Impl* impl, Window* owner) {
   GtkWidget* bar = gtk_menu_bar_new();
   const auto ctrl = GDK_CONTROL_MASK;
   const auto edit = [](const char* command) {
-    return [command](Window::Impl* i) { webkit_web_view_execute_editing_command(i->view, command); };
+    return
+        [command](Window::Impl* i) { webkit_web_view_execute_editing_command(i->view, command); };
   };
   const auto close = [](Window::Impl* i) { gtk_widget_destroy(i->window); };
   const auto none = static_cast<GdkModifierType>(0);
@@ -67,7 +69,8 @@ GtkWidget* build_menu(Window::Impl* impl, Window* owner) {
                                      i->config().description.c_str(), nullptr);
              }},
             {nullptr, 0, none, {}},
-            {"_Hide", GDK_KEY_h, ctrl, [](Window::Impl* i) { gtk_window_iconify(GTK_WINDOW(i->window)); }},
+            {"_Hide", GDK_KEY_h, ctrl,
+             [](Window::Impl* i) { gtk_window_iconify(GTK_WINDOW(i->window)); }},
             {nullptr, 0, none, {}},
             {"_Quit", GDK_KEY_q, ctrl, [owner](Window::Impl*) { owner->quit(0); }}});
   add_menu(bar, accel, impl, "_File", {{"_Close Window", GDK_KEY_w, ctrl, close}});
@@ -88,18 +91,18 @@ GtkWidget* build_menu(Window::Impl* impl, Window* owner) {
                else
                  gtk_window_fullscreen(GTK_WINDOW(i->window));
              }}});
-  add_menu(
-      bar, accel, impl, "_Window",
-      {{"_Minimize", GDK_KEY_m, ctrl, [](Window::Impl* i) { gtk_window_iconify(GTK_WINDOW(i->window)); }},
-       {"Ma_ximize", 0, none,
-        [](Window::Impl* i) {
-          if (gtk_window_is_maximized(GTK_WINDOW(i->window)))
-            gtk_window_unmaximize(GTK_WINDOW(i->window));
-          else
-            gtk_window_maximize(GTK_WINDOW(i->window));
-        }},
-       {nullptr, 0, none, {}},
-       {"_Close Window", 0, none, close}});
+  add_menu(bar, accel, impl, "_Window",
+           {{"_Minimize", GDK_KEY_m, ctrl,
+             [](Window::Impl* i) { gtk_window_iconify(GTK_WINDOW(i->window)); }},
+            {"Ma_ximize", 0, none,
+             [](Window::Impl* i) {
+               if (gtk_window_is_maximized(GTK_WINDOW(i->window)))
+                 gtk_window_unmaximize(GTK_WINDOW(i->window));
+               else
+                 gtk_window_maximize(GTK_WINDOW(i->window));
+             }},
+            {nullptr, 0, none, {}},
+            {"_Close Window", 0, none, close}});
   add_menu(bar, accel, impl, "_Help", {});
   return bar;
 }

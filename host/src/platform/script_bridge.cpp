@@ -49,8 +49,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   if (message.contains("args") && message["args"].is_object()) call.args = message["args"];
   call.window = impl->config().window.label;
   const char* uri = webkit_web_view_get_uri(impl->view);
-  const auto frame = message.value("origin", Json()).is_string() ? message["origin"].get<std::string>()
-                                                                 : std::string();
+  const auto frame = message.value("origin", Json()).is_string()
+                         ? message["origin"].get<std::string>()
+                         : std::string();
   call.origin = impl->frames.caller_origin(frame, uri ? uri : "");
   impl->bridge_log->debug("invoke {} from {}", bridge::printable(call.name),
                           call.origin.empty() ? "?" : call.origin);

@@ -50,7 +50,7 @@ struct Installed {
     facilities::shell::install(setup, context.opener(), *context.log);
     facilities::process::install(setup, context.lifecycle(), *context.log);
     requests = std::make_unique<facilities::deeplink::OpenRequests>("quibra", context.urls,
-                                                                     context.events, *context.log);
+                                                                    context.events, *context.log);
     facilities::deeplink::install(setup, *requests, context.urls, context.startup_urls);
     facilities::deeplink::register_host_command(setup, context.urls);
     facilities::defaults::install(setup, context.info(), context.events);
@@ -135,7 +135,8 @@ TEST(Access, GrantsExactlyTheMainWindowSetAndKnowsEveryGrantedCommand) {
   // Granted commands are answered or unknown, never refused by the access table.
   for (const auto& name : granted) {
     auto answer = host.call(name);
-    if (!answer.ok()) EXPECT_EQ(answer.error().message.find("not allowed"), std::string::npos) << name;
+    if (!answer.ok())
+      EXPECT_EQ(answer.error().message.find("not allowed"), std::string::npos) << name;
   }
   for (const char* name : {"plugin:shell|open", "plugin:process|restart", "plugin:event|listen",
                            "plugin:updater|download_and_install", "get_startup_deeplink"})
@@ -196,7 +197,8 @@ TEST(DeepLinks, StartupUrlsAreTheFirstOpenRequest) {
 
 TEST(DeepLinks, OpenRequestsCarrySerialisedUrlsAndDropWhatDoesNotParse) {
   Installed host;
-  ASSERT_TRUE(host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"handler", 5}}).ok());
+  ASSERT_TRUE(
+      host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"handler", 5}}).ok());
   host.requests->open({"QUIBRA://auth/callback?code=X", "quibra://[::1", "quibra://a b/c",
                        "https://example.org/auth/callback?code=y", "quibra://auth/callback#a b"});
   const Json expected =
@@ -205,10 +207,12 @@ TEST(DeepLinks, OpenRequestsCarrySerialisedUrlsAndDropWhatDoesNotParse) {
   ASSERT_EQ(host.shell.delivered.size(), 1u);
   EXPECT_EQ(host.shell.delivered[0].second["payload"], expected);
   const std::string log = host.log_text();
-  for (const char* dropped :
-       {"quibra://[::1", "quibra://a b/<redacted>", "https://example.org/auth/callback?code=<redacted>"})
-    EXPECT_NE(log.find(std::string("does not parse as a quibra: URL: ") + dropped), std::string::npos)
-        << dropped << "\n" << log;
+  for (const char* dropped : {"quibra://[::1", "quibra://a b/<redacted>",
+                              "https://example.org/auth/callback?code=<redacted>"})
+    EXPECT_NE(log.find(std::string("does not parse as a quibra: URL: ") + dropped),
+              std::string::npos)
+        << dropped << "\n"
+        << log;
 
   // Nothing usable: no event, and the last request's URLs stay.
   host.requests->open({"quibra://[", "mailto:x@y"});

@@ -18,10 +18,12 @@ TEST(Urls, AreSerialisedAsBrowsersSerialiseThem) {
       {"  quibra://auth/call\nback?co\tde=X\r\n", "quibra://auth/callback?code=X"},
       {"quibra://auth/a/../callback/./x/%2e%2E/?q", "quibra://auth/callback/?q"},
       {"quibra://auth/callback?code=a b\"<>", "quibra://auth/callback?code=a%20b%22%3C%3E"},
-      {"quibra://auth/callback#access_token=é `x`", "quibra://auth/callback#access_token=%C3%A9%20%60x%60"},
+      {"quibra://auth/callback#access_token=é `x`",
+       "quibra://auth/callback#access_token=%C3%A9%20%60x%60"},
       {"quibra://auth/{x}^", "quibra://auth/%7Bx%7D%5E"},
       {"quibra://auth/callback?code=%41", "quibra://auth/callback?code=%41"},
-      {"quibra://AUTH/callback", "quibra://AUTH/callback"},  // the host of this scheme keeps its case
+      {"quibra://AUTH/callback",
+       "quibra://AUTH/callback"},  // the host of this scheme keeps its case
       {"quibra://auth", "quibra://auth"},
       {"quibra://", "quibra://"},
       {"quibra://auth:0080/x", "quibra://auth:80/x"},

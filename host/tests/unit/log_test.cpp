@@ -135,12 +135,11 @@ TEST(Log, KeepsEveryRecordOnOneLineOfBoundedLength) {
             std::string::npos)
       << lines[0];
   EXPECT_LT(lines[1].size(), kMaxMessageBytes + 100);
-  EXPECT_TRUE(lines[1].ends_with(" [" + std::to_string(1'000'000 - kMaxMessageBytes) +
-                                 " more bytes cut]"))
+  EXPECT_TRUE(
+      lines[1].ends_with(" [" + std::to_string(1'000'000 - kMaxMessageBytes) + " more bytes cut]"))
       << lines[1].substr(lines[1].size() - 60);
   // Cut between characters, never inside one.
-  EXPECT_TRUE(lines[2].ends_with("z [3 more bytes cut]"))
-      << lines[2].substr(lines[2].size() - 60);
+  EXPECT_TRUE(lines[2].ends_with("z [3 more bytes cut]")) << lines[2].substr(lines[2].size() - 60);
 
   // A stream of huge records never makes a file larger than the limit.
   for (int i = 0; i < 30; ++i) site->info("{}", std::string(1'000'000, 'w'));
@@ -158,10 +157,9 @@ TEST(Log, FolderAndFilesAreTheOwnersOnly) {
   {
     std::ofstream old(file);  // left by an earlier version, readable by all
   }
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read);
+  std::filesystem::permissions(
+      file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   auto log = Log::open({file, 40000, 3, false});
   ASSERT_TRUE(log.ok());
   const std::string filler(80, 'x');

@@ -86,10 +86,8 @@ TEST(Permissions, GrantTheMicrophoneAndNothingElse) {
     bool granted;
   };
   const Case cases[] = {
-      {{Kind::media, true, false}, true},
-      {{Kind::device_list, false, false}, true},
-      {{Kind::media, true, true}, false},
-      {{Kind::media, false, true}, false},
+      {{Kind::media, true, false}, true},   {{Kind::device_list, false, false}, true},
+      {{Kind::media, true, true}, false},   {{Kind::media, false, true}, false},
       {{Kind::other, false, false}, false},
   };
   for (const Case& c : cases)

@@ -35,10 +35,9 @@ void install(app::Setup& setup, OpenRequests& requests, app::CurrentUrls& urls,
                     if (!startup_urls.empty()) requests.open(std::exchange(startup_urls, {}));
                     return ok();
                   }});
-  setup.command("plugin:deep-link|get_current",
-                [&urls](const bridge::Call&, const bridge::Reply& reply) {
-                  reply.ok(urls.as_json());
-                });
+  setup.command(
+      "plugin:deep-link|get_current",
+      [&urls](const bridge::Call&, const bridge::Reply& reply) { reply.ok(urls.as_json()); });
   for (const char* command : {"register", "unregister", "is_registered"})
     setup.refused_command(std::string("plugin:deep-link|") + command);
 }

@@ -16,7 +16,9 @@ enum class Set { c0, fragment, query, path, userinfo };
 
 bool in_set(unsigned char c, Set set) {
   if (c < 0x20 || c > 0x7E) return true;
-  const auto has = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != chars.npos; };
+  const auto has = [c](std::string_view chars) {
+    return chars.find(static_cast<char>(c)) != chars.npos;
+  };
   switch (set) {
     case Set::c0:
       return false;
@@ -114,7 +116,8 @@ std::optional<std::string> serialise_url(std::string_view text) {
   g_free(valid);
 
   const std::size_t colon = input.find(':');
-  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(input[0])))
+  if (colon == std::string::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(input[0])))
     return std::nullopt;
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = input[i];

@@ -11,9 +11,8 @@ using bridge::Reply;
 
 void install(app::Setup& setup, const app::AppInfo& info, app::EventHub& events) {
   const auto answer = [&setup, &info](std::string name, auto value_of) {
-    setup.command(std::move(name), [&info, value_of](const Call&, const Reply& reply) {
-      reply.ok(value_of(info));
-    });
+    setup.command(std::move(name),
+                  [&info, value_of](const Call&, const Reply& reply) { reply.ok(value_of(info)); });
   };
   answer("plugin:app|version", [](const app::AppInfo& i) { return i.config().version; });
   answer("plugin:app|name", [](const app::AppInfo& i) { return i.config().product_name; });
