@@ -1,7 +1,8 @@
 #include "bridge/bridge.hpp"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "core/text.hpp"
 
 namespace quibra::host::bridge {
 
@@ -170,18 +171,7 @@ void Channel::send(Json message) {
 }
 
 std::string printable(std::string_view name) {
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return escape_bytes(name, is_control, "\\u%04X");
 }
 
 std::optional<std::uint64_t> id_of(const Json& value) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/text.hpp"
+
 namespace quibra::host::log {
 namespace {
 
@@ -163,17 +165,11 @@ std::string redact_parameters(std::string_view part) {
   return out;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Scheme, user-info and path of an address without its query and fragment.
 std::string redact_location(std::string_view location) {
   const std::size_t colon = location.find(':');
   if (colon == std::string_view::npos) return std::string(location);
-  const std::string scheme = lower(location.substr(0, colon));
+  const std::string scheme = lower_ascii(location.substr(0, colon));
   if (scheme == "mailto" || scheme == "tel")
     return std::string(location.substr(0, colon + 1)) + "<redacted>";
   if (location.substr(colon + 1, 2) != "//") return std::string(location);
@@ -189,8 +185,8 @@ std::string redact_location(std::string_view location) {
   const std::string_view rest = location.substr(path);
   // Our own scheme carries nothing but the callback in its path; anything else there may be
   // a code.
-  if (scheme == "quibra" && !rest.empty() && rest != "/" && lower(rest) != "/callback" &&
-      lower(rest) != "/callback/")
+  if (scheme == "quibra" && !rest.empty() && rest != "/" && lower_ascii(rest) != "/callback" &&
+      lower_ascii(rest) != "/callback/")
     out += "/<redacted>";
   else
     out += rest;
@@ -205,26 +201,22 @@ std::string one_line(std::string_view message) {
   if (kept.size() < message.size())
     while (!kept.empty() && (static_cast<unsigned char>(message[kept.size()]) & 0xC0) == 0x80)
       kept.remove_suffix(1);
+  // Line breaks and tabs as their usual escapes, any other control character as \xNN.
   std::string out;
-  out.reserve(kept.size());
   for (const char c : kept) {
-    const auto byte = static_cast<unsigned char>(c);
     if (c == '\n')
       out += "\\n";
     else if (c == '\r')
       out += "\\r";
     else if (c == '\t')
       out += "\\t";
-    else if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
+    else
+      out += escape_bytes(std::string_view(&c, 1), is_control, "\\x%02X");
   }
   if (kept.size() < message.size())
-    out += " [" + std::to_string(message.size() - kept.size()) + " more bytes cut]";
+    out.append(" [")
+        .append(std::to_string(message.size() - kept.size()))
+        .append(" more bytes cut]");
   return out;
 }
 
@@ -234,8 +226,9 @@ std::string redact_url(std::string_view url) {
   const std::size_t question = before_hash.find('?');
   std::string out = redact_location(before_hash.substr(0, question));
   if (question != std::string_view::npos)
-    out += "?" + redact_parameters(before_hash.substr(question + 1));
-  if (hash != std::string_view::npos) out += "#" + redact_parameters(url.substr(hash + 1));
+    out.append("?").append(redact_parameters(before_hash.substr(question + 1)));
+  if (hash != std::string_view::npos)
+    out.append("#").append(redact_parameters(url.substr(hash + 1)));
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace quibra::host::deeplink {
 namespace {
 
@@ -35,32 +37,16 @@ bool in_set(unsigned char c, Set set) {
 }
 
 std::string encode(std::string_view text, Set set) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (in_set(byte, set)) {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return escape_bytes(
+      text, [set](unsigned char c) { return in_set(c, set); }, "%%%02X");
 }
 
 bool is_single_dot(std::string_view segment) {
-  return segment == "." || lower(segment) == "%2e";
+  return segment == "." || lower_ascii(segment) == "%2e";
 }
 
 bool is_double_dot(std::string_view segment) {
-  const std::string s = lower(segment);
+  const std::string s = lower_ascii(segment);
   return s == ".." || s == ".%2e" || s == "%2e." || s == "%2e%2e";
 }
 
@@ -94,7 +80,7 @@ std::optional<std::string> parse_host(std::string_view host) {
     if (inet_pton(AF_INET6, inside.c_str(), address.data()) != 1) return std::nullopt;
     char text[INET6_ADDRSTRLEN];
     inet_ntop(AF_INET6, address.data(), text, sizeof text);
-    return "[" + std::string(text) + "]";
+    return std::string("[").append(text).append("]");
   }
   static constexpr std::string_view forbidden{"\0\t\n\r #/:<>?@[\\]^|", 17};
   if (host.find_first_of(forbidden) != std::string_view::npos) return std::nullopt;
@@ -124,7 +110,7 @@ std::optional<std::string> serialise_url(std::string_view text) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
       return std::nullopt;
   }
-  const std::string scheme = lower(std::string_view(input).substr(0, colon));
+  const std::string scheme = lower_ascii(std::string_view(input).substr(0, colon));
   for (const char* special : {"http", "https", "ws", "wss", "ftp", "file"})
     if (scheme == special) return std::nullopt;
 
@@ -180,7 +166,7 @@ std::optional<std::string> serialise_url(std::string_view text) {
         value = value * 10 + static_cast<unsigned long>(c - '0');
         if (value > 65535) return std::nullopt;
       }
-      port_text = ":" + std::to_string(value);
+      port_text = std::string(":").append(std::to_string(value));
     }
     out += "//";
     if (!userinfo.empty()) out += userinfo + "@";
