@@ -1,14 +1,14 @@
 #include "platform/engine.hpp"
 
-#include <glib.h>
-
 namespace quibra::host::platform {
 
 void configure_web_engine() {
-  // Our pages are forms, lists and small charts: the interpreter runs them fast enough, and
-  // without the JIT tiers the web process is about 10 MB smaller and holds no writable code.
-  // A JSC_useJIT already in the environment wins, for profiling.
-  g_setenv("JSC_useJIT", "false", FALSE);
+  // The JIT stays on. In the host's own view, building, sorting and grouping 100,000
+  // expense-like objects, a JSON round trip and a 5,000-row table update took 2.6x as long
+  // without it (median; 2.2x best), the table alone 3x, against 6 MB less memory at rest and
+  // 60 MB less after the work. Home and Stats recompute over every expense on each change,
+  // so the time is what users feel. A JSC_useJIT in the environment still decides, for
+  // profiling; bench/host/run repeats the comparison.
 }
 
 }  // namespace quibra::host::platform
