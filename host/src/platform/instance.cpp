@@ -101,6 +101,14 @@ void serve_peer(int raw, std::shared_ptr<Instance::Shared> shared) {
   else if (!shared->open)
     answer = fail("the running instance is ending");
   write_all(peer.fd, handoff::encode_answer(answer), Clock::now() + kRequestDeadline);
+  // Closing with the peer's late bytes unread would reset the connection and could lose the
+  // answer on its way: end our side, and read what still comes for a moment.
+  ::shutdown(peer.fd, SHUT_WR);
+  const auto linger = Clock::now() + std::chrono::milliseconds(500);
+  while (wait_for(peer.fd, POLLIN, linger)) {
+    const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+  }
   if (answer)
     shared->main_loop.post([shared, urls = reader.urls()]() mutable {
       if (shared->open && shared->on_urls) shared->on_urls(std::move(urls));

@@ -112,7 +112,11 @@ test("a peer that sends its request slowly holds up neither the window nor anoth
     // The stalled peer is answered with a refusal once its time is up.
     const answer = await new Promise((resolve) => {
       let bytes = Buffer.alloc(0);
-      slow.on("data", (chunk) => (bytes = Buffer.concat([bytes, chunk])));
+      slow.on("data", (chunk) => {
+        clearInterval(drip);
+        bytes = Buffer.concat([bytes, chunk]);
+      });
+      slow.on("error", () => {}); // a byte sent after the answer may meet a closed socket
       slow.on("close", () => resolve(bytes));
     });
     assert.equal(answer[0], 1, "refused");
