@@ -1,7 +1,5 @@
 #include "app/context.hpp"
 
-#include <spdlog/spdlog.h>
-
 namespace quibra::host::app {
 
 void CurrentUrls::replace(std::vector<std::string> urls) {
@@ -24,18 +22,29 @@ bridge::Json CurrentUrls::as_json() const {
   }
 }
 
-void Context::emit(std::string_view event, const bridge::Json& payload) {
-  if (!services) return;
-  for (auto& delivery : events.emit(event, payload))
-    services->deliver(delivery.handler, delivery.message);
+void Context::deliver(std::uint64_t callback, const bridge::Json& message) {
+  if (shell_) shell_->deliver(callback, message);
 }
 
-void Context::open_request(std::vector<std::string> urls) {
-  std::string shown;
-  for (const auto& url : urls) shown += (shown.empty() ? "" : " ") + log::redact_url(url);
-  log->module("deep-link")->info("open request: {}", shown);
-  emit("deep-link://new-url", bridge::Json(urls));
-  this->urls.replace(std::move(urls));
+void Context::open_uri(const std::string& uri, std::function<void(Status)> done) {
+  if (!shell_) return done(fail("the window is not open"));
+  shell_->open_uri(uri, std::move(done));
+}
+
+void Context::quit(int code) {
+  if (shell_) shell_->quit(code);
+}
+
+void Context::restart() {
+  if (shell_) shell_->restart();
+}
+
+const Config& Context::config() const {
+  return startup->config;
+}
+
+std::string Context::shell_version() const {
+  return shell_ ? shell_->shell_version() : std::string();
 }
 
 }  // namespace quibra::host::app

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ports.hpp"
 #include "bridge/bridge.hpp"
+#include "core/dispatcher.hpp"
 #include "core/result.hpp"
 #include "log/log.hpp"
 #include "site/table.hpp"
@@ -51,14 +51,9 @@ struct Startup {
   bridge::AccessTable access;
 };
 
-// What the facilities need from the running window; provided by the platform layer.
-class Services {
+// What the running window provides; the platform layer implements it.
+class Shell : public Pages, public Opener, public Lifecycle {
  public:
-  virtual ~Services() = default;
-  virtual void deliver(std::uint64_t callback, const bridge::Json& message) = 0;
-  virtual void open_uri(const std::string& uri, std::function<void(Status)> done) = 0;
-  virtual void quit(int code) = 0;
-  virtual void restart() = 0;
   virtual std::string shell_version() const = 0;
 };
 
@@ -74,26 +69,37 @@ class CurrentUrls {
   std::optional<std::vector<std::string>> urls_;
 };
 
-struct Facility {
-  std::string name;
-  std::function<Status()> setup;  // run when the application is built, in install order
-};
-
-// Everything the start-up sequence assembles before the window exists.
-struct Context {
+// Everything the start-up sequence assembles. The facilities are installed before the
+// window exists, so the ports they are given forward to the shell once it is attached;
+// until then a message to the page is dropped and a request to the shell fails.
+class Context final : Pages, Opener, Lifecycle, AppInfo {
+ public:
   std::shared_ptr<log::Log> log;
   bridge::Registry commands;
-  bridge::Events events;
-  CurrentUrls urls;
   std::vector<Facility> facilities;
+  EventHub events{static_cast<Pages&>(*this)};
+  CurrentUrls urls;
   std::vector<std::string> startup_urls;  // the first start's own URLs
-  Services* services = nullptr;           // set once the window exists
+  Dispatcher main_loop;
   const Startup* startup = nullptr;
 
-  void install(Facility facility) { facilities.push_back(std::move(facility)); }
-  void emit(std::string_view event, const bridge::Json& payload);
-  // An open request: the event to every page, then the current list replaced.
-  void open_request(std::vector<std::string> urls);
+  Setup setup() { return Setup(commands, facilities); }
+  void attach(Shell* shell) { shell_ = shell; }
+
+  Pages& pages() { return *this; }
+  Opener& opener() { return *this; }
+  Lifecycle& lifecycle() { return *this; }
+  const AppInfo& info() const { return *this; }
+
+ private:
+  void deliver(std::uint64_t callback, const bridge::Json& message) override;
+  void open_uri(const std::string& uri, std::function<void(Status)> done) override;
+  void quit(int code) override;
+  void restart() override;
+  const Config& config() const override;
+  std::string shell_version() const override;
+
+  Shell* shell_ = nullptr;
 };
 
 }  // namespace quibra::host::app

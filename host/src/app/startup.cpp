@@ -9,7 +9,12 @@
 #include <iostream>
 
 #include "app/settings.hpp"
-#include "facilities/facilities.hpp"
+#include "facilities/deeplink/facility.hpp"
+#include "facilities/defaults/facility.hpp"
+#include "facilities/log/facility.hpp"
+#include "facilities/process/facility.hpp"
+#include "facilities/shell/facility.hpp"
+#include "facilities/updater/facility.hpp"
 #include "platform/instance.hpp"
 #include "platform/window.hpp"
 
@@ -111,19 +116,21 @@ int run(const Variant& variant, int argc, char** argv) {
   // 1. The builder: the context the facilities install into.
   Context context;
   const Config early = make_config(variant);
+  Setup setup = context.setup();
 
-  // 2. Logging.
-  auto log = log::Log::open({log::default_file(early.identifier, early.product_name)});
+  // 2. Logging; the file is opened once this process knows it is the one that keeps running.
+  log::Options log_options{log::default_file(early.identifier, early.product_name)};
+  log_options.to_file = false;
+  auto log = log::Log::open(log_options);
   if (!log) return running_failed(log.error().message);
   context.log = std::move(*log);
-  log::install(context);
+  facilities::log::install(setup, *context.log);
   auto host = context.log->module("host");
-  host->info("{} {} starting (process {})", early.product_name, early.version, ::getpid());
 
   // 3 to 6. Updater, shell-open, process, deep links.
-  updater::install(context);
-  shell::install(context);
-  process::install(context);
+  facilities::updater::install(setup, *context.log);
+  facilities::shell::install(setup, context.opener(), *context.log);
+  facilities::process::install(setup, context.lifecycle(), *context.log);
   context.startup_urls = open_request_urls(argc, argv, early.scheme);
   auto instance = platform::Instance::claim(platform::Instance::default_socket(early.identifier),
                                             context.startup_urls);
@@ -132,11 +139,16 @@ int run(const Variant& variant, int argc, char** argv) {
     host->info("handed {} URL(s) to the running instance", context.startup_urls.size());
     return 0;
   }
-  deeplink::install(context);
+  if (auto opened = context.log->open_file(); !opened)
+    return running_failed(opened.error().message);
+  host->info("{} {} starting (process {})", early.product_name, early.version, ::getpid());
+  facilities::deeplink::OpenRequests requests(early.scheme, context.urls, context.events,
+                                              *context.log);
+  facilities::deeplink::install(setup, requests, context.urls, context.startup_urls);
 
   // 7. The host's own command (and the window shell's default commands).
-  deeplink::register_host_command(context);
-  core::install_defaults(context);
+  facilities::deeplink::register_host_command(setup, context.urls);
+  facilities::defaults::install(setup, context.info(), context.events);
 
   // 8. Configuration, site table and access table on the start-up thread.
   StartupOutcome outcome = build_startup_on_thread(variant);
@@ -163,17 +175,21 @@ int run(const Variant& variant, int argc, char** argv) {
   options.cache_dir = std::filesystem::path(g_get_user_cache_dir()) / early.identifier;
   options.executable = own_executable(argv[0]);
   options.before_restart = [listener] { listener->release(); };
-  auto window = platform::Window::create(context, std::move(options));
+  auto window = platform::Window::create(
+      {*outcome.startup, context.commands, context.events, *context.log}, std::move(options));
   if (!window) return running_failed(window.error().message);
   platform::Window* shown = window->get();
-  listener->listen([&context, shown](std::vector<std::string> urls) {
+  context.attach(shown);
+  listener->listen(context.main_loop.poster(), [&requests, shown](std::vector<std::string> urls) {
     shown->present();
-    if (!urls.empty()) context.open_request(std::move(urls));
+    if (!urls.empty()) requests.open(urls);
   });
 
   // 10. The event loop.
   const int status = shown->run();
   host->info("exiting with status {}", status);
+  listener->release();
+  context.attach(nullptr);
   context.log->flush();
   return status;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
+
 namespace quibra::host::bridge {
 
 Reply::Reply(Sink sink) : state_(std::make_shared<State>()) {
@@ -28,9 +30,9 @@ void Registry::add(std::string name, Handler handler) {
   handlers_.insert_or_assign(std::move(name), std::move(handler));
 }
 
-void Registry::add_unsupported(std::string name) {
+void Registry::add_known(std::string name) {
   handlers_.emplace(std::move(name), [](const Call& call, const Reply& reply) {
-    reply.fail("Command " + call.name + " not supported");
+    reply.fail("Command " + printable(call.name) + " not found");
   });
 }
 
@@ -129,9 +131,9 @@ bool AccessTable::allows(std::string_view name, std::string_view window,
 void dispatch(const Registry& registry, const AccessTable& access, const Call& call,
               const Reply& reply) {
   const Handler* handler = registry.find(call.name);
-  if (!handler) return reply.fail("Command " + call.name + " not found");
+  if (!handler) return reply.fail("Command " + printable(call.name) + " not found");
   if (!access.allows(call.name, call.window, call.origin))
-    return reply.fail("Command " + call.name + " not allowed by ACL");
+    return reply.fail("Command " + printable(call.name) + " not allowed by ACL");
   (*handler)(call, reply);
 }
 
@@ -166,6 +168,10 @@ Result<Channel> Channel::from_arg(const Json& value, Send send) {
 
 void Channel::send(Json message) {
   send_(id_, Json{{"index", next_index_++}, {"message", std::move(message)}});
+}
+
+std::string printable(std::string_view name) {
+  return escape_bytes(name, is_control, "\\u%04X");
 }
 
 std::optional<std::uint64_t> id_of(const Json& value) {

@@ -54,8 +54,8 @@ using Handler = std::function<void(const Call&, const Reply&)>;
 class Registry {
  public:
   void add(std::string name, Handler handler);
-  // Known to the host but answering a "not supported" error.
-  void add_unsupported(std::string name);
+  // Known to the host but granted to no window, so the access table refuses it.
+  void add_known(std::string name);
   const Handler* find(std::string_view name) const;
   std::vector<std::string> names() const;
 
@@ -132,6 +132,10 @@ class Channel {
   std::uint64_t next_index_ = 0;
   Send send_;
 };
+
+// The name as refusal texts show it: control characters (a NUL too) as \u escapes, so the
+// text reaches the page whole.
+std::string printable(std::string_view name);
 
 // A non-negative integer id (callback, subscription, channel) out of a JSON value.
 std::optional<std::uint64_t> id_of(const Json& value);

@@ -1,14 +1,15 @@
-// Runs at document start in the top frame, before the page's own scripts.
+// Runs at document start in the top frame of the views' own documents, before the page's own
+// scripts: the bridge objects the views use. Requests go to the bridge's port script, which
+// runs in a world of its own, through events on the window.
 (() => {
   "use strict";
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const port = handlers && handlers.quibra;
-  if (!port || window.__QUIBRA_HOST__) return;
-  const post = port.postMessage.bind(port);
-  const nonce = "%QUIBRA_NONCE%";
+  const origin = %QUIBRA_ORIGIN%;
+  if (location.origin !== origin || window.__QUIBRA_HOST__) return;
 
   const callbacks = new Map();
   let nextCallback = 1;
+  const pending = new Map();
+  let nextCall = 1;
 
   function transformCallback(fn, once = false) {
     const id = nextCallback++;
@@ -45,19 +46,23 @@
     }
   }
 
+  window.addEventListener("quibra:answer", (event) => {
+    if (typeof event.detail !== "string") return;
+    const answer = JSON.parse(event.detail);
+    const entry = pending.get(answer.call);
+    if (!entry) return;
+    pending.delete(answer.call);
+    if (answer.ok) entry.resolve(answer.value);
+    else entry.reject(new Error(answer.error));
+  });
+
   function invoke(cmd, args = {}) {
-    let body;
-    try {
-      body = JSON.stringify({ cmd: String(cmd), args: args ?? {}, nonce });
-    } catch (error) {
-      return Promise.reject(error);
-    }
-    return post(body).then(
-      (value) => value,
-      (error) => {
-        throw new Error(typeof error === "string" ? error : (error && error.message) || String(error));
-      },
-    );
+    return new Promise((resolve, reject) => {
+      const call = nextCall++;
+      const detail = JSON.stringify({ call, cmd: String(cmd), args: args ?? {} });
+      pending.set(call, { resolve, reject });
+      window.dispatchEvent(new CustomEvent("quibra:invoke", { detail }));
+    });
   }
 
   const host = Object.freeze({ invoke, transformCallback, Channel, __deliver: deliver });

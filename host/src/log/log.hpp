@@ -24,7 +24,11 @@ struct Options {
   std::size_t max_bytes = 40000;
   std::size_t kept_files = 3;
   bool to_stdout = true;
+  bool to_file = true;  // false: the file is opened later by open_file()
 };
+
+// Longer messages are cut, so one record can never outgrow a log file.
+inline constexpr std::size_t kMaxMessageBytes = 4000;
 
 // "<XDG_STATE_HOME or ~/.local/state>/<identifier>/logs/<product>.log"
 std::filesystem::path default_file(std::string_view identifier, std::string_view product);
@@ -35,17 +39,25 @@ class Log {
   static Result<std::shared_ptr<Log>> open(const Options& options);
 
   std::shared_ptr<spdlog::logger> module(const std::string& name);
+  // Adds the file to every module: only the instance that keeps running writes to it.
+  Status open_file();
   void flush();
 
  private:
-  explicit Log(std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks);
+  Log(Options options, std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks);
 
+  Options options_;
   std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks_;
   std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> modules_;
 };
 
-// The URL with every query and fragment parameter value replaced, so codes and
-// tokens of quibra:// callbacks (or of any address) never reach the log.
+// The URL with every query and fragment parameter value, any user-info, the path of a
+// quibra: URL other than its callback path, and mail and telephone addresses replaced, so
+// codes, tokens and personal addresses never reach the log.
 std::string redact_url(std::string_view url);
+
+// The message as one line: control characters written as escapes, and cut to
+// kMaxMessageBytes.
+std::string one_line(std::string_view message);
 
 }  // namespace quibra::host::log

@@ -1,19 +1,40 @@
 #include "platform/instance.hpp"
 
-#include <glib-unix.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+
+#include "facilities/deeplink/handoff.hpp"
 
 namespace quibra::host::platform {
+
+namespace handoff = deeplink::handoff;
+using Clock = std::chrono::steady_clock;
+
+struct Instance::Shared {
+  Dispatcher::Poster main_loop;
+  OnUrls on_urls;
+  std::atomic<bool> open{true};
+  std::atomic<int> readers{0};
+};
+
 namespace {
 
-constexpr std::size_t kMaxRequest = 64 * 1024;
+// A peer gets this long to send its whole request, however it spaces its bytes.
+constexpr auto kRequestDeadline = std::chrono::seconds(3);
+// A second start waits this long for the running instance's answer.
+constexpr auto kAnswerDeadline = std::chrono::seconds(10);
+constexpr int kMaxReaders = 16;
 
 struct Fd {
   int fd = -1;
@@ -33,34 +54,82 @@ Result<sockaddr_un> address_of(const std::filesystem::path& socket) {
   return address;
 }
 
-void set_timeout(int fd, int seconds) {
-  timeval timeout{seconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+// Waits for the descriptor until the deadline; false when it passed.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd item{fd, events, 0};
+    const int n = ::poll(&item, 1, static_cast<int>(left.count()));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
 }
 
-bool write_all(int fd, const std::string& data) {
+bool write_all(int fd, std::string_view data, Clock::time_point deadline) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    if (!wait_for(fd, POLLOUT, deadline)) return false;
+    const ssize_t n =
+        ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-// Reads until the blank line that ends a request (or the peer closes).
-std::string read_request(int fd) {
-  std::string data;
-  char buffer[4096];
-  while (data.size() < kMaxRequest && data.find("\n\n") == std::string::npos) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
+// Reads one request from a peer of the same user and answers it.
+void serve_peer(int raw, std::shared_ptr<Instance::Shared> shared) {
+  Fd peer(raw);
+  const auto deadline = Clock::now() + kRequestDeadline;
+  handoff::RequestReader reader;
+  char buffer[16384];
+  while (reader.state() == handoff::RequestReader::State::more) {
+    if (!wait_for(peer.fd, POLLIN, deadline)) break;
+    const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
+    reader.feed({buffer, static_cast<std::size_t>(n)});
   }
-  return data;
+  Status answer = ok();
+  if (reader.state() == handoff::RequestReader::State::refused)
+    answer = fail(reader.refusal());
+  else if (reader.state() == handoff::RequestReader::State::more)
+    answer = fail("incomplete request");
+  else if (!shared->open)
+    answer = fail("the running instance is ending");
+  write_all(peer.fd, handoff::encode_answer(answer), Clock::now() + kRequestDeadline);
+  // Closing with the peer's late bytes unread would reset the connection and could lose the
+  // answer on its way: end our side, and read what still comes for a moment.
+  ::shutdown(peer.fd, SHUT_WR);
+  const auto linger = Clock::now() + std::chrono::milliseconds(500);
+  while (wait_for(peer.fd, POLLIN, linger)) {
+    const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+  }
+  if (answer)
+    shared->main_loop.post([shared, urls = reader.urls()]() mutable {
+      if (shared->open && shared->on_urls) shared->on_urls(std::move(urls));
+    });
+}
+
+Status hand_over(int fd, const std::vector<std::string>& urls) {
+  auto request = handoff::encode_request(urls);
+  if (!request) return request.error();
+  const auto deadline = Clock::now() + kAnswerDeadline;
+  if (!write_all(fd, *request, deadline)) return fail("the running instance did not listen");
+  std::string answer;
+  char buffer[512];
+  for (;;) {
+    if (auto status = handoff::decode_answer(answer)) return *status;
+    if (!wait_for(fd, POLLIN, deadline)) return fail("the running instance did not answer");
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return fail("the running instance did not answer");
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -68,6 +137,8 @@ std::string read_request(int fd) {
 std::filesystem::path Instance::default_socket(const std::string& identifier) {
   return std::filesystem::path(g_get_user_runtime_dir()) / identifier / "instance";
 }
+
+Instance::Instance(std::filesystem::path socket, int fd) : socket_(std::move(socket)), fd_(fd) {}
 
 Result<std::unique_ptr<Instance>> Instance::claim(const std::filesystem::path& socket,
                                                   const std::vector<std::string>& urls) {
@@ -82,14 +153,8 @@ Result<std::unique_ptr<Instance>> Instance::claim(const std::filesystem::path& s
     Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (client.fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
     if (::connect(client.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-      set_timeout(client.fd, 5);
-      std::string request = "open\n";
-      for (const auto& url : urls) request += url + "\n";
-      request += "\n";
-      char answer[3] = {};
-      if (!write_all(client.fd, request) || ::recv(client.fd, answer, 2, MSG_WAITALL) != 2 ||
-          std::string_view(answer, 2) != "ok")
-        return fail("the running instance did not take the request");
+      if (auto status = hand_over(client.fd, urls); !status)
+        return fail("the running instance did not take the URLs: " + status.error().message);
       return std::unique_ptr<Instance>();
     }
     if (errno != ECONNREFUSED && errno != ENOENT)
@@ -103,7 +168,7 @@ Result<std::unique_ptr<Instance>> Instance::claim(const std::filesystem::path& s
     const int bound =
         ::bind(server.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     ::umask(previous);
-    if (bound == 0 && ::listen(server.fd, 8) == 0)
+    if (bound == 0 && ::listen(server.fd, 16) == 0)
       return std::unique_ptr<Instance>(new Instance(socket, server.release()));
     if (errno != EADDRINUSE)
       return fail("cannot listen on " + socket.string() + ": " + std::strerror(errno));
@@ -116,43 +181,48 @@ Instance::~Instance() {
   release();
 }
 
-void Instance::listen(OnUrls on_urls) {
-  on_urls_ = std::move(on_urls);
-  source_ = g_unix_fd_add(
-      fd_, G_IO_IN,
-      [](gint, GIOCondition, gpointer self) -> gboolean {
-        static_cast<Instance*>(self)->accept_one();
-        return G_SOURCE_CONTINUE;
-      },
-      this);
-}
-
-void Instance::accept_one() {
-  Fd peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-  if (peer.fd < 0) return;
-  // Only the same user may hand requests over.
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  if (getsockopt(peer.fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
-      credentials.uid != ::getuid())
-    return;
-  set_timeout(peer.fd, 2);
-  const std::string request = read_request(peer.fd);
-  if (!request.starts_with("open\n")) return;
-  std::vector<std::string> urls;
-  std::size_t start = 5;
-  while (start < request.size()) {
-    const std::size_t end = request.find('\n', start);
-    if (end == std::string::npos || end == start) break;
-    urls.push_back(request.substr(start, end - start));
-    start = end + 1;
-  }
-  write_all(peer.fd, "ok");
-  if (on_urls_) on_urls_(std::move(urls));
+void Instance::listen(Dispatcher::Poster main_loop, OnUrls on_urls) {
+  if (fd_ < 0 || acceptor_.joinable()) return;
+  shared_ = std::make_shared<Shared>();
+  shared_->main_loop = std::move(main_loop);
+  shared_->on_urls = std::move(on_urls);
+  if (::pipe2(wake_, O_CLOEXEC) != 0) return;
+  acceptor_ = std::thread([fd = fd_, wake = wake_[0], shared = shared_] {
+    for (;;) {
+      pollfd items[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+      if (::poll(items, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (items[1].revents) return;
+      const int peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (peer < 0) continue;
+      // Only the same user may hand requests over.
+      ucred credentials{};
+      socklen_t length = sizeof credentials;
+      if (getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+          credentials.uid != ::getuid() || shared->readers >= kMaxReaders) {
+        ::close(peer);
+        continue;
+      }
+      ++shared->readers;
+      std::thread([peer, shared] {
+        serve_peer(peer, shared);
+        --shared->readers;
+      }).detach();
+    }
+  });
 }
 
 void Instance::release() {
-  if (source_) g_source_remove(std::exchange(source_, 0));
+  if (shared_) shared_->open = false;
+  if (acceptor_.joinable()) {
+    const char wake = 1;
+    [[maybe_unused]] auto written = ::write(wake_[1], &wake, 1);
+    acceptor_.join();
+  }
+  for (int& end : wake_)
+    if (end >= 0) ::close(std::exchange(end, -1));
   if (fd_ >= 0) {
     ::close(std::exchange(fd_, -1));
     ::unlink(socket_.c_str());

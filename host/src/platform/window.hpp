@@ -1,21 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/context.hpp"
 #include "core/result.hpp"
+#include "platform/engine.hpp"
 
 namespace quibra::host::platform {
 
-// Settings the web engine reads from the environment, for this process and the web and
-// network processes it starts. Call first, before any other thread exists.
-void configure_web_engine();
-
-// The main window with its web view: serves the embedded site through the app scheme,
-// carries the bridge, the menu, downloads, permissions and automation.
-class Window final : public app::Services {
+// The main window with its menu and web view. Its parts: the embedded site's scheme
+// handler, the script bridge, navigation, downloads and permissions.
+class Window final : public app::Shell {
  public:
   struct Options {
     std::filesystem::path data_dir;  // persistent web storage
@@ -23,8 +21,15 @@ class Window final : public app::Services {
     std::filesystem::path executable;  // re-executed by restart
     std::function<void()> before_restart;
   };
+  // What the window uses of the host.
+  struct Needs {
+    const app::Startup& startup;
+    const bridge::Registry& commands;
+    app::EventHub& events;
+    log::Log& log;
+  };
 
-  static Result<std::unique_ptr<Window>> create(app::Context& context, Options options);
+  static Result<std::unique_ptr<Window>> create(Needs needs, Options options);
   ~Window() override;
 
   // Runs the event loop until the window closes or a command ends the process.

@@ -8,13 +8,35 @@ import { after, test } from "node:test";
 import { useDesktop, installRecordingBrowser, repo, until } from "./support/harness.mjs";
 
 let browser;
-let foreign; // a page of another origin, on loopback
+let foreign; // pages of another origin, on loopback
+const reports = []; // what a framed foreign page managed to do
 
 const ctx = useDesktop({
   setup: async (desktop) => {
     browser = installRecordingBrowser(desktop.home);
     foreign = http.createServer((request, response) => {
+      if (request.url === "/report") {
+        let body = "";
+        request.on("data", (chunk) => (body += chunk));
+        request.on("end", () => {
+          reports.push(JSON.parse(body));
+          response.end();
+        });
+        return;
+      }
       response.writeHead(200, { "content-type": "text/html" });
+      if (request.url.startsWith("/frame")) {
+        // Calls the host with whatever key it was given, claiming the views' origin.
+        response.end(`<!doctype html><title>framed</title><script>
+          const report = (r) => fetch("/report", { method: "POST", body: JSON.stringify(r) });
+          const port = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quibra;
+          const key = new URLSearchParams(location.search).get("key");
+          if (!port) report({ reached: false });
+          else port.postMessage(JSON.stringify({ cmd: "plugin:app|version", args: {}, nonce: key, origin: "app://main" }))
+            .then((value) => report({ ok: true, value }), (error) => report({ ok: false, error: String(error) }));
+        </script>`);
+        return;
+      }
       response.end("<!doctype html><title>elsewhere</title><p>another origin</p>");
     });
     foreign.listen(0, "127.0.0.1");
@@ -39,6 +61,10 @@ test("the bridge is in place before page scripts and answers commands", async ()
     ["plugin:shell|execute", { program: "sh", args: ["-c", "true"] }, { ok: false, error: "Command plugin:shell|execute not allowed by ACL" }],
     ["plugin:fs|read_file", {}, { ok: false, error: "Command plugin:fs|read_file not found" }],
     ["plugin:updater|check", {}, { ok: false, error: "updater not available yet" }],
+    // Granted but not offered: the same text as any unknown command.
+    ["plugin:menu|new", {}, { ok: false, error: "Command plugin:menu|new not found" }],
+    // A NUL in the name does not cut the text short.
+    ["plugin:app|version\u0000x", {}, { ok: false, error: "Command plugin:app|version\\u0000x not found" }],
     ["plugin:shell|open", { path: "file:///etc/passwd" }, { ok: false, error: "refused to open the address: only mailto:, tel:, http and https addresses are opened" }],
     ["plugin:shell|open", { path: "https://-x.example" }, { ok: false, error: "refused to open the address: only mailto:, tel:, http and https addresses are opened" }],
   ];
@@ -90,19 +116,54 @@ test("a _blank web link goes to the system handler; a plain link navigates in th
   assert.deepEqual(browser.opened(), ["https://example.org/path?x=1"], "nothing more was opened");
 });
 
-test("a page from another origin can call nothing", async () => {
+test("a page from another origin gets no bridge and can call nothing", async () => {
   const address = `http://127.0.0.1:${foreign.address().port}/`;
   await ctx.session.navigate(address);
   await until("the foreign page", async () => (await ctx.session.title()) === "elsewhere");
-  assert.deepEqual(await ctx.session.invoke("get_startup_deeplink"), {
-    ok: false,
-    error: "Command get_startup_deeplink not allowed by ACL",
-  });
-  // Going around the page script does not help either.
-  const direct = await ctx.session.executeAsync(`
+  assert.deepEqual(
+    await ctx.session.execute(
+      "return [typeof window.__QUIBRA_HOST__, typeof window.__QUIBRA_DESKTOP__, typeof window.webkit?.messageHandlers?.quibra]",
+    ),
+    ["undefined", "undefined", "undefined"],
+  );
+});
+
+test("a frame of another origin inside the views' page is not loaded and calls nothing", async () => {
+  // Whatever key a foreign top-level page could read from the bridge, the frame is given.
+  await ctx.session.navigate(`http://127.0.0.1:${foreign.address().port}/`);
+  await until("the foreign page", async () => (await ctx.session.title()) === "elsewhere");
+  const stolen = await ctx.session.executeAsync(`
     const done = arguments[arguments.length - 1];
-    window.webkit.messageHandlers.quibra.postMessage(JSON.stringify({ cmd: "plugin:app|version", args: {} }))
-      .then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: String(e && e.message || e) }));`);
-  assert.equal(direct.ok, false);
-  assert.match(direct.e, /not allowed by ACL/);
+    const host = window.__QUIBRA_HOST__;
+    if (!host) return done("");
+    const stringify = JSON.stringify;
+    JSON.stringify = function (value) {
+      if (value && value.nonce) done(value.nonce);
+      return stringify.apply(this, arguments);
+    };
+    host.invoke("plugin:app|version").catch(() => {});
+    setTimeout(() => done(""), 1000);`);
+
+  await backHome();
+  const frame = `http://127.0.0.1:${foreign.address().port}/frame?key=${encodeURIComponent(stolen)}`;
+  await ctx.session.execute(
+    `const f = document.createElement("iframe"); f.src = arguments[0]; document.body.append(f);`,
+    frame,
+  );
+  await until("the frame's fate", () => reports.length > 0 || /\[WARN\]\[host\] frame refused: /.test(ctx.desktop.home.log()));
+  await new Promise((resolve) => setTimeout(resolve, 500)); // a report already on its way
+  assert.deepEqual(reports, [], "the framed page never ran");
+  assert.match(ctx.desktop.home.log(), /frame refused: http:\/\/127\.0\.0\.1:\d+\/frame\?key=(<redacted>)?$/m);
+  assert.equal(await ctx.session.url(), "app://main/en/sign-in/");
+});
+
+test("page code cannot reach the host but through the bridge, which reports the true origin", async () => {
+  await backHome();
+  assert.equal(await ctx.session.execute("return typeof window.webkit?.messageHandlers?.quibra"), "undefined");
+  // A forged request event carries no origin of its own: the port script adds the frame's.
+  const answer = await ctx.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    addEventListener("quibra:answer", (e) => { const a = JSON.parse(e.detail); if (a.call === 7e9) done(a); });
+    dispatchEvent(new CustomEvent("quibra:invoke", { detail: JSON.stringify({ call: 7e9, cmd: "plugin:app|name", args: {}, origin: "https://evil.example" }) }));`);
+  assert.deepEqual(answer, { call: 7e9, ok: true, value: "Quibra" });
 });

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/settings.hpp"
 #include "app/startup.hpp"
-#include "facilities/facilities.hpp"
+#include "facilities/deeplink/facility.hpp"
+#include "facilities/defaults/facility.hpp"
+#include "facilities/log/facility.hpp"
+#include "facilities/process/facility.hpp"
+#include "facilities/shell/facility.hpp"
+#include "facilities/updater/facility.hpp"
 #include "test_log.hpp"
 
 namespace quibra::host {
@@ -13,22 +21,50 @@ namespace {
 using bridge::Json;
 using quibra::host::testing::TempDir;
 
+// Stands in for the window: keeps what would reach the page.
+struct RecordingShell final : app::Shell {
+  std::vector<std::pair<std::uint64_t, Json>> delivered;
+  void deliver(std::uint64_t callback, const Json& message) override {
+    delivered.emplace_back(callback, message);
+  }
+  void open_uri(const std::string&, std::function<void(Status)> done) override {
+    done(fail("no browser here"));
+  }
+  void quit(int) override {}
+  void restart() override {}
+  std::string shell_version() const override { return "test shell"; }
+};
+
 // The host's context with every facility installed, as the start-up sequence builds it.
 struct Installed {
   TempDir dir;
   app::Context context;
   app::Startup startup = app::build_startup({});
+  RecordingShell shell;
+  std::unique_ptr<facilities::deeplink::OpenRequests> requests;
 
   Installed() {
     context.log = quibra::host::testing::quiet_log(dir);
-    log::install(context);
-    updater::install(context);
-    shell::install(context);
-    process::install(context);
-    deeplink::install(context);
-    deeplink::register_host_command(context);
-    core::install_defaults(context);
+    auto setup = context.setup();
+    facilities::log::install(setup, *context.log);
+    facilities::updater::install(setup, *context.log);
+    facilities::shell::install(setup, context.opener(), *context.log);
+    facilities::process::install(setup, context.lifecycle(), *context.log);
+    requests = std::make_unique<facilities::deeplink::OpenRequests>("quibra", context.urls,
+                                                                    context.events, *context.log);
+    facilities::deeplink::install(setup, *requests, context.urls, context.startup_urls);
+    facilities::deeplink::register_host_command(setup, context.urls);
+    facilities::defaults::install(setup, context.info(), context.events);
     context.startup = &startup;
+    context.attach(&shell);
+  }
+
+  std::string log_text() {
+    context.log->flush();
+    std::ifstream in(dir.path / "Quibra.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   Result<Json> call(std::string name, Json args = Json::object(), std::string origin = "app://main",
@@ -69,7 +105,11 @@ TEST(Access, DecidesByNameWindowAndOrigin) {
        "Command get_startup_deeplink not allowed by ACL"},
       {"plugin:updater|check", "app://main", "main", "updater not available yet"},
       {"plugin:updater|download_and_install", "app://main", "main", "updater not available yet"},
-      {"plugin:menu|new", "app://main", "main", "Command plugin:menu|new not supported"},
+      // Granted to the window but not offered: the same text as any unknown command.
+      {"plugin:menu|new", "app://main", "main", "Command plugin:menu|new not found"},
+      {"plugin:tray|new", "app://main", "main", "Command plugin:tray|new not found"},
+      {"plugin:deep-link|register", "app://main", "main",
+       "Command plugin:deep-link|register not allowed by ACL"},
       {"plugin:shell|open", "app://main", "main",
        "refused to open the address: only mailto:, tel:, http and https addresses are opened"},
   };
@@ -93,7 +133,12 @@ TEST(Access, GrantsExactlyTheMainWindowSetAndKnowsEveryGrantedCommand) {
                           [](const std::string& name) { return name.starts_with("plugin:"); }),
             101);
   EXPECT_EQ(granted.size(), 102u);
-  for (const auto& name : granted) EXPECT_NE(host.context.commands.find(name), nullptr) << name;
+  // Granted commands are answered or unknown, never refused by the access table.
+  for (const auto& name : granted) {
+    auto answer = host.call(name);
+    if (!answer.ok())
+      EXPECT_EQ(answer.error().message.find("not allowed"), std::string::npos) << name;
+  }
   for (const char* name : {"plugin:shell|open", "plugin:process|restart", "plugin:event|listen",
                            "plugin:updater|download_and_install", "get_startup_deeplink"})
     EXPECT_TRUE(granted.contains(name)) << name;
@@ -131,7 +176,8 @@ TEST(Shell, OpensOnlyMailPhoneAndWebAddresses) {
       {" https://example.org", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(shell::may_open(c.address), c.allowed) << c.address;
+  for (const Case& c : cases)
+    EXPECT_EQ(facilities::shell::may_open(c.address), c.allowed) << c.address;
 }
 
 TEST(DeepLinks, StartupUrlsAreTheFirstOpenRequest) {
@@ -144,10 +190,58 @@ TEST(DeepLinks, StartupUrlsAreTheFirstOpenRequest) {
     ASSERT_TRUE(facility.setup().ok()) << facility.name;
   EXPECT_EQ(*host.call("get_startup_deeplink"), Json::array({"quibra://auth/callback?code=first"}));
 
-  host.context.open_request({"quibra://auth/callback?code=a", "quibra://auth/callback?code=b"});
+  host.requests->open({"quibra://auth/callback?code=a", "quibra://auth/callback?code=b"});
   const Json both = Json::array({"quibra://auth/callback?code=a", "quibra://auth/callback?code=b"});
   EXPECT_EQ(*host.call("get_startup_deeplink"), both);
   EXPECT_EQ(*host.call("plugin:deep-link|get_current"), both);
+}
+
+TEST(DeepLinks, OpenRequestsCarrySerialisedUrlsAndDropWhatDoesNotParse) {
+  Installed host;
+  ASSERT_TRUE(
+      host.call("plugin:event|listen", {{"event", "deep-link://new-url"}, {"handler", 5}}).ok());
+  host.requests->open({"QUIBRA://auth/callback?code=X", "quibra://[::1", "quibra://a b/c",
+                       "https://example.org/auth/callback?code=y", "quibra://auth/callback#a b"});
+  const Json expected =
+      Json::array({"quibra://auth/callback?code=X", "quibra://auth/callback#a%20b"});
+  EXPECT_EQ(*host.call("get_startup_deeplink"), expected);
+  ASSERT_EQ(host.shell.delivered.size(), 1u);
+  EXPECT_EQ(host.shell.delivered[0].second["payload"], expected);
+  const std::string log = host.log_text();
+  for (const char* dropped : {"quibra://[::1", "quibra://a b/<redacted>",
+                              "https://example.org/auth/callback?code=<redacted>"})
+    EXPECT_NE(log.find(std::string("does not parse as a quibra: URL: ") + dropped),
+              std::string::npos)
+        << dropped << "\n"
+        << log;
+
+  // Nothing usable: no event, and the last request's URLs stay.
+  host.requests->open({"quibra://[", "mailto:x@y"});
+  EXPECT_EQ(host.shell.delivered.size(), 1u);
+  EXPECT_EQ(*host.call("get_startup_deeplink"), expected);
+}
+
+TEST(Refusals, ShowControlCharactersOfTheNameAsEscapes) {
+  Installed host;
+  struct Case {
+    std::string name;
+    const char* error;
+  };
+  const Case cases[] = {
+      {std::string("plugin:app|version\0x", 20), "Command plugin:app|version\\u0000x not found"},
+      {std::string("\0", 1), "Command \\u0000 not found"},
+      {"plugin:shell|execute\n", "Command plugin:shell|execute\\u000A not found"},
+  };
+  for (const Case& c : cases) {
+    auto answer = host.call(c.name);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().message, c.error);
+  }
+  // Known but not granted, with a control character: still refused whole.
+  host.context.commands.add_known(std::string("plugin:x|\x01y", 11));
+  auto refused = host.call(std::string("plugin:x|\x01y", 11));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "Command plugin:x|\\u0001y not allowed by ACL");
 }
 
 TEST(DeepLinks, FacilitiesAreSetUpInInstallOrder) {
@@ -169,23 +263,28 @@ TEST(Events, DeliversToListenersUntilUnlistenedOrCleared) {
   EXPECT_NE(*first, *second);
 
   const Json payload = Json::array({"quibra://auth/callback?code=x"});
-  auto deliveries = host.context.events.emit("deep-link://new-url", payload);
+  const auto emit = [&] {
+    host.shell.delivered.clear();
+    host.context.events.emit("deep-link://new-url", payload);
+    return host.shell.delivered;
+  };
+  auto deliveries = emit();
   ASSERT_EQ(deliveries.size(), 2u);
-  EXPECT_EQ(deliveries[0].handler, 7u);
-  EXPECT_EQ(deliveries[0].message,
+  EXPECT_EQ(deliveries[0].first, 7u);
+  EXPECT_EQ(deliveries[0].second,
             (Json{{"event", "deep-link://new-url"}, {"id", *first}, {"payload", payload}}));
-  EXPECT_EQ(deliveries[1].handler, 9u);
+  EXPECT_EQ(deliveries[1].first, 9u);
 
   // The event name must match the subscription.
   ASSERT_TRUE(host.call("plugin:event|unlisten", {{"event", "other"}, {"eventId", *first}}).ok());
-  EXPECT_EQ(host.context.events.emit("deep-link://new-url", payload).size(), 2u);
+  EXPECT_EQ(emit().size(), 2u);
   ASSERT_TRUE(
       host.call("plugin:event|unlisten", {{"event", "deep-link://new-url"}, {"eventId", *first}})
           .ok());
-  EXPECT_EQ(host.context.events.emit("deep-link://new-url", payload).size(), 1u);
+  EXPECT_EQ(emit().size(), 1u);
 
   host.context.events.clear();
-  EXPECT_TRUE(host.context.events.emit("deep-link://new-url", payload).empty());
+  EXPECT_TRUE(emit().empty());
   EXPECT_FALSE(host.call("plugin:event|listen", {{"event", "x"}}).ok());
 }
 

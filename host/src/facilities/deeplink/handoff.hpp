@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+// The framed request a second start hands its URLs over with, and the running instance's
+// answer. Every URL travels with its length, so any byte (a line feed too) stays inside it.
+namespace quibra::host::deeplink::handoff {
+
+inline constexpr std::string_view kMagic = "QUIBRA-OPEN/1";
+inline constexpr std::size_t kMaxUrls = 64;
+inline constexpr std::size_t kMaxRequestBytes = 1 << 20;
+
+// Refused when the URLs would not fit the limits, so the start can say so and fail.
+Result<std::string> encode_request(const std::vector<std::string>& urls);
+
+// Reads a request as its bytes arrive.
+class RequestReader {
+ public:
+  enum class State { more, done, refused };
+  State feed(std::string_view bytes);
+  State state() const { return state_; }
+  const std::vector<std::string>& urls() const { return urls_; }
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  State refuse(std::string why);
+  std::string buffer_;
+  std::size_t offset_ = 0;
+  bool header_read_ = false;
+  std::uint32_t expected_ = 0;
+  std::vector<std::string> urls_;
+  std::string refusal_;
+  State state_ = State::more;
+};
+
+// "ok" or the refusal, framed the same way.
+std::string encode_answer(const Status& status);
+// Null while incomplete; otherwise the running instance's answer.
+std::optional<Status> decode_answer(std::string_view bytes);
+
+}  // namespace quibra::host::deeplink::handoff
