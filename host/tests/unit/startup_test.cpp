@@ -1,7 +1,8 @@
 #include "app/startup.hpp"
-#include "app/settings.hpp"
 
 #include <gtest/gtest.h>
+
+#include "app/settings.hpp"
 
 namespace quibra::host::app {
 namespace {
