@@ -1,0 +1,41 @@
+#pragma once
+// Offline speech to text with pocketsphinx's US English model, steered per request by a
+// small language model made from what this user is likely to say.
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ai/request.hpp"
+#include "core/result.hpp"
+
+struct ps_decoder_s;
+
+namespace quibra::ai {
+
+// An ARPA bigram model over sentences of the kind people dictate here, filled with the
+// request's own categories, wallets, currencies and dictionary words. Words outside
+// `known` (the pronunciation dictionary) are left out.
+std::string build_language_model(const Request& request, const std::set<std::string>& known);
+
+class Recognizer {
+ public:
+  explicit Recognizer(std::string model_dir);
+  ~Recognizer();
+  Recognizer(const Recognizer&) = delete;
+  Recognizer& operator=(const Recognizer&) = delete;
+
+  Result<std::string, std::string> transcribe(const std::vector<std::int16_t>& pcm,
+                                              const Request& request);
+
+ private:
+  Result<Unit, std::string> load();
+
+  std::string model_dir_;
+  std::mutex mu_;  // one decoder, one utterance at a time
+  ps_decoder_s* decoder_ = nullptr;
+  std::set<std::string> known_;
+};
+
+}  // namespace quibra::ai
