@@ -98,7 +98,13 @@ std::vector<Token> tokenize(const std::string& raw) {
   };
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (std::isdigit(c)) {
+    if (std::isdigit(c) && i + 10 <= s.size() && s[i + 4] == '-' && s[i + 7] == '-' &&
+        std::all_of(
+            s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(i) + 10,
+            [](char x) { return std::isdigit(static_cast<unsigned char>(x)) || x == '-'; })) {
+      push(s.substr(i, 10), false);  // an ISO day
+      i += 10;
+    } else if (std::isdigit(c)) {
       std::size_t j = i;
       while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) ||
                               ((s[j] == '.' || s[j] == ',') && j + 1 < s.size() &&
@@ -180,16 +186,16 @@ const std::map<std::string, unsigned> kWeekdays = {
     {"mercredi", 3}, {"jeudi", 4},    {"vendredi", 5}, {"samedi", 6}};
 
 const std::set<std::string> kEdgeFillers = {
-    "for",   "on",   "of",   "the",  "a",     "an",      "my",     "to",    "at",     "with",
-    "and",   "i",    "we",   "paid", "spent", "bought",  "pay",    "buy",   "spend",  "got",
-    "it",    "was",  "is",   "that", "this",  "cost",    "costs",  "just",  "also",   "then",
-    "so",    "ok",   "okay", "um",   "uh",    "in",      "from",   "by",    "today",  "pour",
-    "de",    "du",   "des",  "le",   "la",    "les",     "l",      "d",     "un",     "une",
-    "et",    "j",    "ai",   "paye", "payee", "depense", "achete", "avec",  "en",     "au",
-    "aux",   "mon",  "ma",   "mes",  "puis",  "aussi",   "euh",    "c",     "etait",  "ca",
-    "coute", "pris", "fait", "some", "me",    "amount",  "of",     "about", "around", "environ",
-    "was",   "were", "did",  "have", "had",   "has",     "which",  "que",   "qui",    "est",
-    "sur",   "dans", "par"};
+    "for",   "on",   "of",   "the",  "a",      "an",      "my",     "to",    "at",     "with",
+    "and",   "i",    "we",   "paid", "spent",  "bought",  "pay",    "buy",   "spend",  "got",
+    "it",    "was",  "is",   "that", "this",   "cost",    "costs",  "just",  "also",   "then",
+    "so",    "ok",   "okay", "um",   "uh",     "in",      "from",   "by",    "today",  "pour",
+    "de",    "du",   "des",  "le",   "la",     "les",     "l",      "d",     "un",     "une",
+    "et",    "j",    "ai",   "paye", "payee",  "depense", "achete", "avec",  "en",     "au",
+    "aux",   "mon",  "ma",   "mes",  "puis",   "aussi",   "euh",    "c",     "etait",  "ca",
+    "coute", "pris", "fait", "some", "me",     "amount",  "of",     "about", "around", "environ",
+    "was",   "were", "did",  "have", "had",    "has",     "which",  "que",   "qui",    "est",
+    "sur",   "dans", "par",  "plus", "ensuite"};
 
 const std::set<std::string> kPlaces = {
     "home",        "work",        "office",  "restaurant", "supermarket", "market",    "store",
@@ -642,6 +648,12 @@ struct Reader {
       if (toks[i].used || toks[i].punct) continue;
       bool due = false;
       std::size_t start = i;
+      if (auto plain = date_at(toks, i, false)) {
+        for (std::size_t x = i; x < plain->first; ++x) toks[x].used = true;
+        out.push_back(DateHit{i, plain->first, plain->second, false});
+        i = plain->first - 1;
+        continue;
+      }
       // "due on friday", "by friday", "before the 15th", "avant vendredi", "pour le 3 mars"
       std::size_t k = i;
       if (is(toks[k], {"due", "by", "before", "until", "avant", "d", "rembourser", "repay",
@@ -769,14 +781,24 @@ struct Reader {
         own.insert(singular(x));
         if (said.count(singular(x))) score += 3;
       }
+      // A concept named by the category's own name or id counts more than one its
+      // description merely touches ("market shopping" is not Shopping).
+      std::set<std::string> named;
+      for (const auto& name : c.names)
+        for (const auto& x : words_of(name)) named.insert(singular(x));
+      named.insert(singular(fold(c.id)));
       for (const auto& [labels, words] : kConcepts) {
-        bool belongs = false;
-        for (const auto& l : labels)
-          if (own.count(singular(l))) belongs = true;
-        if (!belongs) continue;
+        int weight = 0;
+        for (const auto& l : labels) {
+          if (named.count(singular(l)))
+            weight = 3;
+          else if (own.count(singular(l)))
+            weight = std::max(weight, 1);
+        }
         for (const auto& w : words)
-          if (said.count(singular(w))) score += 2;
+          if (said.count(singular(w))) score += weight;
       }
+
       if (score > best) best = score, best_id = c.id;
     }
     if (!best_id.empty()) return best_id;
@@ -1015,12 +1037,7 @@ struct Reader {
           (tok.punct && (tok.key == "." || tok.key == ";"));
       if (cut) {
         if (!pieces.back().tokens.empty()) pieces.emplace_back();
-        if (!tok.punct) {
-          Token sep = tok;
-          sep.punct = true;
-          pieces.back().tokens.push_back(
-              sep);  // keeps the word as a boundary when pieces merge again
-        }
+        if (!tok.punct) pieces.back().tokens.push_back(tok);  // "bread and milk" when pieces merge
         continue;
       }
       pieces.back().tokens.push_back(tok);
@@ -1146,7 +1163,137 @@ std::vector<Item> extract_items(const std::string& transcript, const Request& re
 
 std::vector<Item> apply_correction(const std::string& correction, const Request& request,
                                    const std::string& today) {
-  return extract_items(correction, request, today);
+  std::vector<Item> items = request.current_items;
+  Reader reader{request, language_of(request.language, correction), today_of(today)};
+  auto t = join_numbers(tokenize(correction));
+  auto has = [&](std::initializer_list<const char*> keys) {
+    for (const auto& tok : t)
+      if (is(tok, keys)) return true;
+    return false;
+  };
+
+  // Which item: by position ("the second one", "le dernier"), by a word of its description,
+  // else the only one, else the last one said.
+  std::optional<std::size_t> target;
+  for (auto& tok : t) {
+    auto o = kOrdinals.find(tok.key);
+    if (o == kOrdinals.end() || items.empty()) continue;
+    if (o->second == -1)
+      target = items.size() - 1;
+    else if (static_cast<std::size_t>(o->second) <= items.size())
+      target = o->second - 1;
+    else
+      continue;
+    tok.used = true;
+    break;
+  }
+  if (!target) {
+    for (std::size_t i = 0; i < items.size() && !target; ++i)
+      for (const auto& w : words_of(items[i].item))
+        for (auto& tok : t)
+          if (w.size() > 2 && !kEdgeFillers.count(w) && singular(tok.key) == singular(w)) {
+            target = i;
+            tok.used = true;
+          }
+  }
+  bool explicit_target = target.has_value();
+  if (!target && !items.empty()) target = items.size() - 1;
+
+  if (has({"remove", "delete", "drop", "cancel", "supprime", "supprimer", "enleve", "enlever",
+           "retire", "retirer", "annule", "efface"})) {
+    if (target && (explicit_target || items.size() == 1))
+      items.erase(items.begin() + *target);
+    else if (!items.empty())
+      items.pop_back();
+    return items;
+  }
+  if (has({"add", "ajoute", "ajouter", "rajoute", "another", "autre"}) || items.empty()) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (is(t[i], {"add", "ajoute", "ajouter", "rajoute"})) from = i + 1;
+    std::string rest;
+    for (std::size_t i = from; i < t.size(); ++i) rest += (rest.empty() ? "" : " ") + t[i].text;
+    for (auto& it : extract_items(rest, request, today)) items.push_back(it);
+    return items;
+  }
+  Item& it = items[*target];
+
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!is(t[i], {"description", "rename", "renomme", "called", "appelle", "libelle"})) continue;
+    std::size_t k = i + 1;
+    while (k < t.size() && is(t[k], {"to", "is", "en", "a", "as", "it", "should", "be", "est"}))
+      ++k;
+    std::string text;
+    for (; k < t.size() && !t[k].punct; ++k) {
+      text += (text.empty() ? "" : " ") + t[k].text;
+      t[k].used = true;
+    }
+    if (!text.empty()) it.item = capitalize(text);
+  }
+
+  auto [currency, at] = reader.find_currencies(t);
+  if (!currency.empty()) it.currency = currency;
+  auto recurrence = reader.find_recurrence(t);
+  if (recurrence.found) {
+    it.is_recurring = true;
+    it.frequency = recurrence.frequency;
+    it.is_debt = false;
+  }
+  if (has({"debt", "dette", "owe", "dois", "lent", "prete"})) {
+    auto debt = reader.find_debt(t);
+    it.is_debt = true;
+    it.is_recurring = false;
+    if (!debt.person.empty()) it.merchant = debt.person;
+  }
+  for (const auto& d : reader.find_dates(t, it.is_debt)) {
+    if (d.due)
+      it.due_date = format_day(d.day);
+    else
+      it.date = format_day(d.day);
+  }
+  bool names_wallet = has({"wallet", "portefeuille", "account", "compte", "card", "carte"});
+  std::string wallet = reader.pick_wallet(t);
+  if (wallet.empty() && names_wallet) {
+    std::set<std::string> said;
+    for (const auto& tok : t)
+      if (!tok.used) said.insert(tok.key);
+    for (const auto& w : request.wallets)
+      for (const auto& x : words_of(w.name))
+        if (said.count(x)) wallet = w.name;
+  }
+  if (!wallet.empty()) it.wallet = wallet;
+
+  std::optional<double> amount;
+  for (auto& tok : t)
+    if (tok.number && !tok.used && !tok.weak_number && *tok.number > 0) {
+      amount = tok.number;
+      tok.used = true;
+      break;
+    }
+  if (amount) it.amount = *amount;
+
+  bool names_category = has({"category", "categorie"});
+  std::vector<Token> rest;
+  for (const auto& tok : t)
+    if (!tok.used) rest.push_back(tok);
+  std::string category = reader.pick_category(rest);
+  bool named_outright = false;
+  for (const auto& c : request.categories)
+    if (c.id == category)
+      for (const auto& name : c.names)
+        for (const auto& w : words_of(name))
+          for (const auto& tok : rest)
+            if (w.size() > 2 && singular(tok.key) == singular(w)) named_outright = true;
+  if (names_category || named_outright) it.category = category;
+
+  if (has({"merchant", "marchand", "commercant", "at", "chez"})) {
+    if (auto m = reader.find_merchant(t); !m.empty()) it.merchant = m;
+  }
+  if (has({"not", "pas", "once"}) &&
+      has({"recurring", "recurrent", "recurrente", "monthly", "once"})) {
+    it.is_recurring = false;
+  }
+  return items;
 }
 
 }  // namespace quibra::ai

@@ -79,7 +79,7 @@ std::string join(const std::vector<std::string>& w) {
 
 }  // namespace
 
-std::string build_language_model(const Request& request, const std::set<std::string>& known) {
+LanguageModel build_language_model(const Request& request, const std::set<std::string>& known) {
   std::mt19937 rng(20240601);
   auto pick = [&](const std::vector<std::string>& from) -> std::string {
     if (from.empty()) return "";
@@ -208,58 +208,80 @@ std::string build_language_model(const Request& request, const std::set<std::str
     arpa << std::log10((count - kDiscount) / uni[pair.first]) << " " << pair.first << " "
          << pair.second << "\n";
   arpa << "\n\\end\\\n";
-  return arpa.str();
+  LanguageModel out{arpa.str(), {}};
+  for (const auto& [w, count] : uni)
+    if (w[0] != '<') out.words.insert(w);
+  return out;
 }
 
 Recognizer::Recognizer(std::string model_dir) : model_dir_(std::move(model_dir)) {}
 
-Recognizer::~Recognizer() {
-  if (decoder_) ps_free(decoder_);
-}
+Recognizer::~Recognizer() = default;
 
 Result<Unit, std::string> Recognizer::load() {
-  if (decoder_) return Unit{};
-  std::string hmm = model_dir_ + "/en-us";
-  std::string dict = model_dir_ + "/cmudict-en-us.dict";
-  std::string lm = model_dir_ + "/en-us.lm.bin";
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
-                                 dict.c_str(), "-lm", lm.c_str(), "-logfn", "/dev/null", nullptr);
-  if (!config) return fail("cannot read the speech model in " + model_dir_);
-  decoder_ = ps_init(config);
-  cmd_ln_free_r(config);
-  if (!decoder_) return fail("cannot load the speech model in " + model_dir_);
-  std::ifstream in(dict);
+  std::lock_guard lock(mu_);
+  if (loaded_) return Unit{};
+  std::ifstream in(model_dir_ + "/cmudict-en-us.dict");
+  if (!in) return fail("cannot read the pronunciations in " + model_dir_);
   std::string line;
   while (std::getline(in, line)) {
     auto space = line.find(' ');
-    if (space == std::string::npos || line.find('(') < space) continue;
-    known_.insert(line.substr(0, space));
+    if (space == std::string::npos) continue;
+    std::string word = line.substr(0, std::min(space, line.find('(')));
+    known_.insert(word);
+    pronunciations_[word] += line + "\n";
   }
+  loaded_ = true;
   return Unit{};
 }
 
 Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
                                                         const Request& request) {
-  std::lock_guard lock(mu_);
   if (auto r = load(); !r) return fail(r.error());
 
-  char path[] = "/tmp/quibra-lm-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return fail(std::string("cannot write the language model"));
-  std::string arpa = build_language_model(request, known_);
-  bool written = ::write(fd, arpa.data(), arpa.size()) == static_cast<ssize_t>(arpa.size());
-  ::close(fd);
-  int set = written ? ps_set_lm_file(decoder_, "request", path) : -1;
-  ::unlink(path);
-  if (set < 0 || ps_set_search(decoder_, "request") < 0)
-    return fail(std::string("cannot use the language model"));
+  char dir_template[] = "/tmp/quibra-asr-XXXXXX";
+  if (!mkdtemp(dir_template)) return fail(std::string("cannot write the language model"));
+  std::string dir = dir_template;
+  std::string lm_path = dir + "/lm.arpa", dict_path = dir + "/words.dict";
+  LanguageModel model = build_language_model(request, known_);
+  std::string dict;
+  for (const auto& w : model.words) dict += pronunciations_.at(w);
+  bool written = false;
+  {
+    std::ofstream lm(lm_path), dc(dict_path);
+    lm << model.arpa;
+    dc << dict;
+    written = lm.good() && dc.good();
+  }
+  auto cleanup = [&] {
+    ::unlink(lm_path.c_str());
+    ::unlink(dict_path.c_str());
+    ::rmdir(dir.c_str());
+  };
+  if (!written) {
+    cleanup();
+    return fail(std::string("cannot write the language model"));
+  }
 
-  if (ps_start_utt(decoder_) < 0) return fail(std::string("the recogniser did not start"));
-  ps_process_raw(decoder_, pcm.data(), pcm.size(), FALSE, TRUE);
-  ps_end_utt(decoder_);
-  std::int32_t score = 0;
-  const char* hyp = ps_get_hyp(decoder_, &score);
-  return std::string(hyp ? hyp : "");
+  std::string hmm = model_dir_ + "/en-us";
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict_path.c_str(), "-lm",
+                  lm_path.c_str(), "-logfn", "/dev/null", nullptr);
+  ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
+  if (config) cmd_ln_free_r(config);
+  cleanup();
+  if (!decoder) return fail("cannot load the speech model in " + model_dir_);
+
+  std::string text;
+  if (ps_start_utt(decoder) >= 0) {
+    ps_process_raw(decoder, pcm.data(), pcm.size(), FALSE, TRUE);
+    ps_end_utt(decoder);
+    std::int32_t score = 0;
+    const char* hyp = ps_get_hyp(decoder, &score);
+    if (hyp) text = hyp;
+  }
+  ps_free(decoder);
+  return text;
 }
 
 }  // namespace quibra::ai

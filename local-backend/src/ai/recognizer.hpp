@@ -2,6 +2,7 @@
 // Offline speech to text with pocketsphinx's US English model, steered per request by a
 // small language model made from what this user is likely to say.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,14 +11,16 @@
 #include "ai/request.hpp"
 #include "core/result.hpp"
 
-struct ps_decoder_s;
-
 namespace quibra::ai {
 
 // An ARPA bigram model over sentences of the kind people dictate here, filled with the
 // request's own categories, wallets, currencies and dictionary words. Words outside
 // `known` (the pronunciation dictionary) are left out.
-std::string build_language_model(const Request& request, const std::set<std::string>& known);
+struct LanguageModel {
+  std::string arpa;
+  std::set<std::string> words;
+};
+LanguageModel build_language_model(const Request& request, const std::set<std::string>& known);
 
 class Recognizer {
  public:
@@ -33,9 +36,12 @@ class Recognizer {
   Result<Unit, std::string> load();
 
   std::string model_dir_;
-  std::mutex mu_;  // one decoder, one utterance at a time
-  ps_decoder_s* decoder_ = nullptr;
+  std::mutex mu_;  // guards the loading of the pronunciations
+  bool loaded_ = false;
   std::set<std::string> known_;
+  // word -> its dictionary lines ("word PH ON ES", "word(2) ..."); a decoder given only
+  // the words of its language model starts in milliseconds instead of seconds.
+  std::map<std::string, std::string> pronunciations_;
 };
 
 }  // namespace quibra::ai
