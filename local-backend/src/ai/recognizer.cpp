@@ -79,7 +79,8 @@ std::string join(const std::vector<std::string>& w) {
 
 }  // namespace
 
-LanguageModel build_language_model(const Request& request, const std::set<std::string>& known) {
+LanguageModel build_language_model(const Request& request,
+                                   const std::function<bool(const std::string&)>& known) {
   std::mt19937 rng(20240601);
   auto pick = [&](const std::vector<std::string>& from) -> std::string {
     if (from.empty()) return "";
@@ -167,7 +168,7 @@ LanguageModel build_language_model(const Request& request, const std::set<std::s
     std::string sentence = templates[static_cast<std::size_t>(n) % templates.size()]();
     std::vector<std::string> words = {"<s>"};
     for (const auto& w : folded_words(sentence))
-      if (known.count(w)) words.push_back(w);
+      if (known(w)) words.push_back(w);
     words.push_back("</s>");
     for (std::size_t i = 0; i < words.size(); ++i) {
       uni[words[i]] += 1;
@@ -179,7 +180,7 @@ LanguageModel build_language_model(const Request& request, const std::set<std::s
   auto add_floor = [&](const std::vector<std::string>& phrases) {
     for (const auto& p : phrases)
       for (const auto& w : folded_words(p))
-        if (known.count(w) && !uni.count(w)) uni[w] = 0.5, total += 0.5;
+        if (known(w) && !uni.count(w)) uni[w] = 0.5, total += 0.5;
   };
   add_floor(things);
   add_floor(names);
@@ -214,6 +215,47 @@ LanguageModel build_language_model(const Request& request, const std::set<std::s
   return out;
 }
 
+std::string guess_pronunciation(const std::string& word) {
+  static const std::vector<std::pair<std::string, std::string>> kRules = {
+      {"eau", "OW"}, {"tch", "CH"}, {"sch", "SH"},  {"ch", "SH"},  {"sh", "SH"}, {"th", "T"},
+      {"ph", "F"},   {"ck", "K"},   {"ng", "NG"},   {"qu", "K"},   {"ou", "UW"}, {"oo", "UW"},
+      {"ee", "IY"},  {"ea", "IY"},  {"ai", "EY"},   {"ay", "EY"},  {"ei", "EY"}, {"oi", "W AA"},
+      {"au", "OW"},  {"ie", "IY"},  {"an", "AA N"}, {"gn", "N Y"}, {"ll", "L"},  {"ss", "S"},
+      {"tt", "T"},   {"mm", "M"},   {"nn", "N"},    {"rr", "R"},   {"pp", "P"},  {"ff", "F"},
+      {"a", "AA"},   {"b", "B"},    {"d", "D"},     {"e", "EH"},   {"f", "F"},   {"h", "HH"},
+      {"i", "IY"},   {"j", "ZH"},   {"k", "K"},     {"l", "L"},    {"m", "M"},   {"n", "N"},
+      {"o", "OW"},   {"p", "P"},    {"q", "K"},     {"r", "R"},    {"s", "S"},   {"t", "T"},
+      {"u", "UW"},   {"v", "V"},    {"w", "W"},     {"x", "K S"},  {"y", "IY"},  {"z", "Z"}};
+  std::string phones;
+  for (std::size_t i = 0; i < word.size();) {
+    char c = word[i];
+    std::string next = i + 1 < word.size() ? word.substr(i + 1, 1) : "";
+    if (c == 'c' || c == 'g') {
+      bool soft = next == "e" || next == "i" || next == "y";
+      if (c == 'c' && next == "h") {
+        phones += " SH";
+        i += 2;
+        continue;
+      }
+      phones += c == 'c' ? (soft ? " S" : " K") : (soft ? " ZH" : " G");
+      ++i;
+      continue;
+    }
+    // A final "e" or "s" after a vowel sound is mostly silent in the names this meets.
+    if (c == 'e' && i + 1 == word.size() && i > 1) break;
+    bool matched = false;
+    for (const auto& [letters, sound] : kRules) {
+      if (word.compare(i, letters.size(), letters) != 0) continue;
+      phones += " " + sound;
+      i += letters.size();
+      matched = true;
+      break;
+    }
+    if (!matched) return {};  // digits or letters outside a-z: no guess
+  }
+  return phones.empty() ? phones : phones.substr(1);
+}
+
 Recognizer::Recognizer(std::string model_dir) : model_dir_(std::move(model_dir)) {}
 
 Recognizer::~Recognizer() = default;
@@ -231,6 +273,15 @@ Result<Unit, std::string> Recognizer::load() {
     known_.insert(word);
     pronunciations_[word] += line + "\n";
   }
+  // As Moroccans (and speech synthesis) say them; the dictionary has one form or none.
+  for (const char* extra :
+       {"dirham D IH R HH AE M", "dirham(2) D ER AH M", "dirhams(2) D IH R HH AE M Z",
+        "dirhams(3) D ER R AH M Z", "dh D IY EY CH"}) {
+    std::string line = extra;
+    std::string word = line.substr(0, std::min(line.find(' '), line.find('(')));
+    known_.insert(word);
+    pronunciations_[word] += line + "\n";
+  }
   loaded_ = true;
   return Unit{};
 }
@@ -243,9 +294,29 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
   if (!mkdtemp(dir_template)) return fail(std::string("cannot write the language model"));
   std::string dir = dir_template;
   std::string lm_path = dir + "/lm.arpa", dict_path = dir + "/words.dict";
-  LanguageModel model = build_language_model(request, known_);
+  // The request's own words are always offered, guessed when the dictionary lacks them.
+  std::set<std::string> own;
+  auto add_own = [&](const std::string& text) {
+    for (const auto& w : folded_words(text)) own.insert(w);
+  };
+  for (const auto& h : request.dictionary_hints) add_own(h);
+  for (const auto& c : request.categories)
+    for (const auto& n : c.names) add_own(n);
+  for (const auto& w : request.wallets) add_own(w.name);
+  for (const auto& c : request.currencies)
+    for (const auto& f : c.spoken_forms) add_own(f);
+  LanguageModel model = build_language_model(
+      request, [&](const std::string& w) { return known_.count(w) > 0 || own.count(w) > 0; });
   std::string dict;
-  for (const auto& w : model.words) dict += pronunciations_.at(w);
+  for (const auto& w : model.words) {
+    auto found = pronunciations_.find(w);
+    std::string guess = found == pronunciations_.end() ? guess_pronunciation(w) : "";
+    if (found != pronunciations_.end())
+      dict += found->second;
+    else if (!guess.empty())
+      dict += w + " " + guess + "\n";
+  }
+
   bool written = false;
   {
     std::ofstream lm(lm_path), dc(dict_path);
@@ -274,6 +345,7 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
 
   std::string text;
   if (ps_start_utt(decoder) >= 0) {
+    // The whole recording at once: its cepstral mean comes from all of it, not a running guess.
     ps_process_raw(decoder, pcm.data(), pcm.size(), FALSE, TRUE);
     ps_end_utt(decoder);
     std::int32_t score = 0;

@@ -2,6 +2,7 @@
 // Offline speech to text with pocketsphinx's US English model, steered per request by a
 // small language model made from what this user is likely to say.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -15,12 +16,17 @@ namespace quibra::ai {
 
 // An ARPA bigram model over sentences of the kind people dictate here, filled with the
 // request's own categories, wallets, currencies and dictionary words. Words outside
-// `known` (the pronunciation dictionary) are left out.
+// `known` are left out.
 struct LanguageModel {
   std::string arpa;
   std::set<std::string> words;
 };
-LanguageModel build_language_model(const Request& request, const std::set<std::string>& known);
+LanguageModel build_language_model(const Request& request,
+                                   const std::function<bool(const std::string&)>& known);
+
+// A rough spelling-to-sound guess for names the pronunciation dictionary lacks
+// ("Marjane", "Careem"), in the model's phone set.
+std::string guess_pronunciation(const std::string& word);
 
 class Recognizer {
  public:
