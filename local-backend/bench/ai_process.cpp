@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/ai_fixture.hpp"
 #include "ai/decode.hpp"
 #include "ai/extract.hpp"
 #include "ai/request.hpp"
@@ -84,22 +85,9 @@ const std::vector<Sentence> kSentences = {
     {"fr", "Loyer, 3000 dirhams", {{3000, "MAD", "housing"}}},
 };
 
-const json kWallets =
-    json::parse(R"([{"name":"Personal","description":"Everyday personal spending"},
-  {"name":"Business","description":"Work and business expenses"}])");
-const json kCategories = json::parse(R"([
-  {"id":"food","names":{"en":"Food & Dining"},"description":"Restaurants, cafes, takeaway and snacks"},
-  {"id":"groceries","names":{"en":"Groceries"},"description":"Supermarket and market shopping"},
-  {"id":"transport","names":{"en":"Transport"},"description":"Taxi, fuel, public transport, parking"},
-  {"id":"housing","names":{"en":"Housing & Bills"},"description":"Rent, electricity, water, internet, phone"},
-  {"id":"shopping","names":{"en":"Shopping"},"description":"Clothes, electronics and other purchases"},
-  {"id":"health","names":{"en":"Health"},"description":"Pharmacy, doctor, insurance"},
-  {"id":"entertainment","names":{"en":"Entertainment"},"description":"Cinema, streaming, games, outings"},
-  {"id":"other","names":{"en":"Other"},"description":"Anything that fits no other category"}])");
-const json kCurrencies = json::parse(R"([
-  {"code":"EUR","symbol":"€","display_name":"Euro","spoken_forms":["euro","euros","eur"],"is_popular":true},
-  {"code":"MAD","symbol":"DH","display_name":"Moroccan Dirham","spoken_forms":["dirham","dirhams","dh","mad"],"is_popular":true},
-  {"code":"USD","symbol":"$","display_name":"US Dollar","spoken_forms":["dollar","dollars","usd","bucks"],"is_popular":true}])");
+const json& kWallets = ai_fixture::wallets();
+const json& kCategories = ai_fixture::categories();
+const json& kCurrencies = ai_fixture::currencies();
 
 std::string run(const std::string& cmd, int* status = nullptr) {
   FILE* p = popen(cmd.c_str(), "r");

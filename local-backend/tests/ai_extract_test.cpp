@@ -59,15 +59,25 @@ void expect_items(const std::vector<Item>& got, const std::vector<Want>& want,
     SCOPED_TRACE(said + " / item " + std::to_string(i + 1));
     EXPECT_DOUBLE_EQ(g.amount, w.amount);
     EXPECT_EQ(g.currency, w.currency);
-    if (!w.category.empty()) EXPECT_EQ(g.category, w.category);
+    if (!w.category.empty()) {
+      EXPECT_EQ(g.category, w.category);
+    }
     EXPECT_EQ(g.date, w.date.empty() ? kToday : w.date);
-    if (!w.wallet.empty()) EXPECT_EQ(g.wallet, w.wallet);
-    if (!w.merchant.empty()) EXPECT_EQ(g.merchant, w.merchant);
-    if (!w.item.empty()) EXPECT_EQ(g.item, w.item);
+    if (!w.wallet.empty()) {
+      EXPECT_EQ(g.wallet, w.wallet);
+    }
+    if (!w.merchant.empty()) {
+      EXPECT_EQ(g.merchant, w.merchant);
+    }
+    if (!w.item.empty()) {
+      EXPECT_EQ(g.item, w.item);
+    }
     EXPECT_EQ(g.is_debt, w.is_debt);
     EXPECT_EQ(g.due_date, w.due_date);
     EXPECT_EQ(g.is_recurring, !w.frequency.empty());
-    if (!w.frequency.empty()) EXPECT_EQ(g.frequency, w.frequency);
+    if (!w.frequency.empty()) {
+      EXPECT_EQ(g.frequency, w.frequency);
+    }
     EXPECT_FALSE(g.item.empty());
   }
 }
@@ -304,7 +314,9 @@ TEST(Correct, ChangesTheNamedFieldOfTheRightItem) {
     SCOPED_TRACE(c.said);
     c.check(after[c.index]);
     for (std::size_t i = 0; i < after.size(); ++i)
-      if (i != c.index) EXPECT_EQ(after[i].amount, c.before[i].amount) << "untouched item changed";
+      if (i != c.index) {
+        EXPECT_EQ(after[i].amount, c.before[i].amount) << "untouched item changed";
+      }
   }
 }
 

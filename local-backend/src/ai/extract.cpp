@@ -246,13 +246,6 @@ std::string singular(const std::string& w) {
   return w;
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> out;
-  for (const auto& t : tokenize(text))
-    if (!t.punct) out.push_back(t.key);
-  return out;
-}
-
 // ---- dates ---------------------------------------------------------------------------
 
 std::optional<year_month_day> parse_day(const std::string& s) {
@@ -1079,6 +1072,13 @@ year_month_day today_of(const std::string& today) {
 
 std::string fold(const std::string& text) {
   return strip_accents(lower_utf8(text));
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (const auto& t : tokenize(text))
+    if (!t.punct) out.push_back(t.key);
+  return out;
 }
 
 Language language_of(const std::string& code, const std::string& transcript) {

@@ -27,4 +27,7 @@ std::vector<Item> apply_correction(const std::string& correction, const Request&
 // Lower case without accents, so "Café" and "cafe" compare equal.
 std::string fold(const std::string& text);
 
+// The folded words of a text, punctuation and signs aside.
+std::vector<std::string> words_of(const std::string& text);
+
 }  // namespace quibra::ai

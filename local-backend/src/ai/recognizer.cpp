@@ -57,20 +57,6 @@ const std::vector<std::string> kPeriods = {"every month", "every week",    "ever
                                            "monthly",     "weekly",        "yearly",
                                            "each month",  "every quarter", "each year"};
 
-std::vector<std::string> folded_words(const std::string& text) {
-  std::vector<std::string> out;
-  std::string w;
-  for (char c : fold(text) + " ") {
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '\'') {
-      w += c;
-    } else if (!w.empty()) {
-      out.push_back(w);
-      w.clear();
-    }
-  }
-  return out;
-}
-
 std::string join(const std::vector<std::string>& w) {
   std::string s;
   for (const auto& x : w) s += (s.empty() ? "" : " ") + x;
@@ -89,25 +75,25 @@ LanguageModel build_language_model(const Request& request,
 
   std::vector<std::string> currencies, categories, wallets, things = kThings, names = kPeople;
   for (const auto& c : request.currencies) {
-    for (const auto& f : c.spoken_forms) currencies.push_back(join(folded_words(f)));
-    if (!c.display_name.empty()) currencies.push_back(join(folded_words(c.display_name)) + "s");
+    for (const auto& f : c.spoken_forms) currencies.push_back(join(words_of(f)));
+    if (!c.display_name.empty()) currencies.push_back(join(words_of(c.display_name)) + "s");
   }
   if (currencies.empty()) currencies = {"dollars", "euros", "dirhams"};
   for (const auto& c : request.categories) {
-    for (const auto& n : c.names) categories.push_back(join(folded_words(n)));
-    for (const auto& w : folded_words(c.description))
+    for (const auto& n : c.names) categories.push_back(join(words_of(n)));
+    for (const auto& w : words_of(c.description))
       if (w.size() > 3) things.push_back(w);
   }
   for (const auto& w : request.wallets) {
-    wallets.push_back(join(folded_words(w.name)));
-    for (const auto& x : folded_words(w.description))
+    wallets.push_back(join(words_of(w.name)));
+    for (const auto& x : words_of(w.description))
       if (x.size() > 3) things.push_back(x);
   }
   if (wallets.empty()) wallets = {"personal"};
   for (const auto& h : request.dictionary_hints) {
     // The user's words may be things, shops or people; they are offered in all three places.
-    things.push_back(join(folded_words(h)));
-    names.push_back(join(folded_words(h)));
+    things.push_back(join(words_of(h)));
+    names.push_back(join(words_of(h)));
   }
   if (categories.empty()) categories = {"other"};
 
@@ -167,7 +153,7 @@ LanguageModel build_language_model(const Request& request,
   for (int n = 0; n < 4000; ++n) {
     std::string sentence = templates[static_cast<std::size_t>(n) % templates.size()]();
     std::vector<std::string> words = {"<s>"};
-    for (const auto& w : folded_words(sentence))
+    for (const auto& w : words_of(sentence))
       if (known(w)) words.push_back(w);
     words.push_back("</s>");
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -179,7 +165,7 @@ LanguageModel build_language_model(const Request& request,
   // Every word the user named stays reachable even when no sentence used it.
   auto add_floor = [&](const std::vector<std::string>& phrases) {
     for (const auto& p : phrases)
-      for (const auto& w : folded_words(p))
+      for (const auto& w : words_of(p))
         if (known(w) && !uni.count(w)) uni[w] = 0.5, total += 0.5;
   };
   add_floor(things);
@@ -297,7 +283,7 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
   // The request's own words are always offered, guessed when the dictionary lacks them.
   std::set<std::string> own;
   auto add_own = [&](const std::string& text) {
-    for (const auto& w : folded_words(text)) own.insert(w);
+    for (const auto& w : words_of(text)) own.insert(w);
   };
   for (const auto& h : request.dictionary_hints) add_own(h);
   for (const auto& c : request.categories)

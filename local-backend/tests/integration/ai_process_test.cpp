@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../ai_fixture.hpp"
 #include "harness.hpp"
 #include "tokens/tokens.hpp"
 
@@ -21,19 +22,9 @@ const bool kDevelopmentSwitches = [] {
   return true;
 }();
 
-const json kWallets =
-    json::parse(R"([{"name":"Personal","description":"Everyday personal spending"},
-  {"name":"Business","description":"Work and business expenses"}])");
-const json kCategories = json::parse(R"([
-  {"id":"food","names":{"en":"Food & Dining"},"description":"Restaurants, cafes, takeaway and snacks"},
-  {"id":"groceries","names":{"en":"Groceries"},"description":"Supermarket and market shopping"},
-  {"id":"transport","names":{"en":"Transport"},"description":"Taxi, fuel, public transport, parking"},
-  {"id":"housing","names":{"en":"Housing & Bills"},"description":"Rent, electricity, water, internet, phone"},
-  {"id":"other","names":{"en":"Other"},"description":null}])");
-const json kCurrencies = json::parse(R"([
-  {"code":"EUR","symbol":"€","display_name":"Euro","spoken_forms":["euro","euros","eur"],"is_popular":true},
-  {"code":"MAD","symbol":"DH","display_name":"Moroccan Dirham","spoken_forms":["dirham","dirhams","dh","mad"],"is_popular":true},
-  {"code":"USD","symbol":"$","display_name":"US Dollar","spoken_forms":["dollar","dollars","usd","bucks"],"is_popular":true}])");
+const json& kWallets = ai_fixture::wallets();
+const json& kCategories = ai_fixture::categories();
+const json& kCurrencies = ai_fixture::currencies();
 
 std::string shell_quote(const std::string& s) {
   std::string out = "'";
