@@ -223,6 +223,15 @@ TEST(Extract, NothingToReadGivesNoItem) {
     EXPECT_TRUE(extract_items(said, user_request(), kToday).empty()) << said;
 }
 
+TEST(Extract, HostileTextIsReadWithoutFailing) {
+  for (const char* said : {"coffee 12 euros on the 99999999999999999999th of march",
+                           "taxi 100000000000000000000000000000 dirhams", "9999-99-99 12 euros",
+                           "\xff\xfe\xc3 12 \xc3", "12,50,,.. €€ $ point virgule et and"}) {
+    EXPECT_NO_THROW(extract_items(said, user_request(), kToday)) << said;
+    EXPECT_NO_THROW(apply_correction(said, user_request(), kToday)) << said;
+  }
+}
+
 TEST(Extract, UserMappingsRewriteWholeWordsOnly) {
   std::vector<Replacement> maps = {
       {"car four", "Carrefour"}, {"dirham", "dirhams"}, {"Taxy", "taxi"}};

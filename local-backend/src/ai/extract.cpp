@@ -590,7 +590,7 @@ struct Reader {
       std::string k2 = t[k].key;
       std::size_t n = 0;
       while (n < k2.size() && std::isdigit(static_cast<unsigned char>(k2[n]))) ++n;
-      if (n > 0 && n < k2.size()) {
+      if (n > 0 && n <= 2 && n < k2.size()) {
         unsigned v = static_cast<unsigned>(std::stoi(k2.substr(0, n)));
         if (v >= 1 && v <= 31) return v;
       }
