@@ -162,29 +162,19 @@ TEST(Extract, DatesAgainstAFixedDay) {
 }
 
 TEST(Extract, Debts) {
-  Want owe{50, "EUR"};
-  owe.is_debt = true;
-  owe.merchant = "Sam";
-  Want lent{200, "MAD"};
-  lent.is_debt = true;
-  lent.merchant = "Karim";
-  Want due{50, "EUR"};
-  due.is_debt = true;
-  due.merchant = "Sam";
-  due.due_date = "2026-03-06";
-  Want owed_to_me{30, "USD"};
-  owed_to_me.is_debt = true;
-  owed_to_me.merchant = "Sara";
-  Want fr_due{100, "EUR"};
-  fr_due.is_debt = true;
-  fr_due.merchant = "Karim";
-  fr_due.due_date = "2026-03-09";
+  auto debt = [](double amount, const char* currency, const char* person, const char* due = "") {
+    Want w{amount, currency};
+    w.is_debt = true;
+    w.merchant = person;
+    w.due_date = due;
+    return w;
+  };
   run({
-      {"I owe Sam 50", {owe}},
-      {"lent Karim 200 dirhams", {lent}},
-      {"I owe Sam 50 euros due on Friday", {due}},
-      {"Sara owes me 30 dollars", {owed_to_me}},
-      {"Je dois 100 euros à Karim avant lundi", {fr_due}},
+      {"I owe Sam 50", {debt(50, "EUR", "Sam")}},
+      {"lent Karim 200 dirhams", {debt(200, "MAD", "Karim")}},
+      {"I owe Sam 50 euros due on Friday", {debt(50, "EUR", "Sam", "2026-03-06")}},
+      {"Sara owes me 30 dollars", {debt(30, "USD", "Sara")}},
+      {"Je dois 100 euros à Karim avant lundi", {debt(100, "EUR", "Karim", "2026-03-09")}},
   });
 }
 
