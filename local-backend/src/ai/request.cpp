@@ -182,21 +182,19 @@ Result<Request, std::string> parse_request(const std::multimap<std::string, Part
   return r;
 }
 
+// Fields with nothing to say are left out rather than sent as null: the client reads an
+// absent field as "not detected".
 nlohmann::json to_json(const Item& it) {
-  auto text_or_null = [](const std::string& s) { return s.empty() ? json(nullptr) : json(s); };
-  return json{{"amount", it.amount},
-              {"currency", it.currency},
-              {"item", it.item},
-              {"category", it.category},
-              {"wallet", text_or_null(it.wallet)},
-              {"merchant", text_or_null(it.merchant)},
-              {"note", text_or_null(it.note)},
-              {"date", it.date},
-              {"is_recurring", it.is_recurring},
-              {"frequency", it.is_recurring ? json(it.frequency.empty() ? "monthly" : it.frequency)
-                                            : json(nullptr)},
-              {"is_debt", it.is_debt},
-              {"due_date", text_or_null(it.due_date)}};
+  json out = {{"amount", it.amount},  {"currency", it.currency},
+              {"item", it.item},      {"category", it.category},
+              {"date", it.date},      {"is_recurring", it.is_recurring},
+              {"is_debt", it.is_debt}};
+  if (!it.wallet.empty()) out["wallet"] = it.wallet;
+  if (!it.merchant.empty()) out["merchant"] = it.merchant;
+  if (!it.note.empty()) out["note"] = it.note;
+  if (it.is_recurring) out["frequency"] = it.frequency.empty() ? "monthly" : it.frequency;
+  if (!it.due_date.empty()) out["due_date"] = it.due_date;
+  return out;
 }
 
 }  // namespace quibra::ai

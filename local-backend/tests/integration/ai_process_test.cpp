@@ -120,6 +120,8 @@ TEST_F(AiProcess, SpokenRecordingsInEachFormatAnswerTheirItems) {
     EXPECT_EQ(e["date"], "2026-03-04");
     EXPECT_EQ(e["is_debt"], false);
     EXPECT_EQ(e["is_recurring"], false);
+    EXPECT_FALSE(e.contains("frequency") || e.contains("due_date"))
+        << "undetected fields are left out";
   }
 }
 
