@@ -173,6 +173,8 @@ int main() {
   std::string said = run(env + QUIBRA_BACKENDCTL " start 2>&1", &status);
   if (status != 0) {
     std::fprintf(stderr, "%s", said.c_str());
+    run(env + QUIBRA_BACKENDCTL " stop 2>&1");
+    std::filesystem::remove_all(data);
     return 1;
   }
   quibra::Settings settings = quibra::settings_from_environment();
