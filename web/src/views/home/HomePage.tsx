@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { lazy, Suspense, useMemo, useState } from "react";
 import type { Category, Expense, Wallet } from "../../backend/rows";
 import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
@@ -7,17 +7,24 @@ import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
 import { currencyList, mainCurrency, rateLookup } from "../../lib/money";
 import { PageHeader } from "../../shell/PageHeader";
 import { Separator } from "../../ui/Separator";
+import { Skeleton } from "../../ui/Skeleton";
 import { DeleteExpenseDialog } from "./DeleteExpenseDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { EMPTY_FORM, formFromExpense, type ExpenseForm } from "./expenseForm";
 import { ExpenseTable } from "./ExpenseTable";
 import { GoalCards } from "./GoalCards";
-import { CategoryBarsChart, DailySpendingChart, MonthlySpendingChart } from "./HomeCharts";
 import { HomeFilters } from "./HomeFilters";
 import { HomePlaceholder } from "./HomePlaceholder";
 import { SummaryCards } from "./SummaryCards";
 import { summarize } from "./summary";
 import { VoicePanelSlot } from "./VoicePanelSlot";
+
+// The charting library is most of Home's code: it starts loading with the view, beside the
+// reads, and the cards and the table do not wait for it.
+const charts = import("./HomeCharts");
+const DailySpendingChart = lazy(() => charts.then((m) => ({ default: m.DailySpendingChart })));
+const MonthlySpendingChart = lazy(() => charts.then((m) => ({ default: m.MonthlySpendingChart })));
+const CategoryBarsChart = lazy(() => charts.then((m) => ({ default: m.CategoryBarsChart })));
 
 const NO_EXPENSES: Expense[] = [];
 const NO_CATEGORIES: Category[] = [];
@@ -103,9 +110,12 @@ export default function HomeView() {
               currency={main.code}
             />
             {summary.daily.length > 0 && (
-              <DailySpendingChart daily={summary.daily} currency={main.code} />
+              <Suspense fallback={<Skeleton className="h-80 w-full rounded-xl" />}>
+                <DailySpendingChart daily={summary.daily} currency={main.code} />
+              </Suspense>
             )}
             {summary.groups.length > 0 && (
+              <Suspense fallback={<Skeleton className="h-80 w-full rounded-xl" />}>
               <div className="grid gap-4 lg:grid-cols-2">
                 <MonthlySpendingChart
                   groups={summary.groups}
@@ -118,6 +128,7 @@ export default function HomeView() {
                   uncategorized={uncategorized}
                 />
               </div>
+              </Suspense>
             )}
             <ExpenseTable
               expenses={summary.filtered}
