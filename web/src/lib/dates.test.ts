@@ -1,15 +1,7 @@
 // Runs under a zone west of UTC and under one east of it (see the test projects); the clock is
 // always a fixed local time, read as the user's wall clock.
 import { describe, expect, it } from "vitest";
-import {
-  dayOf,
-  daySpan,
-  formatDayNumeric,
-  isDayInSpan,
-  parseDay,
-  presetRange,
-  type Preset,
-} from "./dates";
+import { dayOf, daySpan, formatDayNumeric, isDayInSpan, parseDay, presetRange, type Preset } from "./dates";
 
 /** A local wall-clock instant. */
 function at(text: string): Date {
