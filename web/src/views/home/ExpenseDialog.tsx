@@ -100,6 +100,18 @@ export function ExpenseDialog({
     onOpenChange(false);
   };
 
+  const textField = (key: "item" | "merchant" | "note") => (
+    <div className="flex flex-col gap-2">
+      <Label htmlFor={`expense-${key}`}>{t(key)}</Label>
+      <Input
+        id={`expense-${key}`}
+        value={form[key]}
+        placeholder={t(`${key}Placeholder`)}
+        onChange={(e) => set({ [key]: e.target.value })}
+      />
+    </div>
+  );
+
   const changeOpen = (next: boolean) => {
     if (!next) setFailed(false);
     onOpenChange(next);
@@ -147,15 +159,7 @@ export function ExpenseDialog({
               </Select>
             </div>
           </div>
-          <div className="flex flex-col gap-2">
-            <Label htmlFor="expense-item">{t("item")}</Label>
-            <Input
-              id="expense-item"
-              value={form.item}
-              placeholder={t("itemPlaceholder")}
-              onChange={(e) => set({ item: e.target.value })}
-            />
-          </div>
+          {textField("item")}
           <div className="grid grid-cols-2 gap-3">
             <div className="flex flex-col gap-2">
               <Label htmlFor="expense-category">{t("category")}</Label>
@@ -180,24 +184,8 @@ export function ExpenseDialog({
               />
             </div>
           </div>
-          <div className="flex flex-col gap-2">
-            <Label htmlFor="expense-merchant">{t("merchant")}</Label>
-            <Input
-              id="expense-merchant"
-              value={form.merchant}
-              placeholder={t("merchantPlaceholder")}
-              onChange={(e) => set({ merchant: e.target.value })}
-            />
-          </div>
-          <div className="flex flex-col gap-2">
-            <Label htmlFor="expense-note">{t("note")}</Label>
-            <Input
-              id="expense-note"
-              value={form.note}
-              placeholder={t("notePlaceholder")}
-              onChange={(e) => set({ note: e.target.value })}
-            />
-          </div>
+          {textField("merchant")}
+          {textField("note")}
           <div className="flex flex-col gap-2">
             <Label htmlFor="expense-date">{t("date")}</Label>
             <Input id="expense-date" type="date" value={date} onChange={(e) => set({ date: e.target.value })} />
