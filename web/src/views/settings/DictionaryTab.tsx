@@ -1,5 +1,5 @@
 import { Plus, X } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useState, type FormEvent, type KeyboardEvent } from "react";
 import type { UserSettings } from "../../backend/rows";
 import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
@@ -28,20 +28,34 @@ export function DictionaryTab({ settings }: { settings: UserSettings }) {
     void updateSettings(target, settings.user_id, { dictionary_words: next }).finally(() => setWrites((n) => n - 1));
   };
 
-  const add = (event: FormEvent) => {
-    event.preventDefault();
+  const add = () => {
     const next = addWord(words, draft);
     if (!next) return;
     setDraft("");
     write(next);
   };
 
+  // The add button is disabled while a write runs, and a form does not submit on Enter then;
+  // Enter in the field still adds, so words typed in a row each go out.
+  const addOnEnter = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    add();
+  };
+
   return (
     <SettingsCard title={t("title")} description={t("description")}>
-      <form onSubmit={add} className="flex gap-2">
+      <form
+        onSubmit={(event: FormEvent) => {
+          event.preventDefault();
+          add();
+        }}
+        className="flex gap-2"
+      >
         <Input
           value={draft}
           onChange={(e) => setDraft(e.target.value)}
+          onKeyDown={addOnEnter}
           placeholder={t("placeholder")}
           aria-label={t("placeholder")}
         />

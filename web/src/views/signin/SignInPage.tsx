@@ -1,4 +1,4 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore, type FormEvent } from "react";
 import { Link, useRouter } from "../../router/router";
 import { createClient, getAuthCallbackUrl, getSession } from "../../backend/client";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
@@ -10,6 +10,17 @@ const BUTTON =
 const PRIMARY =
   "inline-flex h-11 w-full items-center justify-center gap-2 rounded-lg bg-zinc-900 px-4 text-sm font-medium text-white transition hover:bg-zinc-800 disabled:pointer-events-none disabled:opacity-50 dark:bg-white dark:text-zinc-900 dark:hover:bg-zinc-200";
 
+const subscribeToNothing = () => () => {};
+
+/** False in the pre-rendered markup and while it hydrates, true once the page runs. */
+function useIsInteractive(): boolean {
+  return useSyncExternalStore(
+    subscribeToNothing,
+    () => true,
+    () => false,
+  );
+}
+
 export default function SignInPage() {
   const t = useTranslations("signIn");
   const isRtl = direction(useLocale()) === "rtl";
@@ -19,6 +30,15 @@ export default function SignInPage() {
   const [isSending, setSending] = useState(false);
   const [isLinkSent, setLinkSent] = useState(false);
   const [error, setError] = useState("");
+  const emailField = useRef<HTMLInputElement>(null);
+  // Buttons of the pre-rendered page do nothing until the script runs, so they show as waiting.
+  const isInteractive = useIsInteractive();
+
+  // An address typed into the pre-rendered field lives only in the field; take it over.
+  useEffect(() => {
+    const typed = emailField.current?.value ?? "";
+    if (typed !== "") setEmail(typed);
+  }, []);
 
   useEffect(() => {
     let isActive = true;
@@ -87,6 +107,7 @@ export default function SignInPage() {
             <button
               type="button"
               className={BUTTON}
+              disabled={!isInteractive}
               onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}
             >
               <GoogleMark />
@@ -95,6 +116,7 @@ export default function SignInPage() {
             <button
               type="button"
               className={BUTTON}
+              disabled={!isInteractive}
               onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}
             >
               <AppleMark />
@@ -113,6 +135,7 @@ export default function SignInPage() {
                 autoComplete="email"
                 aria-label={t("emailPlaceholder")}
                 placeholder={t("emailPlaceholder")}
+                ref={emailField}
                 value={email}
                 disabled={isSending}
                 onChange={(event) => setEmail(event.target.value)}
@@ -123,7 +146,7 @@ export default function SignInPage() {
                   {error}
                 </p>
               )}
-              <button type="submit" className={PRIMARY} disabled={isSending || email === ""}>
+              <button type="submit" className={PRIMARY} disabled={!isInteractive || isSending || email === ""}>
                 {isSending && <Spinner />}
                 {isSending ? t("sending") : t("sendMagicLink")}
               </button>
