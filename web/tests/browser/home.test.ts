@@ -1,11 +1,11 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import type { BackendClient } from "../../src/backend/client";
 import type { Expense } from "../../src/backend/rows";
-import { signedIn } from "../integration/backend";
-import { contextWithCallback } from "./auth-callback";
-import { collectErrors, launchChromium } from "./chromium";
-import { lit, signIn, sql, userIdOf } from "./shell-helpers";
+import { fixClock } from "../support/clock";
+import { ownerDb } from "../support/owner-db";
+import { collectErrors } from "./chromium";
+import { browserSuite, rows, signedInPage, type BrowserSuite, type SignedInPage } from "./suite";
 
 // Saturday 14 March 2026, half past eight in the evening in Los Angeles: already the 15th in UTC.
 const EVENING = new Date("2026-03-15T03:30:00Z");
@@ -14,46 +14,32 @@ const TODAY = "2026-03-14";
 
 type NewExpense = Partial<Expense> & Pick<Expense, "amount" | "item" | "date">;
 
-interface HomeUser {
-  client: BackendClient;
-  userId: string;
-  context: BrowserContext;
-  page: Page;
-  errors: string[];
-}
-
-/** A new account with its rows arranged through the backend client, then Home open on it. */
+/** A new account with its rows arranged through its own backend client, then Home open on it. */
 async function homeWith(
-  browser: Browser,
-  site: string,
+  suite: BrowserSuite,
   tag: string,
-  arrange: (user: { client: BackendClient; userId: string }) => Promise<void> = async () => {},
+  arrange: (user: SignedInPage) => Promise<void> = async () => {},
   options: Parameters<Browser["newContext"]>[0] = {},
   locale = "en",
-): Promise<HomeUser> {
-  const { client, email } = await signedIn(tag);
-  const userId = userIdOf(email);
-  await arrange({ client, userId });
-  const context = await contextWithCallback(browser, site, { timezoneId: ZONE, ...options });
-  const page = await context.newPage();
-  const errors = collectErrors(page);
-  await signIn(page, site, email);
-  await context.clock.setFixedTime(EVENING);
-  await page.goto(`${site}/${locale}/account/`);
-  await page.locator('[data-view="home"] [data-section="recent-expenses"]').waitFor();
-  return { client, userId, context, page, errors };
+): Promise<SignedInPage & { errors: string[] }> {
+  const user = await signedInPage(suite, tag, { timezoneId: ZONE, ...options });
+  await arrange(user);
+  await fixClock(user.context, EVENING);
+  const errors = collectErrors(user.page);
+  await user.page.goto(`${suite.site}/${locale}/account/`);
+  await user.page.locator('[data-view="home"] [data-section="recent-expenses"]').waitFor();
+  return { ...user, errors };
 }
 
-async function addExpenses(client: BackendClient, userId: string, rows: NewExpense[]) {
-  const full = rows.map((row) => ({ currency: "USD", user_id: userId, ...row }));
-  const { error } = await client.from("expenses").insert(full as never);
+async function addExpenses(db: BackendClient, userId: string, list: NewExpense[]) {
+  const full = list.map((row) => ({ currency: "USD", user_id: userId, ...row }));
+  const { error } = await db.from("expenses").insert(full as never);
   if (error) throw new Error(`arranging expenses failed: ${error.message}`);
 }
 
-function expensesOf(userId: string): Expense[] {
-  return sql<Expense>(
-    `SELECT row_to_json(e) FROM (SELECT * FROM public.expenses WHERE user_id = ${lit(userId)} ORDER BY updated_at) e`,
-  );
+/** The user's expenses, deleted ones too, oldest change first. */
+function expensesOf(db: BackendClient): Promise<Expense[]> {
+  return rows(db.from("expenses").select("*").order("updated_at"));
 }
 
 function cardValue(page: Page, card: string): Promise<string> {
@@ -70,16 +56,10 @@ async function choose(page: Page, trigger: string, option: string) {
 }
 
 describe("Home", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
+  const suite = browserSuite();
 
   it("adds an expense in EUR on the local day, proposes EUR next, edits it and deletes it after confirmation", async () => {
-    const { page, userId, context, errors } = await homeWith(browser, site, "home-editor");
+    const { page, db, context, errors } = await homeWith(suite, "home-editor");
     await expect.poll(() => cardValue(page, "total-spent")).toBe("$0.00");
 
     await page.getByRole("button", { name: "Add manually" }).click();
@@ -108,7 +88,7 @@ describe("Home", () => {
     await page.getByRole("tab", { name: "Today" }).click();
     await expect.poll(() => tableItems(page)).toEqual([" Museum tickets "]);
 
-    const [stored] = expensesOf(userId);
+    const [stored] = await expensesOf(db);
     expect(stored).toMatchObject({
       amount: 46,
       currency: "EUR",
@@ -140,7 +120,7 @@ describe("Home", () => {
     await edit.getByRole("button", { name: "Update expense" }).click();
     await edit.waitFor({ state: "detached" });
     await expect.poll(() => cardValue(page, "total-spent")).toBe("$12.35");
-    expect(expensesOf(userId)[0]).toMatchObject({
+    expect((await expensesOf(db))[0]).toMatchObject({
       amount: 12.345,
       currency: "USD",
       amount_usd: 12.345,
@@ -158,17 +138,17 @@ describe("Home", () => {
     await confirm.getByRole("button", { name: "Delete" }).click();
     await confirm.waitFor({ state: "detached" });
     await page.getByText("No expenses yet").waitFor();
-    const deleted = expensesOf(userId)[0]!;
-    expect(deleted.deleted_at).not.toBeNull();
-    expect(deleted.item).toBe(" Museum tickets ");
+    const [deleted] = await expensesOf(db);
+    expect(deleted?.deleted_at).not.toBeNull();
+    expect(deleted?.item).toBe(" Museum tickets ");
     expect(errors).toEqual([]);
     await context.close();
   });
 
   it("pages at more than ten expenses and goes back to page 1 when the count changes", async () => {
-    const { page, context } = await homeWith(browser, site, "home-pager", ({ client, userId }) =>
+    const { page, context } = await homeWith(suite, "home-pager", ({ db, userId }) =>
       addExpenses(
-        client,
+        db,
         userId,
         Array.from({ length: 11 }, (_, i) => ({
           amount: i + 1,
@@ -197,13 +177,13 @@ describe("Home", () => {
   });
 
   it("groups an expense of a disabled category as a grey Uncategorized of its own", async () => {
-    const { page, context } = await homeWith(browser, site, "home-disabled", async ({ client, userId }) => {
-      await addExpenses(client, userId, [
+    const { page, context } = await homeWith(suite, "home-disabled", async ({ db, userId }) => {
+      await addExpenses(db, userId, [
         { amount: 30, item: "Pharmacy", date: TODAY, category_id: "health" },
         { amount: 20, item: "Mystery", date: "2026-03-13", category_id: null },
         { amount: 10, item: "Bread", date: "2026-03-12", category_id: "groceries" },
       ]);
-      const { error } = await client.from("categories").update({ is_enabled: false }).eq("id", "health");
+      const { error } = await db.from("categories").update({ is_enabled: false }).eq("id", "health");
       if (error) throw new Error(error.message);
     });
     const categoryColumn = page.locator("[data-section=recent-expenses] tbody td:nth-child(4)");
@@ -219,10 +199,10 @@ describe("Home", () => {
   });
 
   it("shows a goal met exactly as 100% in the normal colour and one just over it in the error colour", async () => {
-    const { page, context } = await homeWith(browser, site, "home-goals", async ({ client, userId }) => {
-      await client.from("wallets").update({ monthly_goal: 200 }).eq("id", "personal");
-      await client.from("wallets").update({ monthly_goal: 250 }).eq("id", "business");
-      await addExpenses(client, userId, [
+    const { page, context } = await homeWith(suite, "home-goals", async ({ db, userId }) => {
+      await db.from("wallets").update({ monthly_goal: 200 }).eq("id", "personal");
+      await db.from("wallets").update({ monthly_goal: 250 }).eq("id", "business");
+      await addExpenses(db, userId, [
         { amount: 150, item: "Rent share", date: "2026-03-02", wallet_id: "personal" },
         { amount: 50, item: "Dinner", date: TODAY, wallet_id: "personal" },
         { amount: 251, item: "Laptop stand", date: "2026-03-05", wallet_id: "business" },
@@ -245,12 +225,12 @@ describe("Home", () => {
   });
 
   it("totals in US dollars at rate 1 without a settings row", async () => {
-    const { page, context } = await homeWith(browser, site, "home-nosettings", async ({ client, userId }) => {
-      await addExpenses(client, userId, [
+    const { page, context } = await homeWith(suite, "home-nosettings", async ({ db, userId }) => {
+      await addExpenses(db, userId, [
         { amount: 100, item: "Dirhams", currency: "MAD", date: TODAY, amount_usd: 10 },
         { amount: 5, item: "No rate kept", currency: "XAF", date: TODAY, amount_usd: null },
       ]);
-      sql(`DELETE FROM public.settings WHERE user_id = ${lit(userId)}`);
+      ownerDb.delete("settings", { user_id: userId });
     });
     expect(await cardValue(page, "total-spent")).toBe("$15.00");
     expect(await page.locator("[data-ring-total]").innerText()).toBe("15");
@@ -259,8 +239,8 @@ describe("Home", () => {
   });
 
   it("keeps the expense and shows the error when the delete fails", async () => {
-    const { page, userId, context } = await homeWith(browser, site, "home-delete-fails", ({ client, userId }) =>
-      addExpenses(client, userId, [{ amount: 9, item: "Keep me", date: TODAY }]),
+    const { page, db, context } = await homeWith(suite, "home-delete-fails", ({ db, userId }) =>
+      addExpenses(db, userId, [{ amount: 9, item: "Keep me", date: TODAY }]),
     );
     await page.route("**/rest/v1/expenses?**", (route) =>
       route.request().method() === "PATCH"
@@ -276,7 +256,7 @@ describe("Home", () => {
     expect(await confirm.isVisible()).toBe(true);
     expect(await confirm.innerText()).not.toContain("boom");
     expect(await tableItems(page)).toEqual(["Keep me"]);
-    expect(expensesOf(userId)[0]!.deleted_at).toBeNull();
+    expect((await expensesOf(db))[0]!.deleted_at).toBeNull();
     await context.close();
   });
 
@@ -288,19 +268,18 @@ describe("Home", () => {
       ["ar", "dark"],
     ] as const)("of Home in %s, %s", async (locale, theme) => {
       const { page, context, errors } = await homeWith(
-        browser,
-        site,
+        suite,
         `home-shot-${locale}-${theme}`,
-        async ({ client, userId }) => {
-          await client.from("wallets").update({ monthly_goal: 400 }).eq("id", "personal");
-          await client
+        async ({ db, userId }) => {
+          await db.from("wallets").update({ monthly_goal: 400 }).eq("id", "personal");
+          await db
             .from("settings")
             .update({ enabled_currencies: ["MAD", "EUR", "USD"] })
             .eq("user_id", userId);
           const items = ["Groceries", "Taxi", "Pharmacy", "Cinema", "Dinner", "Headphones", "Électricité et eau"];
           const categories = ["groceries", "transport", "health", "entertainment", "food", "shopping", "housing"];
           await addExpenses(
-            client,
+            db,
             userId,
             Array.from({ length: 24 }, (_, i) => ({
               amount: 20 + ((i * 37) % 180),
