@@ -21,6 +21,8 @@ const backendUrl = JSON.parse(
   readFileSync(path.join(repo, "config/build-settings.json"), "utf8"),
 ).backendUrl;
 
+class SkipHome extends Error {}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -74,13 +76,15 @@ const figures = [];
   }
 }
 
-// --- the real Home with the heavy demo account ------------------------------------------
+// --- the real Home with the heavy demo account (on the dev ports) ----------------------------
+const isSummaryOnly = process.argv.includes("--summary-only");
 const data = mkdtempSync(path.join(tmpdir(), "quibra-home-bench-"));
 chmodSync(data, 0o755);
 const env = { ...process.env, QUIBRA_BACKEND_DATA: path.join(data, "backend") };
 const server = await startSiteServer(path.join(web, "dist/site"));
 const weights = [];
 try {
+  if (isSummaryOnly) throw new SkipHome();
   execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
   execFileSync(backendctl, ["seed-demo", "--expenses", String(HEAVY)], {
     env,
@@ -168,6 +172,8 @@ try {
     { median: median(switches), best: Math.min(...switches) },
   ]);
   await context.close();
+} catch (error) {
+  if (!(error instanceof SkipHome)) throw error;
 } finally {
   await browser.close();
   await server.close();
@@ -189,5 +195,7 @@ for (const [name, { median: m, best }] of figures) {
 }
 for (const [name, kb] of weights)
   console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
-const [signIn, home] = weights.map(([, kb]) => kb);
-console.log(`Home / sign-in JavaScript: ${(home / signIn).toFixed(2)}x`);
+if (weights.length === 2) {
+  const [signIn, home] = weights.map(([, kb]) => kb);
+  console.log(`Home / sign-in JavaScript: ${(home / signIn).toFixed(2)}x`);
+}
