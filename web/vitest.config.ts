@@ -6,7 +6,23 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: "unit", include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.ts"], environment: "happy-dom" },
+        // West of UTC, where reading a stored day as UTC midnight shows the day before.
+        test: {
+          name: "unit",
+          include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.ts"],
+          environment: "happy-dom",
+          env: { TZ: "America/Los_Angeles" },
+        },
+      },
+      {
+        extends: true,
+        // The date and money rules once more east of UTC, under Europe's summer-time changes.
+        test: {
+          name: "unit-east",
+          include: ["src/lib/**/*.test.ts"],
+          environment: "node",
+          env: { TZ: "Europe/Paris" },
+        },
       },
       {
         extends: true,

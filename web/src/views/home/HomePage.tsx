@@ -1,7 +1,163 @@
+import { lazy, Suspense, useMemo, useState } from "react";
+import type { Category, Expense, Wallet } from "../../backend/rows";
+import { QUERIES } from "../../backend/queries";
+import { useQuery } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
-import { SimplePage } from "../../ui/SimplePage";
+import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
+import { currencyList, mainCurrency, rateLookup } from "../../lib/money";
+import { PageHeader } from "../../shell/PageHeader";
+import { Separator } from "../../ui/Separator";
+import { Skeleton } from "../../ui/Skeleton";
+import { DeleteExpenseDialog } from "./DeleteExpenseDialog";
+import { ExpenseDialog } from "./ExpenseDialog";
+import { EMPTY_FORM, formFromExpense, type ExpenseForm } from "./expenseForm";
+import { ExpenseTable } from "./ExpenseTable";
+import { GoalCards } from "./GoalCards";
+import { HomeFilters } from "./HomeFilters";
+import { HomePlaceholder } from "./HomePlaceholder";
+import { SummaryCards } from "./SummaryCards";
+import { summarize } from "./summary";
+import { VoicePanelSlot } from "./VoicePanelSlot";
+
+// The charting library is most of Home's code: it starts loading with the view, beside the
+// reads, and the cards and the table do not wait for it.
+const charts = import("./HomeCharts");
+const DailySpendingChart = lazy(() => charts.then((m) => ({ default: m.DailySpendingChart })));
+const MonthlySpendingChart = lazy(() => charts.then((m) => ({ default: m.MonthlySpendingChart })));
+const CategoryBarsChart = lazy(() => charts.then((m) => ({ default: m.CategoryBarsChart })));
+
+const NO_EXPENSES: Expense[] = [];
+const NO_CATEGORIES: Category[] = [];
+const NO_WALLETS: Wallet[] = [];
+
+function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<string, string> {
+  return new Map(rows.map((row) => [row.id, row.name]));
+}
 
 export default function HomeView() {
   const t = useTranslations("account.expenses");
-  return <SimplePage title={t("title")} />;
+  const expensesRead = useQuery(QUERIES.expenses);
+  const categoriesRead = useQuery(QUERIES.enabledCategories);
+  const walletsRead = useQuery(QUERIES.enabledWallets);
+  const settingsRead = useQuery(QUERIES.settings);
+  const ratesRead = useQuery(QUERIES.exchangeRates);
+  const currenciesRead = useQuery(QUERIES.currencies);
+  const isLoading = [expensesRead, categoriesRead, walletsRead, currenciesRead].some(
+    (read) => read.status === "pending",
+  );
+
+  const expenses = expensesRead.data ?? NO_EXPENSES;
+  const categories = categoriesRead.data ?? NO_CATEGORIES;
+  const wallets = walletsRead.data ?? NO_WALLETS;
+  const settings = settingsRead.data;
+  const rates = useMemo(() => rateLookup(ratesRead.data), [ratesRead.data]);
+  const main = useMemo(() => mainCurrency(settings, rates), [settings, rates]);
+  const offeredCurrencies = useMemo(() => currencyList(settings), [settings]);
+
+  const [preset, setPreset] = useState<HomePreset>("currentMonth");
+  const [wallet, setWallet] = useState("all");
+  const [isAddOpen, setAddOpen] = useState(false);
+  const [addForm, setAddForm] = useState<ExpenseForm>(EMPTY_FORM);
+  const [editing, setEditing] = useState<{ expense: Expense; form: ExpenseForm } | null>(null);
+  const [deleting, setDeleting] = useState<Expense | null>(null);
+
+  const today = dayOf(new Date());
+  // A wallet tab whose wallet was disabled meanwhile shows every wallet.
+  const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
+  const summary = useMemo(() => {
+    const now = new Date(`${today}T12:00:00`);
+    return summarize({
+      expenses,
+      categories,
+      wallets,
+      mainRate: main.rate,
+      span: daySpan(presetRange(preset, now)),
+      monthToDate: daySpan(presetRange("currentMonth", now)),
+      wallet: wallets.length > 1 ? shownWallet : "all",
+    });
+  }, [expenses, categories, wallets, main.rate, preset, shownWallet, today]);
+  const categoryNames = useMemo(() => namesOf(categories), [categories]);
+  const walletNames = useMemo(() => namesOf(wallets), [wallets]);
+
+  const top = summary.groups[0];
+  const uncategorized = t("uncategorized");
+
+  return (
+    <div data-view="home" className="flex flex-col gap-6">
+      <PageHeader title={t("title")} />
+      <VoicePanelSlot onManualEntry={() => setAddOpen(true)} />
+      {isLoading ? (
+        <HomePlaceholder />
+      ) : (
+        <>
+          <Separator />
+          <section className="flex flex-col gap-4" aria-labelledby="home-dashboard">
+            <h2 id="home-dashboard" className="text-xl font-semibold tracking-tight">
+              {t("dashboardSectionTitle")}
+            </h2>
+            <HomeFilters
+              preset={preset}
+              onPreset={setPreset}
+              wallets={wallets}
+              wallet={shownWallet}
+              onWallet={setWallet}
+            />
+            <GoalCards goals={summary.goals} currency={main.code} />
+            <SummaryCards
+              total={summary.total}
+              count={summary.filtered.length}
+              topCategory={top?.name ?? uncategorized}
+              currency={main.code}
+            />
+            {summary.daily.length > 0 && (
+              <Suspense fallback={<Skeleton className="h-80 w-full rounded-xl" />}>
+                <DailySpendingChart daily={summary.daily} currency={main.code} />
+              </Suspense>
+            )}
+            {summary.groups.length > 0 && (
+              <Suspense fallback={<Skeleton className="h-80 w-full rounded-xl" />}>
+                <div className="grid gap-4 lg:grid-cols-2">
+                  <MonthlySpendingChart groups={summary.groups} currency={main.code} uncategorized={uncategorized} />
+                  <CategoryBarsChart groups={summary.groups} currency={main.code} uncategorized={uncategorized} />
+                </div>
+              </Suspense>
+            )}
+            <ExpenseTable
+              expenses={summary.filtered}
+              categoryNames={categoryNames}
+              walletNames={walletNames}
+              onEdit={(expense) => setEditing({ expense, form: formFromExpense(expense) })}
+              onDelete={setDeleting}
+            />
+          </section>
+        </>
+      )}
+      <ExpenseDialog
+        mode={{ kind: "add" }}
+        isOpen={isAddOpen}
+        onOpenChange={setAddOpen}
+        form={addForm}
+        onFormChange={setAddForm}
+        categories={categories}
+        wallets={wallets}
+        currencies={offeredCurrencies}
+        rates={rates}
+      />
+      {editing && (
+        <ExpenseDialog
+          key={editing.expense.id}
+          mode={{ kind: "edit", id: editing.expense.id }}
+          isOpen
+          onOpenChange={(isOpen) => !isOpen && setEditing(null)}
+          form={editing.form}
+          onFormChange={(form) => setEditing({ ...editing, form })}
+          categories={categories}
+          wallets={wallets}
+          currencies={offeredCurrencies}
+          rates={rates}
+        />
+      )}
+      <DeleteExpenseDialog expense={deleting} onClose={() => setDeleting(null)} />
+    </div>
+  );
 }

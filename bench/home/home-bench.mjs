@@ -1,0 +1,201 @@
+// Home at scale; see ./run. Prints one table of figures from one run.
+import { execFileSync } from "node:child_process";
+import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { brotliCompressSync, constants } from "node:zlib";
+
+import { Desktop } from "../../host/tests/desktop/support/harness.mjs";
+import { startSiteServer } from "../../web/scripts/serve-site.mjs";
+
+const repo = path.resolve(import.meta.dirname, "../..");
+const web = path.join(repo, "web");
+const fromWeb = createRequire(path.join(web, "package.json"));
+const { chromium } = fromWeb("playwright-core");
+const { build } = await import(fromWeb.resolve("rolldown"));
+
+const HEAVY = 100_000;
+const backendctl = path.join(repo, "local-backend/backendctl");
+const backendUrl = JSON.parse(
+  readFileSync(path.join(repo, "config/build-settings.json"), "utf8"),
+).backendUrl;
+
+class SkipHome extends Error {}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// --- the summary alone, as one script both engines run ------------------------------------
+const bundle = await build({
+  input: path.join(import.meta.dirname, "derive-entry.ts"),
+  output: { format: "iife", name: "HomeBench", minify: true },
+  write: false,
+  logLevel: "silent",
+});
+const script = bundle.output[0].code;
+const summaryJob = `${script}; return [HomeBench.measure(10000, 15), HomeBench.measure(${HEAVY}, 9)];`;
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
+  args: [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+});
+const figures = [];
+
+{
+  const page = await browser.newPage();
+  const [small, heavy] = await page.evaluate(
+    (job) => new Function(job)(),
+    summaryJob,
+  );
+  figures.push(["summary of 10,000 expenses, Chromium", small]);
+  figures.push(["summary of 100,000 expenses, Chromium", heavy]);
+  await page.close();
+}
+
+{
+  const desktop = await Desktop.start();
+  try {
+    const session = await desktop.session();
+    await session.waitForPage();
+    const [small, heavy] = await session.execute(summaryJob);
+    figures.push(["summary of 10,000 expenses, host engine", small]);
+    figures.push(["summary of 100,000 expenses, host engine", heavy]);
+    await session.close();
+  } finally {
+    await desktop.stop();
+  }
+}
+
+// --- the real Home with the heavy demo account (on the dev ports) ----------------------------
+const isSummaryOnly = process.argv.includes("--summary-only");
+const data = mkdtempSync(path.join(tmpdir(), "quibra-home-bench-"));
+chmodSync(data, 0o755);
+const env = { ...process.env, QUIBRA_BACKEND_DATA: path.join(data, "backend") };
+const server = await startSiteServer(path.join(web, "dist/site"));
+const weights = [];
+try {
+  if (isSummaryOnly) throw new SkipHome();
+  execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
+  execFileSync(backendctl, ["seed-demo", "--expenses", String(HEAVY)], {
+    env,
+    stdio: "ignore",
+  });
+
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+  });
+  const page = await context.newPage();
+  const scripts = [];
+  page.on("response", (r) => {
+    if (r.request().resourceType() === "script")
+      scripts.push(r.body().catch(() => Buffer.alloc(0)));
+  });
+  const brotliKb = async () => {
+    const bodies = await Promise.all(scripts.splice(0));
+    const size = bodies.reduce(
+      (n, b) =>
+        n +
+        brotliCompressSync(b, {
+          params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+        }).length,
+      0,
+    );
+    return size / 1024;
+  };
+
+  await page.goto(`${server.url}/en/sign-in/`, { waitUntil: "networkidle" });
+  weights.push([
+    "JavaScript of the sign-in page (Brotli KB)",
+    await brotliKb(),
+  ]);
+  await page.locator('input[type="email"]').fill("demo@example.com");
+  await page.locator('form button[type="submit"]').click();
+  await page.waitForFunction(
+    () => !document.querySelector('input[type="email"]'),
+  );
+  const mails = await (await fetch(`${backendUrl}/mailbox.json`)).json();
+  const link = mails.filter((m) => m.to === "demo@example.com").at(-1).link;
+  const answer = await fetch(link, { redirect: "manual" });
+  const code = new URL(answer.headers.get("location")).searchParams.get("code");
+  await page.goto(`${server.url}/en/sign-in/?code=${code}`);
+  await page.waitForURL(`${server.url}/en/account`);
+  scripts.length = 0;
+  const loadStart = Date.now();
+  await page.goto(`${server.url}/en/account/`, { waitUntil: "networkidle" });
+  await page
+    .locator("[data-section=recent-expenses] tbody tr")
+    .first()
+    .waitFor({ timeout: 120_000 });
+  const loaded = Date.now() - loadStart;
+  weights.push(["JavaScript of Home, signed in (Brotli KB)", await brotliKb()]);
+  figures.push([
+    `Home opened to its table with ${HEAVY.toLocaleString("en")} expenses`,
+    { median: loaded, best: loaded },
+  ]);
+
+  const switches = [];
+  for (let round = 0; round < 8; round++) {
+    for (const name of ["Last month", "Last 7 days", "Current month"]) {
+      switches.push(
+        await page.evaluate(async (tabName) => {
+          const tab = [
+            ...document.querySelectorAll("[data-tabs=presets] [role=tab]"),
+          ].find((t) => t.textContent === tabName);
+          const start = performance.now();
+          tab.dispatchEvent(
+            new MouseEvent("mousedown", {
+              bubbles: true,
+              cancelable: true,
+              button: 0,
+            }),
+          );
+          await new Promise((resolve) =>
+            requestAnimationFrame(() => setTimeout(resolve, 0)),
+          );
+          return performance.now() - start;
+        }, name),
+      );
+    }
+  }
+  figures.push([
+    `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
+    { median: median(switches), best: Math.min(...switches) },
+  ]);
+  await context.close();
+} catch (error) {
+  if (!(error instanceof SkipHome)) throw error;
+} finally {
+  await browser.close();
+  await server.close();
+  try {
+    execFileSync(backendctl, ["stop"], { env, stdio: "ignore" });
+  } catch {
+    // Already stopped.
+  }
+  rmSync(data, { recursive: true, force: true });
+}
+
+console.log(
+  "figure                                                    median ms   best ms",
+);
+for (const [name, { median: m, best }] of figures) {
+  console.log(
+    `${name.padEnd(58)}${m.toFixed(1).padStart(9)}${best.toFixed(1).padStart(10)}`,
+  );
+}
+for (const [name, kb] of weights)
+  console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
+if (weights.length === 2) {
+  const [signIn, home] = weights.map(([, kb]) => kb);
+  console.log(`Home / sign-in JavaScript: ${(home / signIn).toFixed(2)}x`);
+}

@@ -1,0 +1,155 @@
+// Conversion of expenses into one currency and the texts money is written in. Every view that
+// sums or shows an amount goes through here, so that figures agree to the cent everywhere.
+
+export interface RateRow {
+  currency_code: string;
+  rate_to_usd: number | string;
+}
+
+/** Currency code to the number of its units that make one US dollar. */
+export type RateLookup = ReadonlyMap<string, number>;
+
+export interface ConvertibleExpense {
+  amount: number | string;
+  currency: string;
+  amount_usd: number | string | null;
+}
+
+export interface MainCurrency {
+  code: string;
+  rate: number;
+}
+
+/** Offered where the user has no settings row or never chose currencies. */
+export const FALLBACK_CURRENCIES: readonly string[] = ["USD", "EUR", "MAD"];
+
+/** The rate rows as a map; a code listed twice takes its later row. */
+export function rateLookup(rows: readonly RateRow[] | null | undefined): RateLookup {
+  const lookup = new Map<string, number>();
+  for (const row of rows ?? []) lookup.set(row.currency_code, Number(row.rate_to_usd));
+  return lookup;
+}
+
+/** The user's enabled currencies in their order; the fallback list without a stored one. */
+export function currencyList(
+  settings: { enabled_currencies: readonly string[] | null } | null | undefined,
+): readonly string[] {
+  return settings?.enabled_currencies ?? FALLBACK_CURRENCIES;
+}
+
+/** The currency every total is shown in, with its rate (1 when no rate is known). */
+export function mainCurrency(
+  settings: { enabled_currencies: readonly string[] | null } | null | undefined,
+  lookup: RateLookup,
+): MainCurrency {
+  const code = settings?.enabled_currencies?.[0] ?? "USD";
+  return { code, rate: lookup.get(code) ?? 1 };
+}
+
+/** The US-dollar value stored with an expense when it is saved; null without a usable rate. */
+export function usdValueAtSave(amount: number, code: string, lookup: RateLookup): number | null {
+  const rate = lookup.get(code);
+  if (rate === undefined || rate === 0 || !Number.isFinite(rate)) return null;
+  return amount / rate;
+}
+
+/** Home's conversion: the stored dollar value (else the amount as it stands) at the main rate. */
+export function listConversion(expense: ConvertibleExpense, mainRate: number): number {
+  const base = expense.amount_usd ?? expense.amount;
+  return Number(base) * mainRate;
+}
+
+/** The statistics' conversion: dollar value, else own amount in the main currency, else by rate. */
+export function dashboardConversion(expense: ConvertibleExpense, main: MainCurrency, lookup: RateLookup): number {
+  if (expense.amount_usd !== null && expense.amount_usd !== undefined) {
+    return Number(expense.amount_usd) * main.rate;
+  }
+  const amount = Number(expense.amount);
+  if (expense.currency === main.code) return amount;
+  const rate = lookup.get(expense.currency);
+  if (rate !== undefined && rate !== 0) return (amount / rate) * main.rate;
+  return amount;
+}
+
+// Building a number format is far dearer than using one; tables and charts format thousands.
+const formats = new Map<string, Intl.NumberFormat>();
+
+function numberFormat(locale: string | undefined, options: Intl.NumberFormatOptions): Intl.NumberFormat {
+  const key = `${locale ?? ""}|${JSON.stringify(options)}`;
+  let format = formats.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, options);
+    formats.set(key, format);
+  }
+  return format;
+}
+
+/**
+ * The locale's currency text with exactly `decimals` fraction digits, half away from zero;
+ * without `decimals`, the currency's own minor unit.
+ */
+export function formatMoney(value: number, code: string, locale: string, decimals?: number): string {
+  const digits = decimals === undefined ? {} : { minimumFractionDigits: decimals, maximumFractionDigits: decimals };
+  try {
+    return numberFormat(locale, {
+      style: "currency",
+      currency: code,
+      roundingMode: "halfExpand",
+      ...digits,
+    }).format(value);
+  } catch {
+    // A stored code that is not a well-formed currency still shows its figure.
+    return `${numberFormat(locale, { roundingMode: "halfExpand", ...digits }).format(value)} ${code}`;
+  }
+}
+
+/** Two decimals after a point, no grouping in any locale, then the code: "12.50 EUR". */
+export function plainAmount(value: number | string, code: string): string {
+  const text = numberFormat("en-US", {
+    useGrouping: false,
+    minimumFractionDigits: 2,
+    maximumFractionDigits: 2,
+    roundingMode: "halfExpand",
+  }).format(Number(value));
+  return `${text} ${code}`;
+}
+
+/** Rounded half up to a whole number with the locale's digit grouping (the ring's centre). */
+export function wholeNumber(value: number, locale: string): string {
+  return numberFormat(locale, { maximumFractionDigits: 0 }).format(Math.round(value));
+}
+
+/** The export summary's total: at most two decimals in the locale's format, then the code. */
+export function exportSummary(total: number, code: string, locale: string): string {
+  return `${numberFormat(locale, { maximumFractionDigits: 2, roundingMode: "halfExpand" }).format(total)} ${code}`;
+}
+
+/** Chart tooltips: the value in the system's number format, at most three decimals; 0 shows nothing. */
+export function tooltipNumber(value: number): string {
+  if (value === 0) return "";
+  return numberFormat(undefined, { maximumFractionDigits: 3 }).format(value);
+}
+
+/**
+ * Rounds half up (towards +infinity) to `decimals` digits as the number is written, so that
+ * 1.005 gives 1.01 rather than the 1.00 of its binary value.
+ */
+export function roundHalfUp(value: number, decimals: number): number {
+  if (!Number.isFinite(value) || Math.abs(value) >= 1e15) return value;
+  if (/e/i.test(String(value))) {
+    return Math.round(value * 10 ** decimals) / 10 ** decimals;
+  }
+  const shifted = Math.round(Number(`${value}e${decimals}`));
+  return Number(`${shifted}e-${decimals}`);
+}
+
+/** A stored number as plain decimal text for a form field: 12.345, never 1.2e-7. */
+export function plainDecimal(value: number | string): string {
+  const number = Number(value);
+  const text = String(number);
+  if (!/e/i.test(text)) return text;
+  return numberFormat("en-US", {
+    useGrouping: false,
+    maximumFractionDigits: 20,
+  }).format(number);
+}

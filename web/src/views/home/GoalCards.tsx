@@ -1,0 +1,57 @@
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatMoney } from "../../lib/money";
+import { Card, CardContent } from "../../ui/Card";
+import { cn, USER_TEXT } from "../../ui/cn";
+import type { GoalProgress } from "./summary";
+
+export function GoalCards({ goals, currency }: { goals: readonly GoalProgress[]; currency: string }) {
+  const t = useTranslations("account.expenses");
+  const locale = useLocale();
+  if (goals.length === 0) return null;
+  return (
+    <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
+      {goals.map(({ wallet, goal, spent, percent }) => {
+        const isOver = percent > 100;
+        const shown = Math.round(percent);
+        return (
+          <Card key={wallet.id} data-goal={wallet.id} data-over={isOver} className="min-w-0">
+            <CardContent className="flex flex-col gap-3 pt-5">
+              <div className="flex items-start justify-between gap-3">
+                <div className="min-w-0">
+                  <p className={cn(USER_TEXT, "font-medium")}>{wallet.name}</p>
+                  <p className="text-xs text-zinc-500 dark:text-zinc-400">{t("monthlyGoal")}</p>
+                </div>
+                <p
+                  data-percent
+                  className={cn("text-lg font-semibold tabular-nums", isOver && "text-red-600 dark:text-red-400")}
+                >
+                  {Number.isFinite(shown) ? `${shown}%` : "—"}
+                </p>
+              </div>
+              <div
+                role="progressbar"
+                aria-label={wallet.name}
+                aria-valuemin={0}
+                aria-valuemax={100}
+                aria-valuenow={Math.min(100, Math.max(0, shown))}
+                className="h-2 overflow-hidden rounded-full bg-zinc-100 dark:bg-zinc-800"
+              >
+                <div
+                  className={cn(
+                    "h-full rounded-full",
+                    isOver ? "bg-red-600 dark:bg-red-500" : "bg-zinc-900 dark:bg-zinc-100",
+                  )}
+                  style={{ width: `${Math.min(100, Math.max(0, percent))}%` }}
+                />
+              </div>
+              <p className="flex justify-between gap-2 text-xs text-zinc-500 dark:text-zinc-400">
+                <span className="tabular-nums">{formatMoney(spent, currency, locale, 2)}</span>
+                <span className="tabular-nums">{t("ofGoal", { goal: formatMoney(goal, currency, locale, 2) })}</span>
+              </p>
+            </CardContent>
+          </Card>
+        );
+      })}
+    </div>
+  );
+}

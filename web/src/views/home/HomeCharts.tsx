@@ -1,0 +1,235 @@
+import { useId, type ReactNode } from "react";
+import {
+  Area,
+  AreaChart,
+  Bar,
+  BarChart,
+  CartesianGrid,
+  Cell,
+  LabelList,
+  Legend,
+  Pie,
+  PieChart,
+  ResponsiveContainer,
+  Tooltip,
+  XAxis,
+  YAxis,
+} from "recharts";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { dayStart } from "../../lib/dates";
+import { formatMoney, roundHalfUp, tooltipNumber, wholeNumber } from "../../lib/money";
+import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
+import { cutLabel, skippedLabels, type CategoryGroup, type DailyTotal } from "./summary";
+
+const AXIS_TICK = { fontSize: 12, fill: "currentColor" } as const;
+
+// Day labels follow the system's locale, as the chart's own texts do.
+const dayLabelFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
+
+interface TooltipBoxProps {
+  heading?: ReactNode;
+  label: ReactNode;
+  value: number;
+  color?: string;
+}
+
+function TooltipBox({ heading, label, value, color }: TooltipBoxProps) {
+  return (
+    <div className="rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50">
+      {heading && <p className="mb-1 font-medium">{heading}</p>}
+      <p className="flex items-center gap-2">
+        <span
+          aria-hidden
+          className="inline-block size-2.5 rounded-sm bg-current"
+          style={color ? { backgroundColor: color } : undefined}
+        />
+        <span className="text-zinc-500 dark:text-zinc-400">{label}</span>
+        <span className="ms-auto font-mono tabular-nums">{tooltipNumber(value)}</span>
+      </p>
+    </div>
+  );
+}
+
+interface TooltipArgs {
+  active?: boolean;
+  payload?: readonly { value?: unknown; payload?: unknown }[];
+}
+
+function ChartCard({ title, section, children }: { title: string; section: string; children: ReactNode }) {
+  return (
+    <Card data-section={section} className="min-w-0">
+      <CardHeader>
+        <CardTitle className="text-base">{title}</CardTitle>
+      </CardHeader>
+      <CardContent>{children}</CardContent>
+    </Card>
+  );
+}
+
+export function DailySpendingChart({ daily, currency }: { daily: readonly DailyTotal[]; currency: string }) {
+  const t = useTranslations("account.expenses");
+  const locale = useLocale();
+  const fillId = useId();
+  const points = daily.map(({ day, total }) => ({
+    label: dayLabelFormat.format(dayStart(day) ?? new Date(NaN)),
+    total: roundHalfUp(total, 2),
+  }));
+  return (
+    <ChartCard title={t("dailySpending")} section="daily-spending">
+      <div className="h-64 text-zinc-900 dark:text-zinc-100" dir="ltr">
+        <ResponsiveContainer width="100%" height="100%">
+          <AreaChart data={points} margin={{ top: 8, right: 8, left: 8, bottom: 0 }}>
+            <defs>
+              <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
+                <stop offset="5%" stopColor="currentColor" stopOpacity={0.3} />
+                <stop offset="95%" stopColor="currentColor" stopOpacity={0} />
+              </linearGradient>
+            </defs>
+            <CartesianGrid vertical={false} strokeOpacity={0.15} />
+            <XAxis
+              dataKey="label"
+              interval={skippedLabels(points.length)}
+              tickLine={false}
+              axisLine={false}
+              tick={AXIS_TICK}
+            />
+            <YAxis
+              width={80}
+              tickLine={false}
+              axisLine={false}
+              tick={AXIS_TICK}
+              tickFormatter={(value: number) => formatMoney(value, currency, locale, 0)}
+            />
+            <Tooltip
+              content={({ active, payload }: TooltipArgs) => {
+                const point = payload?.[0]?.payload as (typeof points)[number] | undefined;
+                if (!active || !point) return null;
+                return <TooltipBox heading={point.label} label="Total" value={point.total} />;
+              }}
+            />
+            <Area
+              name="Total"
+              type="monotone"
+              dataKey="total"
+              stroke="currentColor"
+              strokeWidth={2}
+              fill={`url(#${fillId})`}
+              dot={{ r: 2.5, fill: "currentColor" }}
+              isAnimationActive={false}
+            />
+          </AreaChart>
+        </ResponsiveContainer>
+      </div>
+    </ChartCard>
+  );
+}
+
+interface GroupChartProps {
+  groups: readonly CategoryGroup[];
+  currency: string;
+  uncategorized: string;
+}
+
+function slices(groups: readonly CategoryGroup[], uncategorized: string) {
+  return groups.map((group) => ({
+    key: group.key,
+    label: group.name ?? uncategorized,
+    color: group.color,
+    value: roundHalfUp(group.sum, 2),
+  }));
+}
+
+export function MonthlySpendingChart({ groups, currency, uncategorized }: GroupChartProps) {
+  const t = useTranslations("account.expenses");
+  const locale = useLocale();
+  const data = slices(groups, uncategorized);
+  const centre = data.reduce((sum, slice) => sum + slice.value, 0);
+  return (
+    <ChartCard title={t("monthlySpending")} section="monthly-spending">
+      <div className="relative h-72" dir="ltr">
+        <ResponsiveContainer width="100%" height="100%">
+          <PieChart>
+            <Pie
+              data={data}
+              dataKey="value"
+              nameKey="label"
+              innerRadius="55%"
+              outerRadius="80%"
+              paddingAngle={1}
+              stroke="none"
+              isAnimationActive={false}
+            >
+              {data.map((slice) => (
+                <Cell key={slice.key} fill={slice.color} />
+              ))}
+            </Pie>
+            <Tooltip
+              content={({ active, payload }: TooltipArgs) => {
+                const slice = payload?.[0]?.payload as (typeof data)[number] | undefined;
+                if (!active || !slice) return null;
+                return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
+              }}
+            />
+            <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={{ fontSize: 12 }} />
+          </PieChart>
+        </ResponsiveContainer>
+        {/* The legend takes the bottom; the total stands in the ring's centre above it. */}
+        <div className="pointer-events-none absolute inset-x-0 top-0 bottom-9 flex flex-col items-center justify-center">
+          <span className="text-xl font-semibold tabular-nums" data-ring-total>
+            {wholeNumber(centre, locale)}
+          </span>
+          <span className="text-xs text-zinc-500 dark:text-zinc-400">{currency}</span>
+        </div>
+      </div>
+    </ChartCard>
+  );
+}
+
+export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChartProps) {
+  const t = useTranslations("account.expenses");
+  const locale = useLocale();
+  const data = slices(groups, uncategorized);
+  return (
+    <ChartCard title={t("spendingByCategory")} section="spending-by-category">
+      <div
+        className="text-zinc-900 dark:text-zinc-100"
+        dir="ltr"
+        style={{ height: Math.max(160, data.length * 40 + 24) }}
+      >
+        <ResponsiveContainer width="100%" height="100%">
+          <BarChart data={data} layout="vertical" margin={{ top: 4, right: 72, left: 8, bottom: 4 }}>
+            <XAxis type="number" hide />
+            <YAxis
+              type="category"
+              dataKey="label"
+              width={124}
+              tickLine={false}
+              axisLine={false}
+              tick={AXIS_TICK}
+              tickFormatter={(label: string) => cutLabel(label)}
+            />
+            <Tooltip
+              cursor={{ fillOpacity: 0.06 }}
+              content={({ active, payload }: TooltipArgs) => {
+                const bar = payload?.[0]?.payload as (typeof data)[number] | undefined;
+                if (!active || !bar) return null;
+                return <TooltipBox heading={bar.label} label={t("totalSpent")} value={bar.value} color={bar.color} />;
+              }}
+            />
+            <Bar dataKey="value" radius={4} isAnimationActive={false}>
+              {data.map((bar) => (
+                <Cell key={bar.key} fill={bar.color} />
+              ))}
+              <LabelList
+                dataKey="value"
+                position="right"
+                className="fill-zinc-600 text-xs dark:fill-zinc-300"
+                formatter={(value: unknown) => formatMoney(Number(value), currency, locale, 0)}
+              />
+            </Bar>
+          </BarChart>
+        </ResponsiveContainer>
+      </div>
+    </ChartCard>
+  );
+}

@@ -1,0 +1,125 @@
+// Everything Home shows about the loaded expenses, worked out in one pass over them.
+import type { Category, Expense, Wallet } from "../../backend/rows";
+import { isDayInSpan, type Day, type DaySpan } from "../../lib/dates";
+import { listConversion } from "../../lib/money";
+
+export const UNCATEGORIZED = "_uncategorized";
+export const UNCATEGORIZED_COLOR = "#a1a1aa";
+export const PAGE_SIZE = 10;
+
+export type HomeExpense = Pick<
+  Expense,
+  "id" | "amount" | "currency" | "amount_usd" | "category_id" | "wallet_id" | "date"
+>;
+
+export interface CategoryGroup {
+  key: string;
+  /** The enabled category's name, or null for "Uncategorized". */
+  name: string | null;
+  color: string;
+  sum: number;
+}
+
+export interface DailyTotal {
+  day: Day;
+  total: number;
+}
+
+export interface GoalProgress {
+  wallet: Pick<Wallet, "id" | "name" | "monthly_goal">;
+  goal: number;
+  spent: number;
+  percent: number;
+}
+
+export interface HomeSummary<E extends HomeExpense> {
+  filtered: E[];
+  total: number;
+  /** By sum, largest first; equal sums in the order first met (newest first). */
+  groups: CategoryGroup[];
+  /** Days with expenses, oldest first; unrounded. */
+  daily: DailyTotal[];
+  goals: GoalProgress[];
+}
+
+export interface SummaryInput<E extends HomeExpense> {
+  expenses: readonly E[];
+  categories: readonly Pick<Category, "id" | "name" | "color_hex">[];
+  wallets: readonly Pick<Wallet, "id" | "name" | "monthly_goal">[];
+  mainRate: number;
+  /** The selected preset's days. */
+  span: DaySpan;
+  /** The 1st of the current month to today, for the goals. */
+  monthToDate: DaySpan;
+  /** "all" or a wallet id. */
+  wallet: string;
+}
+
+export function summarize<E extends HomeExpense>(input: SummaryInput<E>): HomeSummary<E> {
+  const { expenses, categories, mainRate, span, monthToDate, wallet } = input;
+  const isAllWallets = wallet === "all";
+  const goalWallets = input.wallets.filter((w) => w.monthly_goal !== null && Number(w.monthly_goal) > 0);
+  const goalSpent = new Map<string, number>(goalWallets.map((w) => [w.id, 0]));
+  const sums = new Map<string, number>();
+  const byDay = new Map<Day, number>();
+  const filtered: E[] = [];
+  let total = 0;
+
+  for (const expense of expenses) {
+    const value = listConversion(expense, mainRate);
+    if (expense.wallet_id !== null && goalSpent.has(expense.wallet_id) && isDayInSpan(expense.date, monthToDate)) {
+      goalSpent.set(expense.wallet_id, goalSpent.get(expense.wallet_id)! + value);
+    }
+    if (!isDayInSpan(expense.date, span)) continue;
+    if (!isAllWallets && expense.wallet_id !== wallet) continue;
+    filtered.push(expense);
+    total += value;
+    const key = expense.category_id ?? UNCATEGORIZED;
+    sums.set(key, (sums.get(key) ?? 0) + value);
+    byDay.set(expense.date, (byDay.get(expense.date) ?? 0) + value);
+  }
+
+  const enabled = new Map(categories.map((c) => [c.id, c]));
+  const groups = [...sums]
+    .map(([key, sum]): CategoryGroup => {
+      const category = enabled.get(key);
+      return {
+        key,
+        name: category?.name ?? null,
+        color: category?.color_hex || UNCATEGORIZED_COLOR,
+        sum,
+      };
+    })
+    // Sorting is stable, so equal sums keep the order in which they were first met.
+    .sort((a, b) => b.sum - a.sum);
+
+  const daily = [...byDay]
+    .map(([day, dayTotal]) => ({ day, total: dayTotal }))
+    .sort((a, b) => (a.day < b.day ? -1 : a.day > b.day ? 1 : 0));
+
+  const goals = goalWallets.map((w) => {
+    const goal = Number(w.monthly_goal);
+    const spent = goalSpent.get(w.id) ?? 0;
+    return { wallet: w, goal, spent, percent: (spent / goal) * 100 };
+  });
+
+  return { filtered, total, groups, daily, goals };
+}
+
+/** How many labels the daily chart skips between two it shows. */
+export function skippedLabels(points: number): number {
+  return Math.max(0, Math.floor(points / 5) - 1);
+}
+
+/** A category label for the bar chart's axis: 12 UTF-16 units, then "…". */
+export function cutLabel(label: string, length = 12): string {
+  return label.length > length ? `${label.slice(0, length)}…` : label;
+}
+
+/** The page actually shown and its rows' bounds. */
+export function pageOf(requested: number, count: number): { page: number; pages: number; from: number; to: number } {
+  const pages = Math.max(1, Math.ceil(count / PAGE_SIZE));
+  const page = Math.min(Math.max(1, requested), pages);
+  const from = (page - 1) * PAGE_SIZE;
+  return { page, pages, from, to: Math.min(count, from + PAGE_SIZE) };
+}
