@@ -1,0 +1,55 @@
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatMoney } from "../../lib/money";
+import { Card } from "../../ui/Card";
+import { cn, USER_TEXT } from "../../ui/cn";
+import type { WalletBudget } from "./statistics";
+
+export function BudgetCards({ budgets, currency }: { budgets: readonly WalletBudget[]; currency: string }) {
+  const t = useTranslations("account.dashboard");
+  const locale = useLocale();
+  if (budgets.length === 0) return null;
+  return (
+    <section className="flex flex-col gap-3" aria-labelledby="stats-budgets" data-section="budgets">
+      <h2 id="stats-budgets" className="text-base font-semibold">
+        {t("budgets")}
+      </h2>
+      <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
+        {budgets.map(({ wallet, goal, spent, percentage }) => {
+          const isOver = percentage > 100;
+          return (
+            <Card key={wallet.id} data-budget={wallet.id} data-over={isOver} className="flex min-w-0 flex-col gap-3 p-5">
+              <div className="flex items-baseline justify-between gap-3">
+                <p className={cn(USER_TEXT, "font-medium")}>{wallet.name}</p>
+                <p
+                  data-percent
+                  className={cn("font-semibold tabular-nums", isOver && "text-red-600 dark:text-red-400")}
+                >
+                  {`${Math.round(percentage)}%`}
+                </p>
+              </div>
+              <div
+                role="progressbar"
+                aria-label={wallet.name}
+                aria-valuemin={0}
+                aria-valuemax={100}
+                aria-valuenow={Math.min(100, Math.round(percentage))}
+                className="h-2 overflow-hidden rounded-full bg-zinc-100 dark:bg-zinc-800"
+              >
+                <div
+                  className={cn(
+                    "h-full rounded-full",
+                    isOver ? "bg-red-600 dark:bg-red-500" : "bg-zinc-900 dark:bg-zinc-100",
+                  )}
+                  style={{ width: `${Math.min(100, percentage)}%` }}
+                />
+              </div>
+              <p className="text-xs text-zinc-500 tabular-nums dark:text-zinc-400" data-spent>
+                {`${formatMoney(spent, currency, locale, 0)} / ${formatMoney(goal, currency, locale, 0)}`}
+              </p>
+            </Card>
+          );
+        })}
+      </div>
+    </section>
+  );
+}
