@@ -61,7 +61,7 @@ function cardValue(page: Page, card: string): Promise<string> {
 }
 
 function tableItems(page: Page): Promise<string[]> {
-  return page.locator("[data-section=recent-expenses] tbody tr td:nth-child(2)").allInnerTexts();
+  return page.locator("[data-section=recent-expenses] tbody tr td:nth-child(2)").allTextContents();
 }
 
 async function choose(page: Page, trigger: string, option: string) {
@@ -195,8 +195,8 @@ describe("Home", () => {
     const { page, context } = await homeWith(browser, site, "home-disabled", async ({ client, userId }) => {
       await addExpenses(client, userId, [
         { amount: 30, item: "Pharmacy", date: TODAY, category_id: "health" },
-        { amount: 20, item: "Mystery", date: TODAY, category_id: null },
-        { amount: 10, item: "Bread", date: TODAY, category_id: "groceries" },
+        { amount: 20, item: "Mystery", date: "2026-03-13", category_id: null },
+        { amount: 10, item: "Bread", date: "2026-03-12", category_id: "groceries" },
       ]);
       const { error } = await client.from("categories").update({ is_enabled: false }).eq("id", "health");
       if (error) throw new Error(error.message);

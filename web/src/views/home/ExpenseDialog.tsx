@@ -146,7 +146,8 @@ export function ExpenseDialog({
         <DialogHeader>
           <DialogTitle>{isAdd ? t("title") : t("editTitle")}</DialogTitle>
         </DialogHeader>
-        <form onSubmit={(e) => void submit(e)} className="flex flex-col gap-4">
+        {/* The field's step only guides its arrows: 12.345 is saved with all its decimals. */}
+        <form noValidate onSubmit={(e) => void submit(e)} className="flex flex-col gap-4">
           <div className="grid grid-cols-3 gap-3">
             <div className="col-span-2 flex flex-col gap-2">
               <Label htmlFor="expense-amount">{t("amount")}</Label>

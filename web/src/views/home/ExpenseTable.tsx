@@ -28,6 +28,7 @@ export function ExpenseTable({
   const t = useTranslations("account.expenses");
   // The page goes back to 1 whenever the number of rows changes.
   const [paging, setPaging] = useState({ page: 1, count: expenses.length });
+  if (paging.count !== expenses.length) setPaging({ page: 1, count: expenses.length });
   const requested = paging.count === expenses.length ? paging.page : 1;
   const { page, pages, from, to } = pageOf(requested, expenses.length);
   const goTo = (next: number) => setPaging({ page: next, count: expenses.length });
@@ -78,8 +79,8 @@ export function ExpenseTable({
                       <td className="max-w-48 px-2 py-2">
                         <span className={cn(USER_TEXT, "block")}>{expense.item}</span>
                       </td>
-                      <td className="px-2 py-2 text-end whitespace-nowrap tabular-nums" dir="ltr">
-                        {plainAmount(expense.amount, expense.currency)}
+                      <td className="px-2 py-2 text-end whitespace-nowrap tabular-nums">
+                        <span dir="ltr">{plainAmount(expense.amount, expense.currency)}</span>
                       </td>
                       <td className="px-2 py-2 max-sm:hidden">
                         {(expense.category_id && categoryNames.get(expense.category_id)) ||

@@ -128,7 +128,7 @@ export function MonthlySpendingChart({ groups, currency, uncategorized }: GroupC
                 return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
               }}
             />
-            <Legend verticalAlign="bottom" iconType="circle" wrapperStyle={{ fontSize: 12 }} />
+            <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={{ fontSize: 12 }} />
           </PieChart>
         </ResponsiveContainer>
         {/* The legend takes the bottom; the total stands in the ring's centre above it. */}
@@ -156,7 +156,7 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
             <YAxis
               type="category"
               dataKey="label"
-              width={104}
+              width={124}
               tickLine={false}
               axisLine={false}
               tick={AXIS_TICK}
