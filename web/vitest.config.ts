@@ -9,7 +9,7 @@ export default defineConfig({
         // West of UTC, where reading a stored day as UTC midnight shows the day before.
         test: {
           name: "unit",
-          include: ["src/**/*.test.{ts,tsx}"],
+          include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.ts"],
           environment: "happy-dom",
           env: { TZ: "America/Los_Angeles" },
         },

@@ -1,5 +1,6 @@
 // Fixed at build time from the one settings file shared with the host build.
 import settings from "../../config/build-settings.json";
+import version from "../../VERSION?raw";
 
 export interface BuildSettings {
   backendUrl: string;
@@ -11,3 +12,6 @@ export interface BuildSettings {
 }
 
 export const BUILD_SETTINGS: Readonly<BuildSettings> = settings;
+
+/** The app's version, from the one VERSION file the host build reads too. */
+export const APP_VERSION = version.trim();

@@ -1,9 +1,11 @@
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import http from "node:http";
+import path from "node:path";
 import { once } from "node:events";
 import { after, test } from "node:test";
 
-import { useDesktop, installRecordingBrowser, until } from "./support/harness.mjs";
+import { useDesktop, installRecordingBrowser, repo, until } from "./support/harness.mjs";
 
 let browser;
 let foreign; // a page of another origin, on loopback
@@ -30,7 +32,7 @@ test("the bridge is in place before page scripts and answers commands", async ()
   await backHome();
   assert.equal(await ctx.session.execute("return window.__QUIBRA_DESKTOP__"), true);
   const cases = [
-    ["plugin:app|version", {}, { ok: true, value: "0.1.2" }],
+    ["plugin:app|version", {}, { ok: true, value: fs.readFileSync(path.join(repo, "VERSION"), "utf8").trim() }],
     ["plugin:app|name", {}, { ok: true, value: "Quibra" }],
     ["get_startup_deeplink", {}, { ok: true, value: null }],
     ["plugin:deep-link|get_current", {}, { ok: true, value: null }],

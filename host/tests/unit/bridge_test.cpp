@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "facilities/facilities.hpp"
 #include "test_log.hpp"
@@ -101,7 +102,7 @@ TEST(Access, GrantsExactlyTheMainWindowSetAndKnowsEveryGrantedCommand) {
 
 TEST(Access, AnswersInformationalCommands) {
   Installed host;
-  EXPECT_EQ(*host.call("plugin:app|version"), "0.1.2");
+  EXPECT_EQ(*host.call("plugin:app|version"), std::string(settings::kVersion));
   EXPECT_EQ(*host.call("plugin:app|name"), "Quibra");
   EXPECT_EQ(*host.call("plugin:app|identifier"), "com.quibra.desktop");
   EXPECT_EQ(*host.call("plugin:window|title"), "Quibra");

@@ -1,4 +1,5 @@
 #include "app/startup.hpp"
+#include "app/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(Startup, BuildsConfigurationSiteAndAccessOnItsThread) {
   ASSERT_TRUE(outcome.startup.has_value()) << outcome.error;
   const Config& config = outcome.startup->config;
   EXPECT_EQ(config.product_name, "Quibra");
-  EXPECT_EQ(config.version, "0.1.2");
+  EXPECT_EQ(config.version, settings::kVersion);
   EXPECT_EQ(config.identifier, "com.quibra.desktop");
   EXPECT_EQ(config.first_address, "app://main/en/sign-in/");
   EXPECT_EQ(config.window.title, "Quibra");

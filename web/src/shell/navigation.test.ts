@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { matchRoute } from "../router/routes";
 import { isAccountPath, isAdminPath, isEntryActive, NAV_ENTRIES } from "./navigation";
 
 function activeAt(path: string): string[] {
@@ -24,8 +25,8 @@ describe("navigation", () => {
     expect(activeAt(path)).toEqual(expected);
   });
 
-  it("lists the six entries in their fixed order", () => {
-    expect(NAV_ENTRIES.map((e) => e.labelKey)).toEqual(["expenses", "dashboard", "debts", "recurring", "integrations", "settings"]);
+  it("every entry leads to a page the site has", () => {
+    expect(NAV_ENTRIES.filter((entry) => !matchRoute(entry.path)).map((entry) => entry.path)).toEqual([]);
   });
 
   it.each([

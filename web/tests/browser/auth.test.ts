@@ -1,13 +1,13 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import type { Session } from "../../src/backend/session";
 import { BUILD_SETTINGS } from "../../src/config";
 import { latestMail, signedIn, uniqueEmail } from "../integration/backend";
-import { contextWithCallback } from "./auth-callback";
-import { collectErrors, launchChromium } from "./chromium";
+import { fixedNowSeconds } from "../support/clock";
+import { collectErrors } from "./chromium";
+import { BACKEND, browserSuite, newContext as newSuiteContext } from "./suite";
 
 const KEY = "sb-127-auth-token";
-const BACKEND = BUILD_SETTINGS.backendUrl;
 const en = {
   sendLink: "Sign in by email",
   checkEmail: "Check your email",
@@ -17,16 +17,11 @@ const en = {
   authFailed: "Sign-in failed. Please request a new link.",
 };
 
-let browser: Browser;
-const site = inject("siteUrl");
-
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => browser?.close());
+const suite = browserSuite();
+const { site } = suite;
 
 describe("signing in with Chromium", () => {
-  const newContext = () => contextWithCallback(browser, site);
+  const newContext = () => newSuiteContext(suite);
 
   const sessionCookie = (session: object) => ({
     name: KEY,
@@ -37,7 +32,9 @@ describe("signing in with Chromium", () => {
   async function storedSession(context: BrowserContext): Promise<Session | null> {
     const cookie = (await context.cookies(site)).find((c) => c.name === KEY);
     if (!cookie) return null;
-    return JSON.parse(Buffer.from(decodeURIComponent(cookie.value).slice("base64-".length), "base64url").toString()) as Session;
+    return JSON.parse(
+      Buffer.from(decodeURIComponent(cookie.value).slice("base64-".length), "base64url").toString(),
+    ) as Session;
   }
 
   function countRefreshes(page: Page): () => number {
@@ -80,7 +77,7 @@ describe("signing in with Chromium", () => {
     const { storage } = await signedIn("expired");
     const session = JSON.parse(storage.getItem(KEY)!) as Session;
     const context = await newContext();
-    await context.addCookies([sessionCookie({ ...session, expires_at: Math.floor(Date.now() / 1000) - 5 })]);
+    await context.addCookies([sessionCookie({ ...session, expires_at: fixedNowSeconds() - 5 })]);
     const page = await context.newPage();
     const refreshes = countRefreshes(page);
     await page.goto(`${site}/en/sign-in/`);
@@ -89,7 +86,7 @@ describe("signing in with Chromium", () => {
     expect(refreshes()).toBe(1);
     const after = await storedSession(context);
     expect(after?.refresh_token).not.toBe(session.refresh_token);
-    expect(after?.expires_at).toBeGreaterThan(Date.now() / 1000 + 60);
+    expect(after?.expires_at).toBeGreaterThan(fixedNowSeconds() + 60);
     await context.close();
   });
 
@@ -98,7 +95,7 @@ describe("signing in with Chromium", () => {
     const session = JSON.parse(storage.getItem(KEY)!) as Session;
     expect((await client.auth.signOut()).error).toBeNull();
     const context = await newContext();
-    await context.addCookies([sessionCookie({ ...session, expires_at: Math.floor(Date.now() / 1000) - 5 })]);
+    await context.addCookies([sessionCookie({ ...session, expires_at: fixedNowSeconds() - 5 })]);
     const page = await context.newPage();
     const refreshes = countRefreshes(page);
     await page.goto(`${site}/en/sign-in/`);
@@ -149,57 +146,99 @@ describe("signing in with Chromium", () => {
     await context.close();
   });
 
+  it("before the page's script runs its buttons wait, and an address typed meanwhile is taken over", async () => {
+    const context = await newContext();
+    const page = await context.newPage();
+    // Hold the views' scripts back: the pre-rendered page is shown but does not run yet.
+    let runScripts = () => {};
+    const scriptsHeld = new Promise<void>((resolve) => (runScripts = resolve));
+    await page.route(
+      (url) => url.pathname.startsWith("/_app/") && url.pathname.endsWith(".js"),
+      async (route) => {
+        await scriptsHeld;
+        await route.continue();
+      },
+    );
+    await page.goto(`${site}/en/sign-in/`, { waitUntil: "commit" });
+    const field = page.getByRole("textbox");
+    const google = page.getByRole("button", { name: "Continue with Google" });
+    const send = page.getByRole("button", { name: en.sendLink });
+    await field.waitFor();
+    expect([await google.isDisabled(), await send.isDisabled()]).toEqual([true, true]);
+    const email = uniqueEmail("early");
+    await field.pressSequentially(email);
+
+    runScripts();
+    await expect.poll(() => google.isEnabled()).toBe(true);
+    expect(await field.inputValue()).toBe(email);
+    await expect.poll(() => send.isEnabled()).toBe(true);
+    await send.click();
+    await page.getByRole("heading", { name: en.checkEmail }).waitFor();
+    expect((await latestMail(email)).to).toBe(email);
+    await context.close();
+  });
+
   it.each([
     ["google", "Continue with Google", "&access_type=offline&prompt=consent"],
     ["apple", "Continue with Apple", ""],
-  ])("%s outside the host: the page goes to the authorize address and comes back signed in", async (provider, button, extra) => {
-    const context = await newContext();
-    const page = await context.newPage();
-    await page.goto(`${site}/en/sign-in/`);
-    await page.waitForLoadState("networkidle");
-    const [request] = await Promise.all([
-      page.waitForRequest((r) => r.url().startsWith(`${BACKEND}/auth/v1/authorize?`)),
-      page.getByRole("button", { name: button }).click(),
-    ]);
-    const callback = encodeURIComponent(`${site}/auth/callback`);
-    const expected = `${BACKEND}/auth/v1/authorize?provider=${provider}&redirect_to=${callback}&code_challenge=CHALLENGE&code_challenge_method=s256${extra}`;
-    expect(request.url().replace(/code_challenge=[A-Za-z0-9_-]{43}&/, "code_challenge=CHALLENGE&")).toBe(expected);
+  ])(
+    "%s outside the host: the page goes to the authorize address and comes back signed in",
+    async (provider, button, extra) => {
+      const context = await newContext();
+      const page = await context.newPage();
+      await page.goto(`${site}/en/sign-in/`);
+      await page.waitForLoadState("networkidle");
+      const [request] = await Promise.all([
+        page.waitForRequest((r) => r.url().startsWith(`${BACKEND}/auth/v1/authorize?`)),
+        page.getByRole("button", { name: button }).click(),
+      ]);
+      const callback = encodeURIComponent(`${site}/auth/callback`);
+      const expected = `${BACKEND}/auth/v1/authorize?provider=${provider}&redirect_to=${callback}&code_challenge=CHALLENGE&code_challenge_method=s256${extra}`;
+      expect(request.url().replace(/code_challenge=[A-Za-z0-9_-]{43}&/, "code_challenge=CHALLENGE&")).toBe(expected);
 
-    // The local backend's stand-in for the provider decides. Its page's own form cannot be used in
-    // Chromium: its form-action 'self' policy also blocks the redirect back to the site.
-    const email = uniqueEmail(provider);
-    const flow = await page.locator('input[name="flow"]').getAttribute("value");
-    const decision = await fetch(`${BACKEND}/auth/v1/authorize/decision`, {
-      method: "POST",
-      headers: { "content-type": "application/x-www-form-urlencoded" },
-      body: new URLSearchParams({ flow: flow ?? "", decision: "continue", email, name: "Web User" }).toString(),
-      redirect: "manual",
-    });
-    const back = new URL(decision.headers.get("location") ?? "");
-    expect(back.origin + back.pathname).toBe(`${site}/auth/callback`);
-    // Standing in for the web deployment's callback page, as for the mailed link.
-    await page.goto(`${site}/en/sign-in/${back.search}`);
-    await page.waitForURL(`${site}/en/account`);
-    expect((await storedSession(context))?.user).toMatchObject({ email, user_metadata: { full_name: expect.any(String) } });
-    await context.close();
-  });
+      // The local backend's stand-in for the provider decides. Its page's own form cannot be used in
+      // Chromium: its form-action 'self' policy also blocks the redirect back to the site.
+      const email = uniqueEmail(provider);
+      const flow = await page.locator('input[name="flow"]').getAttribute("value");
+      const decision = await fetch(`${BACKEND}/auth/v1/authorize/decision`, {
+        method: "POST",
+        headers: { "content-type": "application/x-www-form-urlencoded" },
+        body: new URLSearchParams({ flow: flow ?? "", decision: "continue", email, name: "Web User" }).toString(),
+        redirect: "manual",
+      });
+      const back = new URL(decision.headers.get("location") ?? "");
+      expect(back.origin + back.pathname).toBe(`${site}/auth/callback`);
+      // Standing in for the web deployment's callback page, as for the mailed link.
+      await page.goto(`${site}/en/sign-in/${back.search}`);
+      await page.waitForURL(`${site}/en/account`);
+      expect((await storedSession(context))?.user).toMatchObject({
+        email,
+        user_metadata: { full_name: expect.any(String) },
+      });
+      await context.close();
+    },
+  );
 });
 
 describe("the hand-off page", () => {
   it("on a desktop browser moves on to the web callback with the query and fragment", async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     await page.goto(`${site}/auth/open-app/?code=x#y`);
     await page.waitForURL(`${site}/auth/callback?code=x#y`);
     await page.close();
   });
 
   it("on a phone waits, then offers the store page and another try", async () => {
-    const context = await browser.newContext({ userAgent: "Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15" });
+    const context = await suite.browser.newContext({
+      userAgent: "Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15",
+    });
     const page = await context.newPage();
     await page.goto(`${site}/auth/open-app/`);
     await page.getByText("Opening Quibra...").waitFor();
     await page.getByRole("heading", { name: "Get the Quibra App" }).waitFor({ timeout: 5000 });
-    expect(await page.getByRole("link", { name: "Download on the App Store" }).getAttribute("href")).toBe(BUILD_SETTINGS.storePage);
+    expect(await page.getByRole("link", { name: "Download on the App Store" }).getAttribute("href")).toBe(
+      BUILD_SETTINGS.storePage,
+    );
     expect(await page.getByRole("button", { name: "Try opening again" }).count()).toBe(1);
     expect(page.url()).toBe(`${site}/auth/open-app/`);
     await context.close();

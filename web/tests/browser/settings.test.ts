@@ -1,24 +1,13 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import type { Category, UserSettings, Wallet } from "../../src/backend/rows";
-import { collectErrors, launchChromium } from "./chromium";
-import { eventually, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { BackendClient } from "../../src/backend/client";
+import { ownerDb } from "../support/owner-db";
+import { collectErrors } from "./chromium";
+import { BACKEND, browserSuite, rows, signedInPage } from "./suite";
 
-type ListedRow = Category & Partial<Pick<Wallet, "monthly_goal">>;
-
-function categoriesOf(userId: string): ListedRow[] {
-  return sql<ListedRow>(`SELECT row_to_json(c) FROM (SELECT * FROM public.categories WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) c`);
-}
-
-function walletsOf(userId: string): ListedRow[] {
-  return sql<ListedRow>(`SELECT row_to_json(w) FROM (SELECT * FROM public.wallets WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) w`);
-}
-
-type SettingsRow = Pick<UserSettings, "enabled_currencies" | "dictionary_words" | "spoken_language_variant_id">;
-
-function settingsOf(userId: string): SettingsRow | undefined {
-  return sql<SettingsRow>(`SELECT row_to_json(s) FROM (SELECT * FROM public.settings WHERE user_id = ${lit(userId)}) s`)[0];
-}
+const categoriesOf = (db: BackendClient) => rows(db.from("categories").select("*").order("sort_order").order("id"));
+const walletsOf = (db: BackendClient) => rows(db.from("wallets").select("*").order("sort_order").order("id"));
+const settingsOf = (db: BackendClient) => rows(db.from("settings").select("*").maybeSingle());
 
 /** Names of the listed rows, top to bottom. */
 function listedNames(page: Page, kind: "categories" | "wallets"): Promise<string[]> {
@@ -31,22 +20,16 @@ async function openSettings(page: Page, site: string, locale = "en"): Promise<vo
 }
 
 describe("the Settings view", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
+  const suite = browserSuite();
+  const { site } = suite;
 
   it("adds, edits, moves, disables and deletes a category, in the list and in the data", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "categories");
+    const { page, context, db, userId } = await signedInPage(suite, "categories");
     const errors = collectErrors(page);
-    const userId = userIdOf(email);
     await openSettings(page, site);
     await page.getByRole("tab", { name: "Categories" }).click();
     const before = await listedNames(page, "categories");
-    expect(before).toEqual(categoriesOf(userId).map((c) => c.name));
+    expect(before).toEqual((await categoriesOf(db)).map((c) => c.name));
 
     // Add, with an icon from the grid and a colour swatch; the name is kept as typed.
     await page.getByRole("button", { name: "Add category" }).click();
@@ -60,9 +43,17 @@ describe("the Settings view", () => {
     await dialog.getByRole("button", { name: "Save" }).click();
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => listedNames(page, "categories")).toEqual([...before, " Pets "]);
-    const added = categoriesOf(userId).find((c) => c.name === " Pets ");
-    expect(added).toMatchObject({ icon: "pawprint.fill", color_hex: "#A2845E", description: "Food and vet", is_enabled: true, is_protected: false });
-    expect(added?.sort_order).toBe(Math.max(...categoriesOf(userId).filter((c) => c.id !== added?.id).map((c) => c.sort_order)) + 1);
+    const added = (await categoriesOf(db)).find((c) => c.name === " Pets ");
+    expect(added).toMatchObject({
+      icon: "pawprint.fill",
+      color_hex: "#A2845E",
+      description: "Food and vet",
+      is_enabled: true,
+      is_protected: false,
+    });
+    expect(added?.sort_order).toBe(
+      Math.max(...(await categoriesOf(db)).filter((c) => c.id !== added?.id).map((c) => c.sort_order)) + 1,
+    );
     expect(added?.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
 
     // Edit: rename, disable, empty the description.
@@ -75,22 +66,29 @@ describe("the Settings view", () => {
     await edit.getByRole("button", { name: "Save" }).click();
     await edit.waitFor({ state: "detached" });
     await expect.poll(() => page.locator(`[data-row-id="${added?.id}"]`).getAttribute("data-enabled")).toBe("false");
-    expect(categoriesOf(userId).find((c) => c.id === added?.id)).toMatchObject({ name: "Pets", description: null, is_enabled: false });
+    expect((await categoriesOf(db)).find((c) => c.id === added?.id)).toMatchObject({
+      name: "Pets",
+      description: null,
+      is_enabled: false,
+    });
 
     // Move the new row up past its neighbour: two updates of sort_order alone, both sent before
     // either answers, and only the two values are exchanged.
-    const ordersBefore = categoriesOf(userId);
+    const ordersBefore = await categoriesOf(db);
     const patches: { url: string; body: string | null; answered: boolean }[] = [];
     page.on("request", (r) => {
-      if (r.method() === "PATCH" && r.url().includes("/rest/v1/categories")) patches.push({ url: r.url(), body: r.postData(), answered: false });
+      if (r.method() === "PATCH" && r.url().includes("/rest/v1/categories"))
+        patches.push({ url: r.url(), body: r.postData(), answered: false });
     });
     page.on("requestfinished", (r) => {
       const sent = patches.find((p) => p.url === r.url());
       if (sent && patches.length < 2) sent.answered = true;
     });
     await page.getByRole("button", { name: "Move up Pets" }).click();
-    await expect.poll(() => listedNames(page, "categories")).toEqual([...before.slice(0, -1), "Pets", before[before.length - 1]]);
-    const ordersAfter = categoriesOf(userId);
+    await expect
+      .poll(() => listedNames(page, "categories"))
+      .toEqual([...before.slice(0, -1), "Pets", before[before.length - 1]]);
+    const ordersAfter = await categoriesOf(db);
     const changed = ordersAfter.filter((c) => ordersBefore.find((b) => b.id === c.id)?.sort_order !== c.sort_order);
     expect(changed.map((c) => c.name).sort()).toEqual(["Other", "Pets"].sort());
     expect(patches.map((p) => [new URL(p.url).searchParams.get("id"), JSON.parse(p.body ?? "null")]).sort()).toEqual(
@@ -99,19 +97,20 @@ describe("the Settings view", () => {
         ["eq.other", { sort_order: added?.sort_order }],
       ].sort(),
     );
-    expect(patches.every((p) => new URL(p.url).searchParams.get("user_id") === `eq.${userId}` && !p.answered)).toBe(true);
+    expect(patches.every((p) => new URL(p.url).searchParams.get("user_id") === `eq.${userId}` && !p.answered)).toBe(
+      true,
+    );
 
     // Delete: one press, no confirmation.
     await page.getByRole("button", { name: "Delete Pets" }).click();
     await expect.poll(() => listedNames(page, "categories")).toEqual(before);
-    expect(categoriesOf(userId).some((c) => c.id === added?.id)).toBe(false);
+    expect((await categoriesOf(db)).some((c) => c.id === added?.id)).toBe(false);
     expect(errors).toEqual([]);
     await context.close();
   });
 
   it("the dialog traps focus, closes on Escape, and stays open with its fields when the write fails", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "dialog");
-    const userId = userIdOf(email);
+    const { page, context, db } = await signedInPage(suite, "dialog");
     await openSettings(page, site);
     await page.getByRole("tab", { name: "Categories" }).focus();
     await page.keyboard.press("Enter");
@@ -128,25 +127,26 @@ describe("the Settings view", () => {
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Add category");
 
-    const count = categoriesOf(userId).length;
-    await page.route("**/rest/v1/categories", (route) => (route.request().method() === "POST" ? route.abort("connectionrefused") : route.fallback()));
+    const count = (await categoriesOf(db)).length;
+    await page.route("**/rest/v1/categories", (route) =>
+      route.request().method() === "POST" ? route.abort("connectionrefused") : route.fallback(),
+    );
     await add.click();
     await dialog.getByPlaceholder("Category name").fill("Offline");
     await dialog.getByRole("button", { name: "Save" }).click();
     await expect.poll(() => dialog.getByRole("button", { name: "Save" }).isEnabled()).toBe(true);
     expect(await dialog.getByPlaceholder("Category name").inputValue()).toBe("Offline");
-    expect(categoriesOf(userId)).toHaveLength(count);
+    expect(await categoriesOf(db)).toHaveLength(count);
     await context.close();
   });
 
   it("a protected category has no move or delete buttons but can be edited; its neighbour moves past it", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "protected");
-    const userId = userIdOf(email);
+    const { page, context, db } = await signedInPage(suite, "protected");
     await openSettings(page, site);
     await page.getByRole("tab", { name: "Categories" }).click();
     const row = page.locator('[data-row-id="other"]');
     await row.waitFor();
-    expect(categoriesOf(userId).find((c) => c.id === "other")?.is_protected).toBe(true);
+    expect((await categoriesOf(db)).find((c) => c.id === "other")?.is_protected).toBe(true);
     expect(await row.getByRole("button", { name: /Move|Delete/ }).count()).toBe(0);
     expect(await row.getByLabel("Protected").count()).toBe(1);
     await row.getByRole("button", { name: "Edit Other" }).click();
@@ -162,8 +162,7 @@ describe("the Settings view", () => {
   });
 
   it("wallets store a goal of 0 as 0 and an empty goal as none", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "wallets");
-    const userId = userIdOf(email);
+    const { page, context, db } = await signedInPage(suite, "wallets");
     await openSettings(page, site);
     await page.getByRole("tab", { name: "Wallets" }).click();
     for (const [name, goal, stored, shown] of [
@@ -178,19 +177,19 @@ describe("the Settings view", () => {
       await dialog.getByPlaceholder("0.00").fill(goal);
       await dialog.getByRole("button", { name: "Save" }).click();
       await dialog.waitFor({ state: "detached" });
-      const wallet = await eventually(() => walletsOf(userId).find((w) => w.name === name), (w) => w !== undefined);
+      await expect.poll(async () => (await walletsOf(db)).some((w) => w.name === name)).toBe(true);
+      const wallet = (await walletsOf(db)).find((w) => w.name === name);
       expect(wallet).toMatchObject({ monthly_goal: stored, icon: "piggybank.fill" });
       const goalText = page.locator(`[data-row-id="${wallet?.id}"] [data-field="goal"]`);
       await page.locator(`[data-row-id="${wallet?.id}"]`).waitFor();
       expect(shown === null ? await goalText.count() : await goalText.textContent()).toBe(shown === null ? 0 : shown);
     }
-    expect(walletsOf(userId).map((w) => w.sort_order)).toEqual([0, 1, 2, 3, 4]);
+    expect((await walletsOf(db)).map((w) => w.sort_order)).toEqual([0, 1, 2, 3, 4]);
     await context.close();
   });
 
   it("saves a spoken-language variant and dictionary words into the settings row", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "language");
-    const userId = userIdOf(email);
+    const { page, context, db } = await signedInPage(suite, "language");
     await openSettings(page, site);
     const save = page.getByRole("button", { name: "Save" });
     expect(await save.isDisabled()).toBe(true);
@@ -203,7 +202,7 @@ describe("the Settings view", () => {
     await page.getByRole("option", { name: "India" }).click();
     expect(await page.locator("[data-provider]").textContent()).toBe("Provider:Scribe (ElevenLabs)");
     await save.click();
-    await expect.poll(() => settingsOf(userId)?.spoken_language_variant_id).toBe("en-in");
+    await expect.poll(async () => (await settingsOf(db))?.spoken_language_variant_id).toBe("en-in");
     await expect.poll(() => save.isDisabled()).toBe(true);
 
     await page.getByRole("tab", { name: "Dictionary" }).click();
@@ -215,19 +214,61 @@ describe("the Settings view", () => {
     await page.getByRole("button", { name: "Add word" }).click();
     await field.fill("Careem");
     await field.press("Enter");
-    await expect.poll(() => settingsOf(userId)?.dictionary_words).toEqual(["Careem", "careem"]);
+    await expect.poll(async () => (await settingsOf(db))?.dictionary_words).toEqual(["Careem", "careem"]);
     expect(await page.locator("[data-word]").allTextContents()).toEqual(["Careem", "careem"]);
     await page.getByRole("button", { name: "Remove careem", exact: true }).click();
-    await expect.poll(() => settingsOf(userId)?.dictionary_words).toEqual(["Careem"]);
+    await expect.poll(async () => (await settingsOf(db))?.dictionary_words).toEqual(["Careem"]);
+    await context.close();
+  });
+
+  it("Enter pressed again while a dictionary write runs sends each new list, each whole", async () => {
+    const { page, context, db } = await signedInPage(suite, "enter");
+    await openSettings(page, site);
+    await page.getByRole("tab", { name: "Dictionary" }).click();
+    // Every settings write waits until the test lets them through, then they go one after another.
+    const sent: unknown[] = [];
+    let letWritesThrough = () => {};
+    let queue = new Promise<void>((resolve) => (letWritesThrough = resolve));
+    await page.route(`${BACKEND}/rest/v1/settings**`, async (route) => {
+      if (route.request().method() !== "PATCH") return route.continue();
+      sent.push(route.request().postDataJSON());
+      const mine = queue.then(async () => route.fulfill({ response: await route.fetch() }));
+      queue = mine;
+      await mine;
+    });
+    const field = page.getByPlaceholder("Add a word...");
+    for (const word of ["one", "two", "three"]) {
+      await field.pressSequentially(word);
+      await field.press("Enter");
+    }
+    await expect
+      .poll(() => sent)
+      .toEqual([
+        { dictionary_words: ["one"] },
+        { dictionary_words: ["one", "two"] },
+        { dictionary_words: ["one", "two", "three"] },
+      ]);
+    expect(await field.inputValue()).toBe("");
+    expect(await page.locator("[data-word]").allTextContents()).toEqual(["one", "two", "three"]);
+    expect(await page.getByRole("button", { name: "Add word" }).isDisabled()).toBe(true);
+
+    letWritesThrough();
+    await expect.poll(async () => (await settingsOf(db))?.dictionary_words).toEqual(["one", "two", "three"]);
     await context.close();
   });
 
   it("a saved variant that is no longer offered shows no language and can be cleared to none", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "retired");
-    const userId = userIdOf(email);
-    sql(`INSERT INTO public.spoken_language_variants (id, localized_name, display_name, provider, iso_language_code, is_active, sort_order)
-         VALUES ('zz-retired', 'Retired (Nowhere)', 'Nowhere', 'groq_whisper', 'zz', false, 999) ON CONFLICT (id) DO NOTHING`);
-    sql(`UPDATE public.settings SET spoken_language_variant_id = 'zz-retired' WHERE user_id = ${lit(userId)}`);
+    const { page, context, db, userId } = await signedInPage(suite, "retired");
+    ownerDb.insert("spoken_language_variants", {
+      id: "zz-retired",
+      localized_name: "Retired (Nowhere)",
+      display_name: "Nowhere",
+      provider: "groq_whisper",
+      iso_language_code: "zz",
+      is_active: false,
+      sort_order: 999,
+    });
+    await rows(db.from("settings").update({ spoken_language_variant_id: "zz-retired" }).eq("user_id", userId));
     await openSettings(page, site);
     const save = page.getByRole("button", { name: "Save" });
     expect(await page.getByRole("combobox", { name: "Language" }).textContent()).toBe("Select a language");
@@ -238,20 +279,23 @@ describe("the Settings view", () => {
     await page.getByRole("option", { name: "Select a language" }).click();
     expect(await save.isEnabled()).toBe(true);
     await save.click();
-    await expect.poll(() => settingsOf(userId)?.spoken_language_variant_id).toBeNull();
+    await expect.poll(async () => (await settingsOf(db))?.spoken_language_variant_id).toBeNull();
     await context.close();
   });
 
   it("moving a currency to the top makes it Main, in the list and in the data", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "currencies");
-    const userId = userIdOf(email);
+    const { page, context, db } = await signedInPage(suite, "currencies");
     await openSettings(page, site);
     await page.getByRole("tab", { name: "Currencies" }).click();
     const selected = page.locator('[data-section="selected"] li');
-    expect(await selected.evaluateAll((items) => items.map((i) => i.getAttribute("data-code")))).toEqual(["USD", "EUR", "MAD"]);
+    expect(await selected.evaluateAll((items) => items.map((i) => i.getAttribute("data-code")))).toEqual([
+      "USD",
+      "EUR",
+      "MAD",
+    ]);
     expect(await page.locator('[data-section="selected"] h3').textContent()).toBe("Selected (3)");
     await page.getByRole("button", { name: "Move up EUR" }).click();
-    await expect.poll(() => settingsOf(userId)?.enabled_currencies).toEqual(["EUR", "USD", "MAD"]);
+    await expect.poll(async () => (await settingsOf(db))?.enabled_currencies).toEqual(["EUR", "USD", "MAD"]);
     expect(await page.locator('[data-section="selected"] li[data-code="EUR"]').textContent()).toContain("Main");
     expect(await page.locator('[data-section="selected"] li[data-code="USD"]').textContent()).not.toContain("Main");
 
@@ -262,18 +306,19 @@ describe("the Settings view", () => {
     expect(codes).toContain("GBP");
     await page.locator('[data-section="available"] button[data-code="GBP"]').click();
     expect(await page.getByPlaceholder("Search currencies...").inputValue()).toBe("pound");
-    await expect.poll(() => settingsOf(userId)?.enabled_currencies).toEqual(["EUR", "USD", "MAD", "GBP"]);
+    await expect.poll(async () => (await settingsOf(db))?.enabled_currencies).toEqual(["EUR", "USD", "MAD", "GBP"]);
     expect(await page.locator('[data-section="available"] button[data-code="GBP"]').count()).toBe(0);
 
     for (const code of ["EUR", "USD", "MAD", "GBP"]) await page.getByRole("button", { name: `Remove ${code}` }).click();
-    await expect.poll(() => settingsOf(userId)?.enabled_currencies).toEqual([]);
+    await expect.poll(async () => (await settingsOf(db))?.enabled_currencies).toEqual([]);
     expect(await page.locator('[data-section="selected"]').count()).toBe(0);
     await context.close();
   });
 
   it("without a settings row shows only the title and the no-settings text", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "nosettings");
-    sql(`DELETE FROM public.settings WHERE user_id = ${lit(userIdOf(email))}`);
+    const { page, context, userId } = await signedInPage(suite, "nosettings");
+    // Users may not delete their settings row; only the owner can take it away.
+    ownerDb.delete("settings", { user_id: userId });
     await page.goto(`${site}/en/account/settings/`);
     await page.getByText("No settings found. Please sign in to configure your account.").waitFor();
     expect(await page.getByRole("heading", { level: 1 }).textContent()).toBe("Settings");
@@ -282,9 +327,12 @@ describe("the Settings view", () => {
   });
 
   it("the Arabic settings page runs right to left", async () => {
-    const { page, context } = await signedInPage(browser, site, "arabic", { viewport: { width: 1280, height: 860 } });
+    const { page, context } = await signedInPage(suite, "arabic", { viewport: { width: 1280, height: 860 } });
     await openSettings(page, site, "ar");
-    expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual(["rtl", "ar"]);
+    expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual([
+      "rtl",
+      "ar",
+    ]);
     // The sidebar stands on the right, the tabs run from the right.
     const sidebar = await page.locator('aside[data-sidebar="sidebar"]').boundingBox();
     expect(sidebar && sidebar.x + sidebar.width).toBeGreaterThan(1270);
@@ -301,10 +349,17 @@ describe("the Settings view", () => {
           ["narrow", { width: 390, height: 844 }],
         ] as const) {
           it(`${locale} ${theme} ${size}`, async () => {
-            const { page, context } = await signedInPage(browser, site, `shot-${locale}-${theme}-${size}`, { viewport, colorScheme: theme });
+            const { page, context } = await signedInPage(suite, `shot-${locale}-${theme}-${size}`, {
+              viewport,
+              colorScheme: theme,
+            });
             const errors = collectErrors(page);
             await openSettings(page, site, locale);
-            const shot = (what: string) => page.screenshot({ path: `test-results/screenshots/settings-${what}-${locale}-${theme}-${size}.png`, fullPage: true });
+            const shot = (what: string) =>
+              page.screenshot({
+                path: `test-results/screenshots/settings-${what}-${locale}-${theme}-${size}.png`,
+                fullPage: true,
+              });
             await page.getByRole("tab").nth(2).click();
             await page.locator('[data-section="selected"]').waitFor();
             await shot("currencies");

@@ -1,9 +1,10 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { BUILD_SETTINGS } from "../../src/config";
-import { collectErrors, launchChromium } from "./chromium";
-import { contextWithCallback } from "./auth-callback";
-import { BACKEND, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
+import { FIXED_NOW, fixedNowSeconds } from "../support/clock";
+import { ownerDb } from "../support/owner-db";
+import { collectErrors } from "./chromium";
+import { BACKEND, browserSuite, newContext, signedInPage } from "./suite";
 
 const ENTRIES = [
   ["Home", "/en/account"],
@@ -15,35 +16,32 @@ const ENTRIES = [
 ] as const;
 
 const SESSION_KEY = `sb-${new URL(BACKEND).hostname.split(".")[0]}-auth-token`;
-const rootTheme = (page: Page) => page.evaluate(() => [document.documentElement.className, document.documentElement.style.colorScheme]);
+const rootTheme = (page: Page) =>
+  page.evaluate(() => [document.documentElement.className, document.documentElement.style.colorScheme]);
 const sidebarWidth = async (page: Page) => (await page.locator('aside[data-sidebar="sidebar"]').boundingBox())?.width;
 const currentEntry = (page: Page) => page.locator('nav a[aria-current="page"]').allTextContents();
 
 describe("the account shell", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
+  const suite = browserSuite();
+  const { site } = suite;
 
   it.each([
     ["/en/account/settings/", "/en/sign-in"],
     ["/en/account/", "/en/sign-in"],
     ["/ar/account/debts/", "/ar/sign-in"],
   ])("signed out, %s lands on sign-in", async (path, target) => {
-    const page = await browser.newPage();
+    const context = await newContext(suite);
+    const page = await context.newPage();
     const errors = collectErrors(page);
     await page.goto(site + path);
     await page.waitForURL(`${site}${target}`);
     expect(await page.locator("nav a[aria-current]").count()).toBe(0);
     expect(errors).toEqual([]);
-    await page.close();
+    await context.close();
   });
 
   it("highlights the current entry and keeps one shell and its cache across the signed-in views", async () => {
-    const { page, context } = await signedInPage(browser, site, "nav", { viewport: { width: 1280, height: 860 } });
+    const { page, context } = await signedInPage(suite, "nav", { viewport: { width: 1280, height: 860 } });
     const errors = collectErrors(page);
     let settingsReads = 0;
     page.on("request", (r) => {
@@ -60,14 +58,18 @@ describe("the account shell", () => {
     await page.locator('[role="tablist"]').waitFor();
     // The same sidebar element throughout: the shell was never re-created, and the settings row
     // read on the first visit is still fresh on the second.
-    expect(await page.evaluate(() => document.querySelector("aside") === (window as unknown as { __aside: Element }).__aside)).toBe(true);
+    expect(
+      await page.evaluate(
+        () => document.querySelector("aside") === (window as unknown as { __aside: Element }).__aside,
+      ),
+    ).toBe(true);
     expect(settingsReads).toBe(1);
     expect(errors).toEqual([]);
     await context.close();
   });
 
   it("collapses to icons by button, shortcut and rail, with labels as tooltips", async () => {
-    const { page, context } = await signedInPage(browser, site, "collapse", { viewport: { width: 1280, height: 860 } });
+    const { page, context } = await signedInPage(suite, "collapse", { viewport: { width: 1280, height: 860 } });
     await page.locator('aside[data-sidebar="sidebar"]').waitFor();
     expect(await sidebarWidth(page)).toBe(256);
     await page.getByRole("button", { name: "Toggle sidebar" }).click();
@@ -93,7 +95,7 @@ describe("the account shell", () => {
   });
 
   it("on a narrow window the sidebar is a drawer that the header opens and a choice closes", async () => {
-    const { page, context } = await signedInPage(browser, site, "narrow", { viewport: { width: 390, height: 844 } });
+    const { page, context } = await signedInPage(suite, "narrow", { viewport: { width: 390, height: 844 } });
     await page.goto(`${site}/en/account/settings/`);
     await page.locator('[role="tablist"]').waitFor();
     expect(await page.getByRole("link", { name: "Home" }).count()).toBe(0);
@@ -101,10 +103,16 @@ describe("the account shell", () => {
     const drawer = page.getByRole("dialog", { name: "Menu" });
     await drawer.waitFor();
     // It opens on the current entry and closes on Escape, handing focus back to its button.
-    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-current") && document.activeElement.textContent)).toBe("Settings");
+    expect(
+      await page.evaluate(
+        () => document.activeElement?.getAttribute("aria-current") && document.activeElement.textContent,
+      ),
+    ).toBe("Settings");
     await page.keyboard.press("Escape");
     await drawer.waitFor({ state: "detached" });
-    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Toggle sidebar");
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label")))
+      .toBe("Toggle sidebar");
     await page.keyboard.press("Control+b");
     await drawer.getByRole("link", { name: "Debts" }).click();
     await page.waitForURL(`${site}/en/account/debts`);
@@ -113,7 +121,7 @@ describe("the account shell", () => {
   });
 
   it("a chosen theme applies at once, survives a reload, reaches the sign-in page, and system follows the OS", async () => {
-    const { page, context } = await signedInPage(browser, site, "theme", { colorScheme: "light" });
+    const { page, context } = await signedInPage(suite, "theme", { colorScheme: "light" });
     expect(await rootTheme(page)).toEqual(["light", "light"]);
     await page.getByRole("button", { name: "Dark", exact: true }).click();
     expect(await rootTheme(page)).toEqual(["dark", "dark"]);
@@ -138,7 +146,9 @@ describe("the account shell", () => {
   });
 
   it("names the user by the address, signs out to a public page, and the signed-in area then sends to sign-in", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "menu", { viewport: { width: 1280, height: 860 } });
+    const { page, context, email } = await signedInPage(suite, "menu", {
+      viewport: { width: 1280, height: 860 },
+    });
     const menu = page.getByRole("button", { name: "Account menu" });
     await menu.waitFor();
     expect(await menu.locator("[data-user=name]").textContent()).toBe(email.split("@")[0]);
@@ -154,12 +164,14 @@ describe("the account shell", () => {
   });
 
   it("shows the administrator group only to a super-admin, opening it on admin paths", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "admin", { viewport: { width: 1280, height: 860 } });
+    const { page, context, userId } = await signedInPage(suite, "admin", {
+      viewport: { width: 1280, height: 860 },
+    });
     await page.locator('aside[data-sidebar="sidebar"]').waitFor();
     await page.waitForLoadState("networkidle");
     expect(await page.locator('[data-nav="admin"]').count()).toBe(0);
 
-    sql(`UPDATE public.user_profiles SET is_super_admin = true WHERE user_id = ${lit(userIdOf(email))}`);
+    ownerDb.update("user_profiles", { user_id: userId }, { is_super_admin: true });
     await page.reload();
     const group = page.locator('[data-nav="admin"]');
     await group.waitFor();
@@ -170,15 +182,17 @@ describe("the account shell", () => {
   });
 
   it("a session that ends while Stats is shown (signed out elsewhere) brings the user to sign-in", async () => {
-    const { context, page: first } = await signedInPage(browser, site, "ended");
+    const { context, page: first } = await signedInPage(suite, "ended");
     await first.close();
     const page = await context.newPage();
-    await page.clock.install();
+    await page.clock.install({ time: FIXED_NOW });
     await page.goto(`${site}/en/account/dashboard/`);
     await page.locator('nav a[aria-current="page"]').waitFor();
     // Sign the session out on the server, and let the stored copy run out so the next check refreshes.
     const cookie = (await context.cookies(site)).find((c) => c.name === SESSION_KEY);
-    const session = JSON.parse(Buffer.from(decodeURIComponent(cookie?.value ?? "").slice("base64-".length), "base64url").toString()) as {
+    const session = JSON.parse(
+      Buffer.from(decodeURIComponent(cookie?.value ?? "").slice("base64-".length), "base64url").toString(),
+    ) as {
       access_token: string;
       expires_at: number;
     };
@@ -187,15 +201,17 @@ describe("the account shell", () => {
       headers: { apikey: BUILD_SETTINGS.publishableKey, authorization: `Bearer ${session.access_token}` },
     });
     expect(logout.status).toBeLessThan(300);
-    const expired = { ...session, expires_at: Math.floor(Date.now() / 1000) - 5 };
-    await context.addCookies([{ name: SESSION_KEY, value: `base64-${Buffer.from(JSON.stringify(expired)).toString("base64url")}`, url: site }]);
+    const expired = { ...session, expires_at: fixedNowSeconds() - 5 };
+    await context.addCookies([
+      { name: SESSION_KEY, value: `base64-${Buffer.from(JSON.stringify(expired)).toString("base64url")}`, url: site },
+    ]);
     await page.clock.runFor(31_000);
     await page.waitForURL(`${site}/en/sign-in`);
     await context.close();
   });
 
   it("a fresh context without a session never shows a signed-in view", async () => {
-    const context = await contextWithCallback(browser, site);
+    const context = await newContext(suite);
     const page = await context.newPage();
     await page.goto(`${site}/en/account/integrations/`, { waitUntil: "domcontentloaded" });
     expect(await page.locator('[data-shell="placeholder"]').count()).toBe(1);

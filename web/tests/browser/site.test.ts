@@ -1,19 +1,14 @@
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import ar from "../../src/i18n/messages/ar.json";
-import { collectErrors, launchChromium } from "./chromium";
+import { collectErrors } from "./chromium";
+import { browserSuite } from "./suite";
 
 const TITLE = "Quibra - Voice-First Expense Tracking";
 const DESCRIPTION = "Track your expenses effortlessly with voice. Just speak and let AI do the rest.";
 
 describe("the pre-rendered site", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
+  const suite = browserSuite();
+  const { site } = suite;
 
   it.each([
     ["/en/sign-in/", "en", "ltr"],
@@ -21,7 +16,7 @@ describe("the pre-rendered site", () => {
     ["/es/support/", "es", "ltr"],
     ["/ar/account/settings/", "ar", "rtl"],
   ])("%s declares its language and direction, the fixed title and hydrates cleanly", async (path, lang, dir) => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     const errors = collectErrors(page);
     await page.goto(site + path);
     await page.waitForFunction(() => document.getElementById("root")?.childElementCount);
@@ -41,7 +36,7 @@ describe("the pre-rendered site", () => {
   });
 
   it("moves between views of one locale inside the page, without reloading", async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     await page.goto(`${site}/en/sign-in/`);
     await page.waitForLoadState("networkidle");
     await page.evaluate(() => Object.assign(window, { __sameDocument: true }));
@@ -56,7 +51,7 @@ describe("the pre-rendered site", () => {
   });
 
   it("sets Arabic pages in Noto Sans Arabic first and mirrors the back arrow", async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     await page.goto(`${site}/ar/sign-in/`);
     await page.waitForLoadState("networkidle");
     const font = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
@@ -70,16 +65,23 @@ describe("the pre-rendered site", () => {
   it.each(["/en/sign-in/", "/ar/sign-in/", "/en/", "/es/support/", "/404.html"])(
     "%s preloads the faces its first paint uses, each fetched once and used",
     async (path) => {
-      const page = await browser.newPage();
+      const page = await suite.browser.newPage();
       await page.goto(site + path);
       await page.waitForLoadState("networkidle");
       const seen = await page.evaluate(async () => {
         await document.fonts.ready;
         const name = (url: string) => url.slice(url.lastIndexOf("/") + 1);
         return {
-          preloaded: [...document.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="font"]')].map((l) => name(l.href)),
-          fetched: performance.getEntriesByType("resource").map((e) => name(e.name)).filter((n) => n.endsWith(".woff2")),
-          loaded: [...document.fonts].filter((f) => f.status === "loaded").map((f) => `${f.family.replace(/"/g, "")} ${f.weight}`),
+          preloaded: [...document.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="font"]')].map((l) =>
+            name(l.href),
+          ),
+          fetched: performance
+            .getEntriesByType("resource")
+            .map((e) => name(e.name))
+            .filter((n) => n.endsWith(".woff2")),
+          loaded: [...document.fonts]
+            .filter((f) => f.status === "loaded")
+            .map((f) => `${f.family.replace(/"/g, "")} ${f.weight}`),
         };
       });
       expect(seen.preloaded.length).toBeGreaterThan(0);
@@ -89,7 +91,10 @@ describe("the pre-rendered site", () => {
       };
       for (const file of seen.preloaded) {
         expect(seen.loaded, file).toContain(face(file));
-        expect(seen.fetched.filter((f) => f === file), file).toHaveLength(1);
+        expect(
+          seen.fetched.filter((f) => f === file),
+          file,
+        ).toHaveLength(1);
       }
       await page.close();
     },

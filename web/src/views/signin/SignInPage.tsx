@@ -1,5 +1,5 @@
-import { useEffect, useState, type FormEvent } from "react";
-import { Link, useRouter } from "../../app/router";
+import { useEffect, useRef, useState, useSyncExternalStore, type FormEvent } from "react";
+import { Link, useRouter } from "../../router/router";
 import { createClient, getAuthCallbackUrl, getSession } from "../../backend/client";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { direction } from "../../i18n/locales";
@@ -10,6 +10,17 @@ const BUTTON =
 const PRIMARY =
   "inline-flex h-11 w-full items-center justify-center gap-2 rounded-lg bg-zinc-900 px-4 text-sm font-medium text-white transition hover:bg-zinc-800 disabled:pointer-events-none disabled:opacity-50 dark:bg-white dark:text-zinc-900 dark:hover:bg-zinc-200";
 
+const subscribeToNothing = () => () => {};
+
+/** False in the pre-rendered markup and while it hydrates, true once the page runs. */
+function useIsInteractive(): boolean {
+  return useSyncExternalStore(
+    subscribeToNothing,
+    () => true,
+    () => false,
+  );
+}
+
 export default function SignInPage() {
   const t = useTranslations("signIn");
   const isRtl = direction(useLocale()) === "rtl";
@@ -19,6 +30,15 @@ export default function SignInPage() {
   const [isSending, setSending] = useState(false);
   const [isLinkSent, setLinkSent] = useState(false);
   const [error, setError] = useState("");
+  const emailField = useRef<HTMLInputElement>(null);
+  // Buttons of the pre-rendered page do nothing until the script runs, so they show as waiting.
+  const isInteractive = useIsInteractive();
+
+  // An address typed into the pre-rendered field lives only in the field; take it over.
+  useEffect(() => {
+    const typed = emailField.current?.value ?? "";
+    if (typed !== "") setEmail(typed);
+  }, []);
 
   useEffect(() => {
     let isActive = true;
@@ -36,7 +56,9 @@ export default function SignInPage() {
     const { pathname, search, hash } = window.location;
     const reason = new URLSearchParams(search).get("error");
     if (reason) {
-      // A failed return shows on the form, even over a "check your email" card.
+      // A failed return shows on the form, even over a "check your email" card. The address only
+      // holds the reason once the page runs, so this cannot be part of the first render.
+      // eslint-disable-next-line react-hooks/set-state-in-effect
       setLinkSent(false);
       setError(reason === "link_expired" ? t("errorLinkExpired") : t("errorAuthFailed"));
     }
@@ -82,11 +104,21 @@ export default function SignInPage() {
               <h1 className="text-2xl font-semibold tracking-tight">{t("title")}</h1>
               <p className="text-sm text-zinc-600 dark:text-zinc-400">{t("subtitle")}</p>
             </div>
-            <button type="button" className={BUTTON} onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}>
+            <button
+              type="button"
+              className={BUTTON}
+              disabled={!isInteractive}
+              onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}
+            >
               <GoogleMark />
               {t("googleButton")}
             </button>
-            <button type="button" className={BUTTON} onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}>
+            <button
+              type="button"
+              className={BUTTON}
+              disabled={!isInteractive}
+              onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}
+            >
               <AppleMark />
               {t("appleButton")}
             </button>
@@ -103,6 +135,7 @@ export default function SignInPage() {
                 autoComplete="email"
                 aria-label={t("emailPlaceholder")}
                 placeholder={t("emailPlaceholder")}
+                ref={emailField}
                 value={email}
                 disabled={isSending}
                 onChange={(event) => setEmail(event.target.value)}
@@ -113,7 +146,7 @@ export default function SignInPage() {
                   {error}
                 </p>
               )}
-              <button type="submit" className={PRIMARY} disabled={isSending || email === ""}>
+              <button type="submit" className={PRIMARY} disabled={!isInteractive || isSending || email === ""}>
                 {isSending && <Spinner />}
                 {isSending ? t("sending") : t("sendMagicLink")}
               </button>
