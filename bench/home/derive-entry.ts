@@ -2,7 +2,16 @@
 import { daySpan, presetRange } from "../../web/src/lib/dates";
 import { summarize, type HomeExpense } from "../../web/src/views/home/summary";
 
-const CATEGORIES = ["food", "groceries", "transport", "housing", "shopping", "health", "entertainment", "other"];
+const CATEGORIES = [
+  "food",
+  "groceries",
+  "transport",
+  "housing",
+  "shopping",
+  "health",
+  "entertainment",
+  "other",
+];
 const CURRENCIES = ["MAD", "MAD", "EUR", "USD", "GBP"];
 
 function pad(n: number) {
@@ -13,7 +22,11 @@ function pad(n: number) {
 export function generate(count: number, today: Date): HomeExpense[] {
   const rows: HomeExpense[] = [];
   for (let i = 0; i < count; i++) {
-    const day = new Date(today.getFullYear(), today.getMonth(), today.getDate() - Math.floor((i * 1826) / count));
+    const day = new Date(
+      today.getFullYear(),
+      today.getMonth(),
+      today.getDate() - Math.floor((i * 1826) / count),
+    );
     rows.push({
       id: `e${i}`,
       amount: 5 + ((i * 7919) % 49500) / 100,
@@ -27,14 +40,21 @@ export function generate(count: number, today: Date): HomeExpense[] {
   return rows;
 }
 
-const categories = CATEGORIES.map((id, n) => ({ id, name: id, color_hex: `#00${n}0${n}0` }));
+const categories = CATEGORIES.map((id, n) => ({
+  id,
+  name: id,
+  color_hex: `#00${n}0${n}0`,
+}));
 const wallets = [
   { id: "personal", name: "Personal", monthly_goal: 4000 },
   { id: "business", name: "Business", monthly_goal: null },
 ];
 
 /** Median and best milliseconds of `rounds` summaries, for the current month over all wallets. */
-export function measure(count: number, rounds: number): { median: number; best: number } {
+export function measure(
+  count: number,
+  rounds: number,
+): { median: number; best: number } {
   const today = new Date(2026, 2, 14, 12);
   const expenses = generate(count, today);
   const times: number[] = [];

@@ -17,7 +17,9 @@ const { build } = await import(fromWeb.resolve("rolldown"));
 
 const HEAVY = 100_000;
 const backendctl = path.join(repo, "local-backend/backendctl");
-const backendUrl = JSON.parse(readFileSync(path.join(repo, "config/build-settings.json"), "utf8")).backendUrl;
+const backendUrl = JSON.parse(
+  readFileSync(path.join(repo, "config/build-settings.json"), "utf8"),
+).backendUrl;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -36,13 +38,23 @@ const summaryJob = `${script}; return [HomeBench.measure(10000, 15), HomeBench.m
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
-  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  args: [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
 });
 const figures = [];
 
 {
   const page = await browser.newPage();
-  const [small, heavy] = await page.evaluate((job) => new Function(job)(), summaryJob);
+  const [small, heavy] = await page.evaluate(
+    (job) => new Function(job)(),
+    summaryJob,
+  );
   figures.push(["summary of 10,000 expenses, Chromium", small]);
   figures.push(["summary of 100,000 expenses, Chromium", heavy]);
   await page.close();
@@ -70,28 +82,43 @@ const server = await startSiteServer(path.join(web, "dist/site"));
 const weights = [];
 try {
   execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
-  execFileSync(backendctl, ["seed-demo", "--expenses", String(HEAVY)], { env, stdio: "ignore" });
+  execFileSync(backendctl, ["seed-demo", "--expenses", String(HEAVY)], {
+    env,
+    stdio: "ignore",
+  });
 
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+  });
   const page = await context.newPage();
   const scripts = [];
   page.on("response", (r) => {
-    if (r.request().resourceType() === "script") scripts.push(r.body().catch(() => Buffer.alloc(0)));
+    if (r.request().resourceType() === "script")
+      scripts.push(r.body().catch(() => Buffer.alloc(0)));
   });
   const brotliKb = async () => {
     const bodies = await Promise.all(scripts.splice(0));
     const size = bodies.reduce(
-      (n, b) => n + brotliCompressSync(b, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length,
+      (n, b) =>
+        n +
+        brotliCompressSync(b, {
+          params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+        }).length,
       0,
     );
     return size / 1024;
   };
 
   await page.goto(`${server.url}/en/sign-in/`, { waitUntil: "networkidle" });
-  weights.push(["JavaScript of the sign-in page (Brotli KB)", await brotliKb()]);
+  weights.push([
+    "JavaScript of the sign-in page (Brotli KB)",
+    await brotliKb(),
+  ]);
   await page.locator('input[type="email"]').fill("demo@example.com");
   await page.locator('form button[type="submit"]').click();
-  await page.waitForFunction(() => !document.querySelector('input[type="email"]'));
+  await page.waitForFunction(
+    () => !document.querySelector('input[type="email"]'),
+  );
   const mails = await (await fetch(`${backendUrl}/mailbox.json`)).json();
   const link = mails.filter((m) => m.to === "demo@example.com").at(-1).link;
   const answer = await fetch(link, { redirect: "manual" });
@@ -101,28 +128,45 @@ try {
   scripts.length = 0;
   const loadStart = Date.now();
   await page.goto(`${server.url}/en/account/`, { waitUntil: "networkidle" });
-  await page.locator("[data-section=recent-expenses] tbody tr").first().waitFor({ timeout: 120_000 });
+  await page
+    .locator("[data-section=recent-expenses] tbody tr")
+    .first()
+    .waitFor({ timeout: 120_000 });
   const loaded = Date.now() - loadStart;
   weights.push(["JavaScript of Home, signed in (Brotli KB)", await brotliKb()]);
-  figures.push([`Home opened to its table with ${HEAVY.toLocaleString("en")} expenses`, { median: loaded, best: loaded }]);
+  figures.push([
+    `Home opened to its table with ${HEAVY.toLocaleString("en")} expenses`,
+    { median: loaded, best: loaded },
+  ]);
 
   const switches = [];
   for (let round = 0; round < 8; round++) {
     for (const name of ["Last month", "Last 7 days", "Current month"]) {
       switches.push(
         await page.evaluate(async (tabName) => {
-          const tab = [...document.querySelectorAll("[data-tabs=presets] [role=tab]")].find(
-            (t) => t.textContent === tabName,
-          );
+          const tab = [
+            ...document.querySelectorAll("[data-tabs=presets] [role=tab]"),
+          ].find((t) => t.textContent === tabName);
           const start = performance.now();
-          tab.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }));
-          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+          tab.dispatchEvent(
+            new MouseEvent("mousedown", {
+              bubbles: true,
+              cancelable: true,
+              button: 0,
+            }),
+          );
+          await new Promise((resolve) =>
+            requestAnimationFrame(() => setTimeout(resolve, 0)),
+          );
           return performance.now() - start;
         }, name),
       );
     }
   }
-  figures.push([`preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`, { median: median(switches), best: Math.min(...switches) }]);
+  figures.push([
+    `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
+    { median: median(switches), best: Math.min(...switches) },
+  ]);
   await context.close();
 } finally {
   await browser.close();
@@ -135,10 +179,15 @@ try {
   rmSync(data, { recursive: true, force: true });
 }
 
-console.log("figure                                                    median ms   best ms");
+console.log(
+  "figure                                                    median ms   best ms",
+);
 for (const [name, { median: m, best }] of figures) {
-  console.log(`${name.padEnd(58)}${m.toFixed(1).padStart(9)}${best.toFixed(1).padStart(10)}`);
+  console.log(
+    `${name.padEnd(58)}${m.toFixed(1).padStart(9)}${best.toFixed(1).padStart(10)}`,
+  );
 }
-for (const [name, kb] of weights) console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
+for (const [name, kb] of weights)
+  console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
 const [signIn, home] = weights.map(([, kb]) => kb);
 console.log(`Home / sign-in JavaScript: ${(home / signIn).toFixed(2)}x`);

@@ -24,12 +24,7 @@ export const PRESETS = [
 export type Preset = (typeof PRESETS)[number];
 
 /** The presets Home offers, in the order of its tabs. */
-export const HOME_PRESETS = [
-  "today",
-  "last7Days",
-  "currentMonth",
-  "lastMonth",
-] as const satisfies readonly Preset[];
+export const HOME_PRESETS = ["today", "last7Days", "currentMonth", "lastMonth"] as const satisfies readonly Preset[];
 
 export type HomePreset = (typeof HOME_PRESETS)[number];
 
@@ -45,17 +40,10 @@ export function dayOf(instant: Date): Day {
 const DAY_PATTERN = /^(\d{4})-(\d{2})-(\d{2})$/;
 
 /** The parts of a well-formed day, or null. */
-export function parseDay(
-  day: string,
-): { year: number; month: number; date: number } | null {
+export function parseDay(day: string): { year: number; month: number; date: number } | null {
   const match = DAY_PATTERN.exec(day);
   if (!match) return null;
-  const [, year, month, date] = match.map(Number) as [
-    number,
-    number,
-    number,
-    number,
-  ];
+  const [, year, month, date] = match.map(Number) as [number, number, number, number];
   const check = localDate(year, month - 1, date);
   if (check.getMonth() !== month - 1 || check.getDate() !== date) return null;
   return { year, month, date };
@@ -103,10 +91,7 @@ export function presetRange(preset: Preset, now: Date): DateRange {
       return rangeOfDays(localDate(year, month, 1), now);
     case "lastMonth":
       // Day 0 of this month is the last day of the previous one.
-      return rangeOfDays(
-        localDate(year, month - 1, 1),
-        localDate(year, month, 0),
-      );
+      return rangeOfDays(localDate(year, month - 1, 1), localDate(year, month, 0));
     case "lastTrimester":
       return rangeOfDays(localDate(year, month - 3, 1), now);
     case "lastYear":

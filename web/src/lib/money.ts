@@ -47,31 +47,20 @@ export function mainCurrency(
 }
 
 /** The US-dollar value stored with an expense when it is saved; null without a usable rate. */
-export function usdValueAtSave(
-  amount: number,
-  code: string,
-  lookup: RateLookup,
-): number | null {
+export function usdValueAtSave(amount: number, code: string, lookup: RateLookup): number | null {
   const rate = lookup.get(code);
   if (rate === undefined || rate === 0 || !Number.isFinite(rate)) return null;
   return amount / rate;
 }
 
 /** Home's conversion: the stored dollar value (else the amount as it stands) at the main rate. */
-export function listConversion(
-  expense: ConvertibleExpense,
-  mainRate: number,
-): number {
+export function listConversion(expense: ConvertibleExpense, mainRate: number): number {
   const base = expense.amount_usd ?? expense.amount;
   return Number(base) * mainRate;
 }
 
 /** The statistics' conversion: dollar value, else own amount in the main currency, else by rate. */
-export function dashboardConversion(
-  expense: ConvertibleExpense,
-  main: MainCurrency,
-  lookup: RateLookup,
-): number {
+export function dashboardConversion(expense: ConvertibleExpense, main: MainCurrency, lookup: RateLookup): number {
   if (expense.amount_usd !== null && expense.amount_usd !== undefined) {
     return Number(expense.amount_usd) * main.rate;
   }
@@ -85,10 +74,7 @@ export function dashboardConversion(
 // Building a number format is far dearer than using one; tables and charts format thousands.
 const formats = new Map<string, Intl.NumberFormat>();
 
-function numberFormat(
-  locale: string | undefined,
-  options: Intl.NumberFormatOptions,
-): Intl.NumberFormat {
+function numberFormat(locale: string | undefined, options: Intl.NumberFormatOptions): Intl.NumberFormat {
   const key = `${locale ?? ""}|${JSON.stringify(options)}`;
   let format = formats.get(key);
   if (!format) {
@@ -102,16 +88,8 @@ function numberFormat(
  * The locale's currency text with exactly `decimals` fraction digits, half away from zero;
  * without `decimals`, the currency's own minor unit.
  */
-export function formatMoney(
-  value: number,
-  code: string,
-  locale: string,
-  decimals?: number,
-): string {
-  const digits =
-    decimals === undefined
-      ? {}
-      : { minimumFractionDigits: decimals, maximumFractionDigits: decimals };
+export function formatMoney(value: number, code: string, locale: string, decimals?: number): string {
+  const digits = decimals === undefined ? {} : { minimumFractionDigits: decimals, maximumFractionDigits: decimals };
   try {
     return numberFormat(locale, {
       style: "currency",
@@ -138,17 +116,11 @@ export function plainAmount(value: number | string, code: string): string {
 
 /** Rounded half up to a whole number with the locale's digit grouping (the ring's centre). */
 export function wholeNumber(value: number, locale: string): string {
-  return numberFormat(locale, { maximumFractionDigits: 0 }).format(
-    Math.round(value),
-  );
+  return numberFormat(locale, { maximumFractionDigits: 0 }).format(Math.round(value));
 }
 
 /** The export summary's total: at most two decimals in the locale's format, then the code. */
-export function exportSummary(
-  total: number,
-  code: string,
-  locale: string,
-): string {
+export function exportSummary(total: number, code: string, locale: string): string {
   return `${numberFormat(locale, { maximumFractionDigits: 2, roundingMode: "halfExpand" }).format(total)} ${code}`;
 }
 

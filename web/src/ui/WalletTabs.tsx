@@ -1,5 +1,5 @@
 import { Wallet as WalletIcon } from "lucide-react";
-import { resolveIcon } from "../lib/icons";
+import { SymbolIcon } from "./SymbolIcon";
 import { Tabs, TabsList, TabsTrigger } from "./Tabs";
 
 interface WalletTabsProps {
@@ -21,15 +21,12 @@ export function WalletTabs({ wallets, wallet, onWallet, allLabel, label }: Walle
           <WalletIcon aria-hidden />
           {allLabel}
         </TabsTrigger>
-        {wallets.map((row) => {
-          const Icon = resolveIcon(row.icon);
-          return (
-            <TabsTrigger key={row.id} value={row.id} className="h-8 flex-none px-3">
-              <Icon aria-hidden style={{ color: row.color_hex || undefined }} />
-              <span className="max-w-40 truncate">{row.name}</span>
-            </TabsTrigger>
-          );
-        })}
+        {wallets.map((row) => (
+          <TabsTrigger key={row.id} value={row.id} className="h-8 flex-none px-3">
+            <SymbolIcon name={row.icon} style={{ color: row.color_hex || undefined }} />
+            <span className="max-w-40 truncate">{row.name}</span>
+          </TabsTrigger>
+        ))}
       </TabsList>
     </Tabs>
   );

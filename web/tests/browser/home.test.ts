@@ -140,7 +140,12 @@ describe("Home", () => {
     await edit.getByRole("button", { name: "Update expense" }).click();
     await edit.waitFor({ state: "detached" });
     await expect.poll(() => cardValue(page, "total-spent")).toBe("$12.35");
-    expect(expensesOf(userId)[0]).toMatchObject({ amount: 12.345, currency: "USD", amount_usd: 12.345, note: "two adults" });
+    expect(expensesOf(userId)[0]).toMatchObject({
+      amount: 12.345,
+      currency: "USD",
+      amount_usd: 12.345,
+      note: "two adults",
+    });
 
     // Delete: the dialog names the expense; Cancel keeps it, Delete marks it deleted.
     await row.hover();
@@ -207,11 +212,9 @@ describe("Home", () => {
     const legend = page.locator("[data-section=monthly-spending] .recharts-legend-item-text");
     expect(await legend.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     const bars = page.locator("[data-section=spending-by-category] .recharts-bar-rectangle path");
-    await expect.poll(() => bars.evaluateAll((paths) => paths.map((p) => p.getAttribute("fill")))).toEqual([
-      "#a1a1aa",
-      "#a1a1aa",
-      "#34C759",
-    ]);
+    await expect
+      .poll(() => bars.evaluateAll((paths) => paths.map((p) => p.getAttribute("fill"))))
+      .toEqual(["#a1a1aa", "#a1a1aa", "#34C759"]);
     await context.close();
   });
 
@@ -290,7 +293,10 @@ describe("Home", () => {
         `home-shot-${locale}-${theme}`,
         async ({ client, userId }) => {
           await client.from("wallets").update({ monthly_goal: 400 }).eq("id", "personal");
-          await client.from("settings").update({ enabled_currencies: ["MAD", "EUR", "USD"] }).eq("user_id", userId);
+          await client
+            .from("settings")
+            .update({ enabled_currencies: ["MAD", "EUR", "USD"] })
+            .eq("user_id", userId);
           const items = ["Groceries", "Taxi", "Pharmacy", "Cinema", "Dinner", "Headphones", "Électricité et eau"];
           const categories = ["groceries", "transport", "health", "entertainment", "food", "shopping", "housing"];
           await addExpenses(

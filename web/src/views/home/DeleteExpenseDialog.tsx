@@ -1,20 +1,13 @@
 import { useState } from "react";
 import type { Expense } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { formatDayNumeric } from "../../lib/dates";
 import { plainAmount } from "../../lib/money";
 import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
 import { USER_TEXT } from "../../ui/cn";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "../../ui/Dialog";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../../ui/Dialog";
 import { deleteExpense } from "./writes";
 
 interface DeleteExpenseDialogProps {
@@ -26,7 +19,7 @@ interface DeleteExpenseDialogProps {
 export function DeleteExpenseDialog({ expense, onClose }: DeleteExpenseDialogProps) {
   const t = useTranslations("account.expenses");
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   const [isDeleting, setDeleting] = useState(false);
   const [hasFailed, setFailed] = useState(false);
 
@@ -39,10 +32,10 @@ export function DeleteExpenseDialog({ expense, onClose }: DeleteExpenseDialogPro
     if (!expense || isDeleting) return;
     setDeleting(true);
     setFailed(false);
-    const isDone = await deleteExpense(cache, expense.id, new Date());
+    const { error } = await deleteExpense(target, expense.id, new Date());
     setDeleting(false);
-    if (isDone) close();
-    else setFailed(true);
+    if (error) setFailed(true);
+    else close();
   };
 
   return (
@@ -56,8 +49,7 @@ export function DeleteExpenseDialog({ expense, onClose }: DeleteExpenseDialogPro
           <div className="rounded-md bg-zinc-100 p-3 text-sm dark:bg-zinc-800">
             <p className={`${USER_TEXT} font-medium`}>{expense.item}</p>
             <p className="text-zinc-500 dark:text-zinc-400" dir="ltr">
-              {plainAmount(expense.amount, expense.currency)} —{" "}
-              {formatDayNumeric(expense.date)}
+              {plainAmount(expense.amount, expense.currency)} — {formatDayNumeric(expense.date)}
             </p>
           </div>
         )}

@@ -1,34 +1,17 @@
 import { useState, type FormEvent } from "react";
 import type { Category, Wallet } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { dayOf } from "../../lib/dates";
-import { resolveIcon } from "../../lib/icons";
+import { SymbolIcon } from "../../ui/SymbolIcon";
 import type { RateLookup } from "../../lib/money";
 import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
-import {
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-} from "../../ui/Dialog";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../ui/Dialog";
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from "../../ui/Select";
-import {
-  canSave,
-  clearedForm,
-  expenseFields,
-  shownCurrency,
-  type ExpenseForm,
-} from "./expenseForm";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/Select";
+import { canSave, clearedForm, expenseFields, shownCurrency, type ExpenseForm } from "./expenseForm";
 import { insertExpense, updateExpense } from "./writes";
 
 // A choice's value cannot be empty; this one stands for "no row".
@@ -45,30 +28,20 @@ interface RowChoiceProps {
 
 function RowChoice({ id, label, noneLabel, rows, value, onChange }: RowChoiceProps) {
   return (
-    <Select
-      value={value ?? NONE}
-      onValueChange={(next) => onChange(next === NONE ? null : next)}
-    >
+    <Select value={value ?? NONE} onValueChange={(next) => onChange(next === NONE ? null : next)}>
       <SelectTrigger id={id} aria-label={label}>
         <SelectValue placeholder={label} />
       </SelectTrigger>
       <SelectContent>
         <SelectItem value={NONE}>{noneLabel}</SelectItem>
-        {rows.map((row) => {
-          const Icon = resolveIcon(row.icon);
-          return (
-            <SelectItem key={row.id} value={row.id}>
-              <span className="flex items-center gap-2">
-                <Icon
-                  aria-hidden
-                  className="size-4"
-                  style={{ color: row.color_hex || undefined }}
-                />
-                {row.name}
-              </span>
-            </SelectItem>
-          );
-        })}
+        {rows.map((row) => (
+          <SelectItem key={row.id} value={row.id}>
+            <span className="flex items-center gap-2">
+              <SymbolIcon name={row.icon} className="size-4" style={{ color: row.color_hex || undefined }} />
+              {row.name}
+            </span>
+          </SelectItem>
+        ))}
       </SelectContent>
     </Select>
   );
@@ -101,7 +74,7 @@ export function ExpenseDialog({
 }: ExpenseDialogProps) {
   const t = useTranslations("account.addExpense");
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   const [isSaving, setSaving] = useState(false);
   const [hasFailed, setFailed] = useState(false);
   const isAdd = mode.kind === "add";
@@ -109,9 +82,7 @@ export function ExpenseDialog({
   const currency = shownCurrency(form, currencies);
   const date = form.date ?? dayOf(new Date());
   // A held code that is no longer offered stays choosable, so it is written back unchanged.
-  const currencyChoices = currencies.includes(currency)
-    ? currencies
-    : [...currencies, currency];
+  const currencyChoices = currencies.includes(currency) ? currencies : [...currencies, currency];
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -119,11 +90,9 @@ export function ExpenseDialog({
     setSaving(true);
     setFailed(false);
     const fields = expenseFields(form, currency, date, rates);
-    const isDone = isAdd
-      ? await insertExpense(cache, fields)
-      : await updateExpense(cache, mode.id, fields);
+    const { error } = isAdd ? await insertExpense(target, fields) : await updateExpense(target, mode.id, fields);
     setSaving(false);
-    if (!isDone) {
+    if (error) {
       setFailed(true);
       return;
     }
@@ -164,10 +133,7 @@ export function ExpenseDialog({
             </div>
             <div className="flex flex-col gap-2">
               <Label htmlFor="expense-currency">{t("currency")}</Label>
-              <Select
-                value={currency}
-                onValueChange={(code) => set({ currency: code })}
-              >
+              <Select value={currency} onValueChange={(code) => set({ currency: code })}>
                 <SelectTrigger id="expense-currency" aria-label={t("currency")}>
                   <SelectValue placeholder={t("currency")} />
                 </SelectTrigger>
@@ -234,18 +200,11 @@ export function ExpenseDialog({
           </div>
           <div className="flex flex-col gap-2">
             <Label htmlFor="expense-date">{t("date")}</Label>
-            <Input
-              id="expense-date"
-              type="date"
-              value={date}
-              onChange={(e) => set({ date: e.target.value })}
-            />
+            <Input id="expense-date" type="date" value={date} onChange={(e) => set({ date: e.target.value })} />
           </div>
           <div className="flex flex-col gap-2">
             <Button type="submit" disabled={!canSave(form) || isSaving}>
-              {isSaving
-                ? t(isAdd ? "saving" : "updating")
-                : t(isAdd ? "save" : "update")}
+              {isSaving ? t(isAdd ? "saving" : "updating") : t(isAdd ? "save" : "update")}
             </Button>
             {hasFailed && (
               <p role="alert" className="text-sm text-red-600 dark:text-red-400">

@@ -18,13 +18,7 @@ interface ExpenseTableProps {
 }
 
 /** One page of the filtered expenses; only that page's rows are drawn. */
-export function ExpenseTable({
-  expenses,
-  categoryNames,
-  walletNames,
-  onEdit,
-  onDelete,
-}: ExpenseTableProps) {
+export function ExpenseTable({ expenses, categoryNames, walletNames, onEdit, onDelete }: ExpenseTableProps) {
   const t = useTranslations("account.expenses");
   // The page goes back to 1 whenever the number of rows changes.
   const [paging, setPaging] = useState({ page: 1, count: expenses.length });
@@ -44,9 +38,7 @@ export function ExpenseTable({
           <div className="flex flex-col items-center gap-2 py-10 text-center">
             <ReceiptText aria-hidden className="size-10 text-zinc-400" />
             <p className="font-medium">{t("noExpenses")}</p>
-            <p className="text-sm text-zinc-500 dark:text-zinc-400">
-              {t("noExpensesDescription")}
-            </p>
+            <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("noExpensesDescription")}</p>
           </div>
         ) : (
           <>
@@ -57,12 +49,8 @@ export function ExpenseTable({
                     <th className="px-2 py-2 text-start font-medium">{t("date")}</th>
                     <th className="px-2 py-2 text-start font-medium">{t("item")}</th>
                     <th className="px-2 py-2 text-end font-medium">{t("amount")}</th>
-                    <th className="px-2 py-2 text-start font-medium max-sm:hidden">
-                      {t("category")}
-                    </th>
-                    <th className="px-2 py-2 text-start font-medium max-md:hidden">
-                      {t("wallet")}
-                    </th>
+                    <th className="px-2 py-2 text-start font-medium max-sm:hidden">{t("category")}</th>
+                    <th className="px-2 py-2 text-start font-medium max-md:hidden">{t("wallet")}</th>
                     <th className="px-2 py-2 text-end font-medium">{t("actions")}</th>
                   </tr>
                 </thead>
@@ -73,9 +61,7 @@ export function ExpenseTable({
                       data-expense={expense.id}
                       className="group border-b border-zinc-100 last:border-0 hover:bg-zinc-50 dark:border-zinc-800/60 dark:hover:bg-zinc-800/40"
                     >
-                      <td className="px-2 py-2 whitespace-nowrap tabular-nums">
-                        {formatDayNumeric(expense.date)}
-                      </td>
+                      <td className="px-2 py-2 whitespace-nowrap tabular-nums">{formatDayNumeric(expense.date)}</td>
                       <td className="max-w-48 px-2 py-2">
                         <span className={cn(USER_TEXT, "block")}>{expense.item}</span>
                       </td>
@@ -83,8 +69,7 @@ export function ExpenseTable({
                         <span dir="ltr">{plainAmount(expense.amount, expense.currency)}</span>
                       </td>
                       <td className="px-2 py-2 max-sm:hidden">
-                        {(expense.category_id && categoryNames.get(expense.category_id)) ||
-                          t("uncategorized")}
+                        {(expense.category_id && categoryNames.get(expense.category_id)) || t("uncategorized")}
                       </td>
                       <td className="px-2 py-2 max-md:hidden">
                         {(expense.wallet_id && walletNames.get(expense.wallet_id)) || "—"}
@@ -92,12 +77,7 @@ export function ExpenseTable({
                       <td className="px-2 py-1 text-end whitespace-nowrap">
                         {/* Shown on hover, and whenever one of them has the keyboard focus. */}
                         <div className="inline-flex gap-1 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 pointer-coarse:opacity-100">
-                          <Button
-                            variant="ghost"
-                            size="icon-sm"
-                            aria-label={t("edit")}
-                            onClick={() => onEdit(expense)}
-                          >
+                          <Button variant="ghost" size="icon-sm" aria-label={t("edit")} onClick={() => onEdit(expense)}>
                             <Pencil aria-hidden />
                           </Button>
                           <Button
@@ -121,20 +101,10 @@ export function ExpenseTable({
                   {t("pageStatus", { page, total: pages })}
                 </p>
                 <div className="flex gap-2">
-                  <Button
-                    variant="outline"
-                    size="sm"
-                    disabled={page <= 1}
-                    onClick={() => goTo(page - 1)}
-                  >
+                  <Button variant="outline" size="sm" disabled={page <= 1} onClick={() => goTo(page - 1)}>
                     {t("previousPage")}
                   </Button>
-                  <Button
-                    variant="outline"
-                    size="sm"
-                    disabled={page >= pages}
-                    onClick={() => goTo(page + 1)}
-                  >
+                  <Button variant="outline" size="sm" disabled={page >= pages} onClick={() => goTo(page + 1)}>
                     {t("nextPage")}
                   </Button>
                 </div>

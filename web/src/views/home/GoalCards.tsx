@@ -23,10 +23,7 @@ export function GoalCards({ goals, currency }: { goals: readonly GoalProgress[];
                 </div>
                 <p
                   data-percent
-                  className={cn(
-                    "text-lg font-semibold tabular-nums",
-                    isOver && "text-red-600 dark:text-red-400",
-                  )}
+                  className={cn("text-lg font-semibold tabular-nums", isOver && "text-red-600 dark:text-red-400")}
                 >
                   {Number.isFinite(shown) ? `${shown}%` : "—"}
                 </p>
@@ -49,9 +46,7 @@ export function GoalCards({ goals, currency }: { goals: readonly GoalProgress[];
               </div>
               <p className="flex justify-between gap-2 text-xs text-zinc-500 dark:text-zinc-400">
                 <span className="tabular-nums">{formatMoney(spent, currency, locale, 2)}</span>
-                <span className="tabular-nums">
-                  {t("ofGoal", { goal: formatMoney(goal, currency, locale, 2) })}
-                </span>
+                <span className="tabular-nums">{t("ofGoal", { goal: formatMoney(goal, currency, locale, 2) })}</span>
               </p>
             </CardContent>
           </Card>

@@ -149,7 +149,11 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
   const data = slices(groups, uncategorized);
   return (
     <ChartCard title={t("spendingByCategory")} section="spending-by-category">
-      <div className="text-zinc-900 dark:text-zinc-100" dir="ltr" style={{ height: Math.max(160, data.length * 40 + 24) }}>
+      <div
+        className="text-zinc-900 dark:text-zinc-100"
+        dir="ltr"
+        style={{ height: Math.max(160, data.length * 40 + 24) }}
+      >
         <ResponsiveContainer width="100%" height="100%">
           <BarChart data={data} layout="vertical" margin={{ top: 4, right: 72, left: 8, bottom: 4 }}>
             <XAxis type="number" hide />
@@ -167,9 +171,7 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
               content={({ active, payload }: TooltipArgs) => {
                 const bar = payload?.[0]?.payload as (typeof data)[number] | undefined;
                 if (!active || !bar) return null;
-                return (
-                  <TooltipBox heading={bar.label} label={t("totalSpent")} value={bar.value} color={bar.color} />
-                );
+                return <TooltipBox heading={bar.label} label={t("totalSpent")} value={bar.value} color={bar.color} />;
               }}
             />
             <Bar dataKey="value" radius={4} isAnimationActive={false}>

@@ -116,18 +116,10 @@ export default function HomeView() {
             )}
             {summary.groups.length > 0 && (
               <Suspense fallback={<Skeleton className="h-80 w-full rounded-xl" />}>
-              <div className="grid gap-4 lg:grid-cols-2">
-                <MonthlySpendingChart
-                  groups={summary.groups}
-                  currency={main.code}
-                  uncategorized={uncategorized}
-                />
-                <CategoryBarsChart
-                  groups={summary.groups}
-                  currency={main.code}
-                  uncategorized={uncategorized}
-                />
-              </div>
+                <div className="grid gap-4 lg:grid-cols-2">
+                  <MonthlySpendingChart groups={summary.groups} currency={main.code} uncategorized={uncategorized} />
+                  <CategoryBarsChart groups={summary.groups} currency={main.code} uncategorized={uncategorized} />
+                </div>
               </Suspense>
             )}
             <ExpenseTable

@@ -45,43 +45,22 @@ export function formFromExpense(expense: Expense): ExpenseForm {
 }
 
 /** The currency the form shows: the picked one, else the first offered, else USD. */
-export function shownCurrency(
-  form: ExpenseForm,
-  offered: readonly string[],
-): string {
+export function shownCurrency(form: ExpenseForm, offered: readonly string[]): string {
   return form.currency ?? offered[0] ?? "USD";
 }
 
 export function canSave(form: ExpenseForm): boolean {
   const amount = Number(form.amount);
-  return (
-    form.amount.trim() !== "" &&
-    Number.isFinite(amount) &&
-    amount > 0 &&
-    form.item.trim() !== ""
-  );
+  return form.amount.trim() !== "" && Number.isFinite(amount) && amount > 0 && form.item.trim() !== "";
 }
 
 export type ExpenseFields = Pick<
   Expense,
-  | "amount"
-  | "currency"
-  | "item"
-  | "category_id"
-  | "wallet_id"
-  | "merchant"
-  | "note"
-  | "date"
-  | "amount_usd"
+  "amount" | "currency" | "item" | "category_id" | "wallet_id" | "merchant" | "note" | "date" | "amount_usd"
 >;
 
 /** The columns both the insert and the update write, with the dollar value at today's rate. */
-export function expenseFields(
-  form: ExpenseForm,
-  currency: string,
-  date: string,
-  rates: RateLookup,
-): ExpenseFields {
+export function expenseFields(form: ExpenseForm, currency: string, date: string, rates: RateLookup): ExpenseFields {
   const amount = Number(form.amount);
   return {
     amount,

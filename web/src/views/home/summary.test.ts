@@ -58,7 +58,11 @@ describe("Home's summary", () => {
     ],
     [
       "a tie with the uncategorised group met first",
-      [expense("2024-03-09", 5), expense("2024-03-08", 2, { category_id: "food" }), expense("2024-03-07", 3, { category_id: "food" })],
+      [
+        expense("2024-03-09", 5),
+        expense("2024-03-08", 2, { category_id: "food" }),
+        expense("2024-03-07", 3, { category_id: "food" }),
+      ],
       ["_uncategorized", "food"],
     ],
   ])("top category: %s", (_, rows, keys) => {
@@ -80,11 +84,7 @@ describe("Home's summary", () => {
 
   it("sums each day once, oldest first, in the main currency", () => {
     const { daily, total } = run(
-      [
-        expense("2024-03-09", 1, { amount_usd: 2 }),
-        expense("2024-03-02", 3),
-        expense("2024-03-09", 4),
-      ],
+      [expense("2024-03-09", 1, { amount_usd: 2 }), expense("2024-03-02", 3), expense("2024-03-09", 4)],
       "all",
       10,
     );

@@ -54,14 +54,10 @@ export interface SummaryInput<E extends HomeExpense> {
   wallet: string;
 }
 
-export function summarize<E extends HomeExpense>(
-  input: SummaryInput<E>,
-): HomeSummary<E> {
+export function summarize<E extends HomeExpense>(input: SummaryInput<E>): HomeSummary<E> {
   const { expenses, categories, mainRate, span, monthToDate, wallet } = input;
   const isAllWallets = wallet === "all";
-  const goalWallets = input.wallets.filter(
-    (w) => w.monthly_goal !== null && Number(w.monthly_goal) > 0,
-  );
+  const goalWallets = input.wallets.filter((w) => w.monthly_goal !== null && Number(w.monthly_goal) > 0);
   const goalSpent = new Map<string, number>(goalWallets.map((w) => [w.id, 0]));
   const sums = new Map<string, number>();
   const byDay = new Map<Day, number>();
@@ -70,11 +66,7 @@ export function summarize<E extends HomeExpense>(
 
   for (const expense of expenses) {
     const value = listConversion(expense, mainRate);
-    if (
-      expense.wallet_id !== null &&
-      goalSpent.has(expense.wallet_id) &&
-      isDayInSpan(expense.date, monthToDate)
-    ) {
+    if (expense.wallet_id !== null && goalSpent.has(expense.wallet_id) && isDayInSpan(expense.date, monthToDate)) {
       goalSpent.set(expense.wallet_id, goalSpent.get(expense.wallet_id)! + value);
     }
     if (!isDayInSpan(expense.date, span)) continue;
@@ -124,10 +116,7 @@ export function cutLabel(label: string, length = 12): string {
 }
 
 /** The page actually shown and its rows' bounds. */
-export function pageOf(
-  requested: number,
-  count: number,
-): { page: number; pages: number; from: number; to: number } {
+export function pageOf(requested: number, count: number): { page: number; pages: number; from: number; to: number } {
   const pages = Math.max(1, Math.ceil(count / PAGE_SIZE));
   const page = Math.min(Math.max(1, requested), pages);
   const from = (page - 1) * PAGE_SIZE;
