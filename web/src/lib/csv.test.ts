@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  categoriesInExport,
-  csvField,
-  csvFileName,
-  csvNumber,
-  expensesCsv,
-  type CsvExpense,
-} from "./csv";
+import { categoriesInExport, csvField, csvFileName, csvNumber, expensesCsv, type CsvExpense } from "./csv";
 
 const HEADER = "Date,Item,Amount,Currency,Category,Wallet,Merchant,Note,Amount (USD)";
 

@@ -16,17 +16,9 @@ export interface CsvExpense {
 
 export const CSV_MEDIA_TYPE = "text/csv;charset=utf-8;";
 
-const HEADER = [
-  "Date",
-  "Item",
-  "Amount",
-  "Currency",
-  "Category",
-  "Wallet",
-  "Merchant",
-  "Note",
-  "Amount (USD)",
-].join(",");
+const HEADER = ["Date", "Item", "Amount", "Currency", "Category", "Wallet", "Merchant", "Note", "Amount (USD)"].join(
+  ",",
+);
 
 const NEEDS_QUOTES = /[",\n]/;
 
@@ -50,12 +42,8 @@ export function expensesCsv(
   const walletNames = new Map(wallets.map((w) => [w.id, w.name]));
   const lines = [HEADER];
   for (const expense of expenses) {
-    const category =
-      expense.category_id === null
-        ? ""
-        : (categoryNames.get(expense.category_id) ?? "");
-    const wallet =
-      expense.wallet_id === null ? "" : (walletNames.get(expense.wallet_id) ?? "");
+    const category = expense.category_id === null ? "" : (categoryNames.get(expense.category_id) ?? "");
+    const wallet = expense.wallet_id === null ? "" : (walletNames.get(expense.wallet_id) ?? "");
     lines.push(
       [
         csvField(expense.date),
@@ -79,9 +67,7 @@ export function csvFileName(now: Date): string {
 }
 
 /** The distinct categories the file's expenses carry, a disabled one included. */
-export function categoriesInExport(
-  expenses: readonly Pick<CsvExpense, "category_id">[],
-): number {
+export function categoriesInExport(expenses: readonly Pick<CsvExpense, "category_id">[]): number {
   const ids = new Set<string>();
   for (const expense of expenses) {
     if (expense.category_id) ids.add(expense.category_id);

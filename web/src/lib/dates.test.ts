@@ -93,7 +93,13 @@ describe("stored days", () => {
 describe("the period before a range", () => {
   it.each([
     ["one day compares with the day before", "2024-03-01", "2024-03-01", "2024-02-29", "2024-02-29"],
-    ["a month to date on the 14th with the 14 days before the 1st", "2024-12-01", "2024-12-14", "2024-11-17", "2024-11-30"],
+    [
+      "a month to date on the 14th with the 14 days before the 1st",
+      "2024-12-01",
+      "2024-12-14",
+      "2024-11-17",
+      "2024-11-30",
+    ],
     ["a whole month with as many days before it", "2025-01-01", "2025-01-31", "2024-12-01", "2024-12-31"],
     // Both zones under test change back from summer time inside this range (Europe on 27
     // October, America on 3 November): an hour longer, so one day more.

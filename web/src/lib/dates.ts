@@ -138,33 +138,14 @@ const DAY_MS = 86_400_000;
  * longer) counts one day more.
  */
 export function previousPeriod(range: DateRange): DateRange {
-  const days = Math.max(
-    1,
-    Math.ceil((range.end.getTime() - range.start.getTime()) / DAY_MS),
-  );
+  const days = Math.max(1, Math.ceil((range.end.getTime() - range.start.getTime()) / DAY_MS));
   const year = range.start.getFullYear();
   const month = range.start.getMonth();
   const date = range.start.getDate();
-  return rangeOfDays(
-    localDate(year, month, date - days),
-    localDate(year, month, date - 1),
-  );
+  return rangeOfDays(localDate(year, month, date - days), localDate(year, month, date - 1));
 }
 
-const MONTHS = [
-  "Jan",
-  "Feb",
-  "Mar",
-  "Apr",
-  "May",
-  "Jun",
-  "Jul",
-  "Aug",
-  "Sep",
-  "Oct",
-  "Nov",
-  "Dec",
-] as const;
+const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
 
 /** "Mar 9": the English month abbreviation and day number, whatever the locale. */
 export function monthDay(instant: Date): string {

@@ -5,7 +5,8 @@ import type { Expense } from "../../src/backend/rows";
 import { signedIn } from "../integration/backend";
 import { contextWithCallback } from "./auth-callback";
 import { collectErrors, launchChromium } from "./chromium";
-import { lit, signIn, sql, userIdOf } from "./shell-helpers";
+import { ownerDb } from "../support/owner-db";
+import { rows, signIn } from "./suite";
 
 // Saturday 14 March 2026, half past eight in the evening in Los Angeles: already the 15th in UTC.
 const EVENING = new Date("2026-03-15T03:30:00Z");
@@ -32,7 +33,9 @@ async function homeWith(
   locale = "en",
 ): Promise<HomeUser> {
   const { client, email } = await signedIn(tag);
-  const userId = userIdOf(email);
+  const { user } = await client.auth.getUser();
+  if (!user) throw new Error(`no user for ${email}`);
+  const userId = user.id;
   await arrange({ client, userId });
   const context = await contextWithCallback(browser, site, { timezoneId: ZONE, ...options });
   const page = await context.newPage();
@@ -50,10 +53,9 @@ async function addExpenses(client: BackendClient, userId: string, rows: NewExpen
   if (error) throw new Error(`arranging expenses failed: ${error.message}`);
 }
 
-function expensesOf(userId: string): Expense[] {
-  return sql<Expense>(
-    `SELECT row_to_json(e) FROM (SELECT * FROM public.expenses WHERE user_id = ${lit(userId)} ORDER BY updated_at) e`,
-  );
+/** The user's rows as stored, deleted ones included. */
+function expensesOf(client: BackendClient): Promise<Expense[]> {
+  return rows(client.from("expenses").select<Expense>("*").order("updated_at"));
 }
 
 function cardValue(page: Page, card: string): Promise<string> {
@@ -79,7 +81,7 @@ describe("Home", () => {
   afterAll(async () => browser?.close());
 
   it("adds an expense in EUR on the local day, proposes EUR next, edits it and deletes it after confirmation", async () => {
-    const { page, userId, context, errors } = await homeWith(browser, site, "home-editor");
+    const { page, client, context, errors } = await homeWith(browser, site, "home-editor");
     await expect.poll(() => cardValue(page, "total-spent")).toBe("$0.00");
 
     await page.getByRole("button", { name: "Add manually" }).click();
@@ -108,7 +110,7 @@ describe("Home", () => {
     await page.getByRole("tab", { name: "Today" }).click();
     await expect.poll(() => tableItems(page)).toEqual([" Museum tickets "]);
 
-    const [stored] = expensesOf(userId);
+    const [stored] = await expensesOf(client);
     expect(stored).toMatchObject({
       amount: 46,
       currency: "EUR",
@@ -140,7 +142,7 @@ describe("Home", () => {
     await edit.getByRole("button", { name: "Update expense" }).click();
     await edit.waitFor({ state: "detached" });
     await expect.poll(() => cardValue(page, "total-spent")).toBe("$12.35");
-    expect(expensesOf(userId)[0]).toMatchObject({
+    expect((await expensesOf(client))[0]).toMatchObject({
       amount: 12.345,
       currency: "USD",
       amount_usd: 12.345,
@@ -158,7 +160,7 @@ describe("Home", () => {
     await confirm.getByRole("button", { name: "Delete" }).click();
     await confirm.waitFor({ state: "detached" });
     await page.getByText("No expenses yet").waitFor();
-    const deleted = expensesOf(userId)[0]!;
+    const deleted = (await expensesOf(client))[0]!;
     expect(deleted.deleted_at).not.toBeNull();
     expect(deleted.item).toBe(" Museum tickets ");
     expect(errors).toEqual([]);
@@ -250,7 +252,7 @@ describe("Home", () => {
         { amount: 100, item: "Dirhams", currency: "MAD", date: TODAY, amount_usd: 10 },
         { amount: 5, item: "No rate kept", currency: "XAF", date: TODAY, amount_usd: null },
       ]);
-      sql(`DELETE FROM public.settings WHERE user_id = ${lit(userId)}`);
+      ownerDb.delete("settings", { user_id: userId });
     });
     expect(await cardValue(page, "total-spent")).toBe("$15.00");
     expect(await page.locator("[data-ring-total]").innerText()).toBe("15");
@@ -259,7 +261,7 @@ describe("Home", () => {
   });
 
   it("keeps the expense and shows the error when the delete fails", async () => {
-    const { page, userId, context } = await homeWith(browser, site, "home-delete-fails", ({ client, userId }) =>
+    const { page, client, context } = await homeWith(browser, site, "home-delete-fails", ({ client, userId }) =>
       addExpenses(client, userId, [{ amount: 9, item: "Keep me", date: TODAY }]),
     );
     await page.route("**/rest/v1/expenses?**", (route) =>
@@ -276,7 +278,7 @@ describe("Home", () => {
     expect(await confirm.isVisible()).toBe(true);
     expect(await confirm.innerText()).not.toContain("boom");
     expect(await tableItems(page)).toEqual(["Keep me"]);
-    expect(expensesOf(userId)[0]!.deleted_at).toBeNull();
+    expect((await expensesOf(client))[0]!.deleted_at).toBeNull();
     await context.close();
   });
 

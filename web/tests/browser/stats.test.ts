@@ -1,12 +1,11 @@
 import { readFileSync } from "node:fs";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { BackendClient } from "../../src/backend/client";
 import type { Expense } from "../../src/backend/rows";
-import { signedIn } from "../integration/backend";
-import { contextWithCallback } from "./auth-callback";
-import { collectErrors, launchChromium } from "./chromium";
-import { signIn, userIdOf } from "./shell-helpers";
+import { fixClock } from "../support/clock";
+import { collectErrors } from "./chromium";
+import { browserSuite, signedInPage, type BrowserSuite } from "./suite";
 
 // Saturday 14 March 2026, half past eight in the evening in Los Angeles: already the 15th in UTC.
 const EVENING = new Date("2026-03-15T03:30:00Z");
@@ -28,40 +27,48 @@ async function addExpenses(client: BackendClient, userId: string, rows: NewExpen
   if (error) throw new Error(`arranging expenses failed: ${error.message}`);
 }
 
-async function update(client: BackendClient, table: "settings" | "wallets" | "categories", values: object, column: string, value: string) {
-  const { error } = await client.from(table).update(values as never).eq(column, value);
+async function update(
+  client: BackendClient,
+  table: "settings" | "wallets" | "categories",
+  values: object,
+  column: string,
+  value: string,
+) {
+  const { error } = await client
+    .from(table)
+    .update(values as never)
+    .eq(column, value);
   if (error) throw new Error(`arranging ${table} failed: ${error.message}`);
 }
 
 /** A new account with its rows arranged, signed in at the fixed evening, on the page given. */
 async function signedInWith(
-  browser: Browser,
-  site: string,
+  suite: BrowserSuite,
   tag: string,
   arrange: Arrange,
   path: string,
   options: Parameters<Browser["newContext"]>[0] = {},
 ): Promise<StatsUser> {
-  const { client, email } = await signedIn(tag);
-  await arrange({ client, userId: userIdOf(email) });
-  const context = await contextWithCallback(browser, site, { timezoneId: ZONE, acceptDownloads: true, ...options });
-  const page = await context.newPage();
+  const { db, userId, context, page } = await signedInPage(suite, tag, {
+    timezoneId: ZONE,
+    acceptDownloads: true,
+    ...options,
+  });
+  await arrange({ client: db, userId });
+  await fixClock(context, EVENING);
   const errors = collectErrors(page);
-  await signIn(page, site, email);
-  await context.clock.setFixedTime(EVENING);
-  await page.goto(`${site}${path}`);
+  await page.goto(`${suite.site}${path}`);
   return { page, context, errors };
 }
 
 async function statsWith(
-  browser: Browser,
-  site: string,
+  suite: BrowserSuite,
   tag: string,
   arrange: Arrange,
   options: Parameters<Browser["newContext"]>[0] = {},
   locale = "en",
 ): Promise<StatsUser> {
-  const user = await signedInWith(browser, site, tag, arrange, `/${locale}/account/dashboard/`, options);
+  const user = await signedInWith(suite, tag, arrange, `/${locale}/account/dashboard/`, options);
   await user.page.locator('[data-view="stats"] [data-section="recent"]').waitFor();
   return user;
 }
@@ -91,31 +98,33 @@ async function exportSummary(page: Page): Promise<Record<string, string>> {
   await page.locator("[data-export]").click();
   const dialog = page.getByRole("dialog", { name: "Export CSV" });
   await dialog.waitFor();
-  const rows = await dialog.locator("[data-summary]").evaluateAll((items) =>
-    items.map((item) => [item.getAttribute("data-summary"), item.querySelector("dd")?.textContent ?? ""]),
-  );
+  const rows = await dialog
+    .locator("[data-summary]")
+    .evaluateAll((items) =>
+      items.map((item) => [item.getAttribute("data-summary"), item.querySelector("dd")?.textContent ?? ""]),
+    );
   return Object.fromEntries(rows);
 }
 
 describe("Stats", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
+  const suite = browserSuite();
 
   it("totals the same expenses as Home to the cent, in the main currency", async () => {
     const { page, context, errors } = await signedInWith(
-      browser,
-      site,
+      suite,
       "stats-agrees",
       async ({ client, userId }) => {
         await update(client, "settings", { enabled_currencies: ["MAD", "EUR", "USD"] }, "user_id", userId);
         await addExpenses(client, userId, [
           { amount: 35, currency: "MAD", amount_usd: 35 / 9.95, item: "Taxi", date: TODAY, category_id: "transport" },
-          { amount: 12.5, currency: "EUR", amount_usd: 12.5 / 0.92, item: "Book", date: "2026-03-10", wallet_id: "business" },
+          {
+            amount: 12.5,
+            currency: "EUR",
+            amount_usd: 12.5 / 0.92,
+            item: "Book",
+            date: "2026-03-10",
+            wallet_id: "business",
+          },
           { amount: 0.335, item: "Gum", date: "2026-03-02", category_id: "food" },
           { amount: 0.335, item: "Gum again", date: "2026-03-02", category_id: "food" },
           // Neither last month nor tomorrow is in the current month.
@@ -152,7 +161,7 @@ describe("Stats", () => {
   });
 
   it("refuses days after today and takes a picked pair of days as the range", async () => {
-    const { page, context } = await statsWith(browser, site, "stats-picker", ({ client, userId }) =>
+    const { page, context } = await statsWith(suite, "stats-picker", ({ client, userId }) =>
       addExpenses(client, userId, [
         { amount: 10, item: "Today", date: TODAY },
         { amount: 20, item: "Tenth", date: "2026-03-10" },
@@ -191,8 +200,7 @@ describe("Stats", () => {
 
   it("shows the calendar in place of the presets on a narrow window, and the presets again once reopened", async () => {
     const { page, context } = await statsWith(
-      browser,
-      site,
+      suite,
       "stats-narrow",
       ({ client, userId }) => addExpenses(client, userId, [{ amount: 5, item: "Coffee", date: TODAY }]),
       { viewport: { width: 420, height: 800 } },
@@ -211,7 +219,7 @@ describe("Stats", () => {
   });
 
   it("works out the headline, cards, budgets and lists of a month", async () => {
-    const { page, context, errors } = await statsWith(browser, site, "stats-figures", async ({ client, userId }) => {
+    const { page, context, errors } = await statsWith(suite, "stats-figures", async ({ client, userId }) => {
       const { error } = await client.from("categories").insert({
         id: "pets",
         user_id: userId,
@@ -223,7 +231,17 @@ describe("Stats", () => {
       if (error) throw new Error(error.message);
       await update(client, "wallets", { monthly_goal: 100 }, "id", "personal");
       await update(client, "wallets", { monthly_goal: 0 }, "id", "business");
-      const categories = ["food", "groceries", "transport", "housing", "shopping", "health", "entertainment", "other", "pets"];
+      const categories = [
+        "food",
+        "groceries",
+        "transport",
+        "housing",
+        "shopping",
+        "health",
+        "entertainment",
+        "other",
+        "pets",
+      ];
       await addExpenses(client, userId, [
         ...categories.map((category_id, i) => ({
           amount: 10 + i,
@@ -242,11 +260,11 @@ describe("Stats", () => {
     expect(await headline(page, "count")).toBe("10 expenses in this period");
     expect(await tile(page, "average")).toBe("$15");
     expect(await tile(page, "vs-previous")).toBe("+52%");
-    expect([await metric(page, "expenses"), await metric(page, "top-category"), await metric(page, "active-days")]).toEqual([
-      "10",
-      "Pets and vet visits",
-      "10",
-    ]);
+    expect([
+      await metric(page, "expenses"),
+      await metric(page, "top-category"),
+      await metric(page, "active-days"),
+    ]).toEqual(["10", "Pets and vet visits", "10"]);
     const budget = page.locator('[data-budget="personal"]');
     expect(await budget.locator("[data-percent]").innerText()).toBe("126%");
     expect(await budget.getAttribute("data-over")).toBe("true");
@@ -279,7 +297,7 @@ describe("Stats", () => {
   });
 
   it("shows an empty view without a message or an export when the read fails", async () => {
-    const { page, context } = await statsWith(browser, site, "stats-fails", ({ client, userId }) =>
+    const { page, context } = await statsWith(suite, "stats-fails", ({ client, userId }) =>
       addExpenses(client, userId, [{ amount: 5, item: "Coffee", date: TODAY }]),
     );
     expect(await headline(page, "total")).toBe("$5");
@@ -299,11 +317,33 @@ describe("Stats", () => {
   });
 
   it("exports exactly the shown expenses as the expected bytes, named by the UTC date", async () => {
-    const { page, context } = await statsWith(browser, site, "stats-export", async ({ client, userId }) => {
+    const { page, context } = await statsWith(suite, "stats-export", async ({ client, userId }) => {
       await addExpenses(client, userId, [
-        { amount: 35, currency: "MAD", amount_usd: 3.5, item: "Taxi, airport", date: TODAY, category_id: "transport", wallet_id: "personal" },
-        { amount: 12.5, currency: "EUR", amount_usd: null, item: "Book", date: "2026-03-10", category_id: "health", note: 'said "keep"\nthe receipt' },
-        { amount: 0.30000000000000004, item: "  spaced  ", date: "2026-03-09", merchant: "Kiosk\rOne", wallet_id: "business" },
+        {
+          amount: 35,
+          currency: "MAD",
+          amount_usd: 3.5,
+          item: "Taxi, airport",
+          date: TODAY,
+          category_id: "transport",
+          wallet_id: "personal",
+        },
+        {
+          amount: 12.5,
+          currency: "EUR",
+          amount_usd: null,
+          item: "Book",
+          date: "2026-03-10",
+          category_id: "health",
+          note: 'said "keep"\nthe receipt',
+        },
+        {
+          amount: 0.30000000000000004,
+          item: "  spaced  ",
+          date: "2026-03-09",
+          merchant: "Kiosk\rOne",
+          wallet_id: "business",
+        },
         { amount: 1, item: "Not shown", date: "2026-02-27" },
       ]);
       await update(client, "categories", { is_enabled: false }, "id", "health");
@@ -343,8 +383,7 @@ describe("Stats", () => {
       ["ar", "dark"],
     ] as const)("of Stats in %s, %s", async (locale, theme) => {
       const { page, context, errors } = await statsWith(
-        browser,
-        site,
+        suite,
         `stats-shot-${locale}-${theme}`,
         async ({ client, userId }) => {
           await update(client, "wallets", { monthly_goal: 4000 }, "id", "personal");
@@ -362,7 +401,10 @@ describe("Stats", () => {
               item: items[i % items.length]!,
               category_id: categories[i % categories.length]!,
               wallet_id: i % 3 === 0 ? "business" : "personal",
-              date: i < 24 ? `2026-03-${String(14 - (i % 14)).padStart(2, "0")}` : `2026-02-${String(20 + (i % 8)).padStart(2, "0")}`,
+              date:
+                i < 24
+                  ? `2026-03-${String(14 - (i % 14)).padStart(2, "0")}`
+                  : `2026-02-${String(20 + (i % 8)).padStart(2, "0")}`,
             })),
           );
         },

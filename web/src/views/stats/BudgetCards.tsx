@@ -17,7 +17,12 @@ export function BudgetCards({ budgets, currency }: { budgets: readonly WalletBud
         {budgets.map(({ wallet, goal, spent, percentage }) => {
           const isOver = percentage > 100;
           return (
-            <Card key={wallet.id} data-budget={wallet.id} data-over={isOver} className="flex min-w-0 flex-col gap-3 p-5">
+            <Card
+              key={wallet.id}
+              data-budget={wallet.id}
+              data-over={isOver}
+              className="flex min-w-0 flex-col gap-3 p-5"
+            >
               <div className="flex items-baseline justify-between gap-3">
                 <p className={cn(USER_TEXT, "font-medium")}>{wallet.name}</p>
                 <p

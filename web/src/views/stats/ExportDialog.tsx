@@ -1,12 +1,7 @@
 import { Download } from "lucide-react";
 import { useTranslations, useLocale } from "../../i18n/I18nProvider";
 import type { DashboardCategory, DashboardExpense, DashboardWallet } from "../../backend/queries";
-import {
-  categoriesInExport,
-  CSV_MEDIA_TYPE,
-  csvFileName,
-  expensesCsv,
-} from "../../lib/csv";
+import { categoriesInExport, CSV_MEDIA_TYPE, csvFileName, expensesCsv } from "../../lib/csv";
 import type { DateRange } from "../../lib/dates";
 import { downloadFile } from "../../lib/download";
 import { exportSummary } from "../../lib/money";

@@ -2,14 +2,7 @@ import { CalendarDays, ChevronRight } from "lucide-react";
 import { useState } from "react";
 import type { DateRange as DayPair } from "react-day-picker";
 import { useTranslations } from "../../i18n/I18nProvider";
-import {
-  monthDayYear,
-  presetRange,
-  PRESETS,
-  rangeOfDays,
-  type DateRange,
-  type Preset,
-} from "../../lib/dates";
+import { monthDayYear, presetRange, PRESETS, rangeOfDays, type DateRange, type Preset } from "../../lib/dates";
 import { Button } from "../../ui/Button";
 import { Calendar } from "../../ui/Calendar";
 import { cn } from "../../ui/cn";

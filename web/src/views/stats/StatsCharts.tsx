@@ -77,9 +77,19 @@ interface CategoryChartProps {
   uncategorized: string;
 }
 
-export function ShareChart({ rows, uncategorized, total, currency }: CategoryChartProps & { total: number; currency: string }) {
+export function ShareChart({
+  rows,
+  uncategorized,
+  total,
+  currency,
+}: CategoryChartProps & { total: number; currency: string }) {
   const locale = useLocale();
-  const slices = rows.map((row) => ({ key: row.key, label: row.name ?? uncategorized, color: row.color, value: row.amount }));
+  const slices = rows.map((row) => ({
+    key: row.key,
+    label: row.name ?? uncategorized,
+    color: row.color,
+    value: row.amount,
+  }));
   return (
     <div className="relative h-64" dir="ltr" data-chart="share">
       <ResponsiveContainer width="100%" height="100%">
@@ -127,7 +137,12 @@ export function TopCategoriesChart({ rows, uncategorized }: CategoryChartProps) 
     value: roundHalfUp(row.amount, 2),
   }));
   return (
-    <div className="text-zinc-900 dark:text-zinc-100" dir="ltr" data-chart="bars" style={{ height: bars.length * 36 + 24 }}>
+    <div
+      className="text-zinc-900 dark:text-zinc-100"
+      dir="ltr"
+      data-chart="bars"
+      style={{ height: bars.length * 36 + 24 }}
+    >
       <ResponsiveContainer width="100%" height="100%">
         <BarChart data={bars} layout="vertical" margin={{ top: 4, right: 16, left: 4, bottom: 4 }}>
           <XAxis type="number" hide />

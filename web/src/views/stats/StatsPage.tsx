@@ -85,8 +85,7 @@ export default function StatsView() {
     [expenses, categoryList, main, rates, choice.range, shownWallet],
   );
   const budgets = useMemo(
-    () =>
-      walletBudgets(expenses ?? NO_EXPENSES, walletList, daySpan(presetRange("currentMonth", now)), main, rates),
+    () => walletBudgets(expenses ?? NO_EXPENSES, walletList, daySpan(presetRange("currentMonth", now)), main, rates),
     [expenses, walletList, now, main, rates],
   );
   const categoryById = useMemo(() => new Map(categoryList.map((c) => [c.id, c])), [categoryList]);
@@ -198,16 +197,16 @@ export default function StatsView() {
             )}
           </ChartCard>
           {isExportOpen && hasExpenses && (
-          <ExportDialog
-            isOpen
-            onOpenChange={setExportOpen}
-            expenses={figures.filtered}
-            total={figures.total}
-            currency={main.code}
-            range={choice.range}
-            categories={categoryList}
-            wallets={walletList}
-          />
+            <ExportDialog
+              isOpen
+              onOpenChange={setExportOpen}
+              expenses={figures.filtered}
+              total={figures.total}
+              currency={main.code}
+              range={choice.range}
+              categories={categoryList}
+              wallets={walletList}
+            />
           )}
         </>
       )}

@@ -1,13 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { daySpan, presetRange, rangeOfDays, type Preset } from "../../lib/dates";
 import { rateLookup, type MainCurrency } from "../../lib/money";
-import {
-  barLabel,
-  deltaText,
-  statistics,
-  walletBudgets,
-  type StatsExpense,
-} from "./statistics";
+import { barLabel, deltaText, statistics, walletBudgets, type StatsExpense } from "./statistics";
 
 // Saturday 14 March 2026 in the evening, local time.
 const NOW = new Date(2026, 2, 14, 20, 30);
@@ -58,7 +52,13 @@ describe("Stats figures", () => {
       15,
       10,
     ],
-    ["a day after a day without spending has no baseline", "today", [row("2026-03-14", 30), row("2026-03-12", 20)], 30, 0],
+    [
+      "a day after a day without spending has no baseline",
+      "today",
+      [row("2026-03-14", 30), row("2026-03-12", 20)],
+      30,
+      0,
+    ],
     ["a day after today is in no range", "currentMonth", [row("2026-03-15", 99), row("2026-03-02", 1)], 1, 0],
   ])("%s", (_, preset, expenses, total, previousTotal) => {
     const figures = statsOf(expenses, preset);
@@ -193,7 +193,9 @@ describe("wallet budgets", () => {
   });
 
   it("leaves the section out when no wallet has a goal", () => {
-    expect(walletBudgets([row("2026-03-03", 1, { wallet_id: "business" })], wallets.slice(1, 3), monthToDate, USD, NO_RATES)).toEqual([]);
+    expect(
+      walletBudgets([row("2026-03-03", 1, { wallet_id: "business" })], wallets.slice(1, 3), monthToDate, USD, NO_RATES),
+    ).toEqual([]);
   });
 });
 

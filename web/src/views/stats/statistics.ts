@@ -11,17 +11,9 @@ import {
   type Day,
   type DaySpan,
 } from "../../lib/dates";
-import {
-  dashboardConversion,
-  roundHalfUp,
-  type MainCurrency,
-  type RateLookup,
-} from "../../lib/money";
+import { dashboardConversion, roundHalfUp, type MainCurrency, type RateLookup } from "../../lib/money";
 
-export type StatsExpense = Pick<
-  Expense,
-  "amount" | "currency" | "amount_usd" | "category_id" | "wallet_id" | "date"
->;
+export type StatsExpense = Pick<Expense, "amount" | "currency" | "amount_usd" | "category_id" | "wallet_id" | "date">;
 
 export interface CategoryRow {
   key: string;
@@ -70,9 +62,7 @@ export interface StatsInput<E extends StatsExpense> {
   wallet: string;
 }
 
-export function statistics<E extends StatsExpense>(
-  input: StatsInput<E>,
-): Statistics<E> {
+export function statistics<E extends StatsExpense>(input: StatsInput<E>): Statistics<E> {
   const { expenses, main, rates, wallet } = input;
   const isAllWallets = wallet === "all";
   const span = daySpan(input.range);
@@ -114,13 +104,11 @@ export function statistics<E extends StatsExpense>(
     // Sorting is stable: equal amounts keep the order in which their keys were first met.
     .sort((a, b) => b.amount - a.amount);
 
-  const trendData = [...byDay.keys()].sort().map(
-    (day): TrendPoint => ({
-      day,
-      label: dayMonthDay(day),
-      total: roundHalfUp(byDay.get(day)!, 2),
-    }),
-  );
+  const trendData = [...byDay.keys()].sort().map((day): TrendPoint => ({
+    day,
+    label: dayMonthDay(day),
+    total: roundHalfUp(byDay.get(day)!, 2),
+  }));
 
   const activeDays = byDay.size;
   return {
@@ -129,8 +117,7 @@ export function statistics<E extends StatsExpense>(
     activeDays,
     averagePerDay: activeDays === 0 ? 0 : total / activeDays,
     previousTotal,
-    delta:
-      previousTotal > 0 ? ((total - previousTotal) / previousTotal) * 100 : null,
+    delta: previousTotal > 0 ? ((total - previousTotal) / previousTotal) * 100 : null,
     categoryData,
     trendData,
   };
@@ -187,9 +174,7 @@ const BAR_LABEL_LENGTH = 14;
 
 /** A label for the top categories' axis: 14 UTF-16 units, then "...". */
 export function barLabel(label: string): string {
-  return label.length > BAR_LABEL_LENGTH
-    ? `${label.slice(0, BAR_LABEL_LENGTH)}...`
-    : label;
+  return label.length > BAR_LABEL_LENGTH ? `${label.slice(0, BAR_LABEL_LENGTH)}...` : label;
 }
 
 /** How many of the largest categories the bars show. */
