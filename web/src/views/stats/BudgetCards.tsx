@@ -1,5 +1,6 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { formatMoney } from "../../lib/money";
+import { GoalBar } from "../../ui/GoalBar";
 import { Card } from "../../ui/Card";
 import { cn, USER_TEXT } from "../../ui/cn";
 import type { WalletBudget } from "./statistics";
@@ -32,22 +33,7 @@ export function BudgetCards({ budgets, currency }: { budgets: readonly WalletBud
                   {`${Math.round(percentage)}%`}
                 </p>
               </div>
-              <div
-                role="progressbar"
-                aria-label={wallet.name}
-                aria-valuemin={0}
-                aria-valuemax={100}
-                aria-valuenow={Math.min(100, Math.round(percentage))}
-                className="h-2 overflow-hidden rounded-full bg-zinc-100 dark:bg-zinc-800"
-              >
-                <div
-                  className={cn(
-                    "h-full rounded-full",
-                    isOver ? "bg-red-600 dark:bg-red-500" : "bg-zinc-900 dark:bg-zinc-100",
-                  )}
-                  style={{ width: `${Math.min(100, percentage)}%` }}
-                />
-              </div>
+              <GoalBar label={wallet.name} percent={percentage} />
               <p className="text-xs text-zinc-500 tabular-nums dark:text-zinc-400" data-spent>
                 {`${formatMoney(spent, currency, locale, 0)} / ${formatMoney(goal, currency, locale, 0)}`}
               </p>
