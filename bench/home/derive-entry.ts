@@ -1,6 +1,11 @@
-// What the Home bench runs in each web engine: Home's summary over generated expenses.
+// What the bench runs in each web engine: Home's summary, the Stats figures and the expenses
+// file over generated expenses.
+import type { DashboardExpense } from "../../web/src/backend/queries";
+import { expensesCsv } from "../../web/src/lib/csv";
 import { daySpan, presetRange } from "../../web/src/lib/dates";
-import { summarize, type HomeExpense } from "../../web/src/views/home/summary";
+import { rateLookup } from "../../web/src/lib/money";
+import { summarize } from "../../web/src/views/home/summary";
+import { statistics, walletBudgets } from "../../web/src/views/stats/statistics";
 
 const CATEGORIES = [
   "food",
@@ -19,8 +24,8 @@ function pad(n: number) {
 }
 
 /** `count` expenses over five years up to `today`, newest first, as the read returns them. */
-export function generate(count: number, today: Date): HomeExpense[] {
-  const rows: HomeExpense[] = [];
+export function generate(count: number, today: Date): DashboardExpense[] {
+  const rows: DashboardExpense[] = [];
   for (let i = 0; i < count; i++) {
     const day = new Date(
       today.getFullYear(),
@@ -35,6 +40,9 @@ export function generate(count: number, today: Date): HomeExpense[] {
       category_id: i % 11 === 0 ? null : CATEGORIES[i % CATEGORIES.length]!,
       wallet_id: i % 3 === 0 ? "business" : "personal",
       date: `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`,
+      item: i % 13 === 0 ? `Lunch, "the usual" ${i}` : `Item ${i}`,
+      merchant: i % 2 === 0 ? null : `Shop ${i % 97}`,
+      note: i % 17 === 0 ? "two lines\nof note" : null,
     });
   }
   return rows;
@@ -50,27 +58,62 @@ const wallets = [
   { id: "business", name: "Business", monthly_goal: null },
 ];
 
-/** Median and best milliseconds of `rounds` summaries, for the current month over all wallets. */
-export function measure(
-  count: number,
-  rounds: number,
-): { median: number; best: number } {
-  const today = new Date(2026, 2, 14, 12);
-  const expenses = generate(count, today);
+function timed(rounds: number, run: () => void): { median: number; best: number } {
   const times: number[] = [];
   for (let r = 0; r < rounds; r++) {
     const start = performance.now();
+    run();
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return { median: times[Math.floor(times.length / 2)]!, best: times[0]! };
+}
+
+const TODAY = new Date(2026, 2, 14, 12);
+
+/** Median and best milliseconds of `rounds` summaries, for the current month over all wallets. */
+export function measure(count: number, rounds: number) {
+  const expenses = generate(count, TODAY);
+  const month = daySpan(presetRange("currentMonth", TODAY));
+  return timed(rounds, () =>
     summarize({
       expenses,
       categories,
       wallets,
       mainRate: 9.95,
-      span: daySpan(presetRange("currentMonth", today)),
-      monthToDate: daySpan(presetRange("currentMonth", today)),
+      span: month,
+      monthToDate: month,
+      wallet: "all",
+    }),
+  );
+}
+
+const rates = rateLookup([
+  { currency_code: "MAD", rate_to_usd: 9.95 },
+  { currency_code: "EUR", rate_to_usd: 0.92 },
+  { currency_code: "GBP", rate_to_usd: 0.79 },
+]);
+const main = { code: "MAD", rate: 9.95 };
+
+/** The Stats figures and budgets for the last trimester, as a range change recomputes them. */
+export function measureStats(count: number, rounds: number) {
+  const expenses = generate(count, TODAY);
+  const month = daySpan(presetRange("currentMonth", TODAY));
+  return timed(rounds, () => {
+    statistics({
+      expenses,
+      categories,
+      main,
+      rates,
+      range: presetRange("lastTrimester", TODAY),
       wallet: "all",
     });
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return { median: times[Math.floor(times.length / 2)]!, best: times[0]! };
+    walletBudgets(expenses, wallets, month, main, rates);
+  });
+}
+
+/** The file's text for every generated expense. */
+export function measureCsv(count: number, rounds: number) {
+  const expenses = generate(count, TODAY);
+  return timed(rounds, () => expensesCsv(expenses, categories, wallets));
 }

@@ -1,4 +1,4 @@
-// Home at scale; see ./run. Prints one table of figures from one run.
+// Home and Stats at scale; see ./run. Prints one table of figures from one run.
 import { execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -36,7 +36,22 @@ const bundle = await build({
   logLevel: "silent",
 });
 const script = bundle.output[0].code;
-const summaryJob = `${script}; return [HomeBench.measure(10000, 15), HomeBench.measure(${HEAVY}, 9)];`;
+const summaryJob = `${script}; return [
+  HomeBench.measure(10000, 15),
+  HomeBench.measure(${HEAVY}, 9),
+  HomeBench.measureStats(${HEAVY}, 9),
+  HomeBench.measureCsv(${HEAVY}, 9),
+];`;
+
+/** The figures of one engine, in the order of the job above. */
+function engineFigures(engine, [small, heavy, stats, csv]) {
+  return [
+    [`summary of 10,000 expenses, ${engine}`, small],
+    [`summary of 100,000 expenses, ${engine}`, heavy],
+    [`Stats figures of 100,000 expenses, ${engine}`, stats],
+    [`CSV of 100,000 expenses, ${engine}`, csv],
+  ];
+}
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
@@ -53,12 +68,12 @@ const figures = [];
 
 {
   const page = await browser.newPage();
-  const [small, heavy] = await page.evaluate(
-    (job) => new Function(job)(),
-    summaryJob,
+  figures.push(
+    ...engineFigures(
+      "Chromium",
+      await page.evaluate((job) => new Function(job)(), summaryJob),
+    ),
   );
-  figures.push(["summary of 10,000 expenses, Chromium", small]);
-  figures.push(["summary of 100,000 expenses, Chromium", heavy]);
   await page.close();
 }
 
@@ -67,9 +82,9 @@ const figures = [];
   try {
     const session = await desktop.session();
     await session.waitForPage();
-    const [small, heavy] = await session.execute(summaryJob);
-    figures.push(["summary of 10,000 expenses, host engine", small]);
-    figures.push(["summary of 100,000 expenses, host engine", heavy]);
+    figures.push(
+      ...engineFigures("host engine", await session.execute(summaryJob)),
+    );
     await session.close();
   } finally {
     await desktop.stop();
@@ -170,6 +185,39 @@ try {
   figures.push([
     `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
     { median: median(switches), best: Math.min(...switches) },
+  ]);
+
+  // Stats: a preset chosen in the range picker, to the next paint.
+  await page.goto(`${server.url}/en/account/dashboard/`, {
+    waitUntil: "networkidle",
+  });
+  await page
+    .locator("[data-view=stats] [data-recent]")
+    .waitFor({ timeout: 120_000 });
+  const ranges = [];
+  for (let round = 0; round < 8; round++) {
+    for (const name of ["Last trimester", "Last month", "Current month"]) {
+      await page.locator("[data-range-picker]").click();
+      await page.locator("[data-presets]").waitFor();
+      ranges.push(
+        await page.evaluate(async (presetName) => {
+          const button = [
+            ...document.querySelectorAll("[data-presets] button"),
+          ].find((b) => b.textContent === presetName);
+          const start = performance.now();
+          button.click();
+          await new Promise((resolve) =>
+            requestAnimationFrame(() => setTimeout(resolve, 0)),
+          );
+          return performance.now() - start;
+        }, name),
+      );
+      await page.locator("[data-presets]").waitFor({ state: "detached" });
+    }
+  }
+  figures.push([
+    `Stats range change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
+    { median: median(ranges), best: Math.min(...ranges) },
   ]);
   await context.close();
 } catch (error) {

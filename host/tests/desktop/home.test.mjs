@@ -1,14 +1,10 @@
 // Adding, editing and deleting an expense on Home inside the real host, signed in through an
 // e-mailed link. Needs the local backend at the address the site was built with.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { Desktop, repo, until } from "./support/harness.mjs";
-
-const settings = JSON.parse(fs.readFileSync(path.join(repo, "config/build-settings.json"), "utf8"));
-const backend = settings.backendUrl;
+import * as account from "./support/account.mjs";
+import { Desktop, until } from "./support/harness.mjs";
 
 let desktop;
 let session;
@@ -24,51 +20,9 @@ after(async () => {
   await desktop?.stop();
 });
 
-const uniqueEmail = (tag) => `${tag}-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 7)}@example.com`;
-
-// A control answers once the page has hydrated.
-const hydrated = (selector) =>
-  session.execute(
-    `const el = document.querySelector(arguments[0]);
-     return !!el && Object.keys(el).some((k) => k.startsWith('__reactProps'));`,
-    selector,
-  );
-
-async function signIn(email) {
-  await until("the sign-in form", () => hydrated("input[type=email]"));
-  const field = await session.find("input[type=email]");
-  await session.command("POST", `/element/${field}/value`, { text: email });
-  await session.click(await session.find("button[type=submit]"));
-  const mail = await until("the mail", async () => {
-    const mails = await (await fetch(`${backend}/mailbox.json`)).json();
-    return mails.filter((m) => m.to === email).at(-1);
-  });
-  const answer = await fetch(mail.link, { redirect: "manual" });
-  assert.equal(await desktop.runHost([answer.headers.get("location")]), 0);
-  await until("Home", async () => (await session.url()) === "app://main/en/account");
-}
-
-const buttonNamed = (name) =>
-  session.execute(
-    `return [...document.querySelectorAll('button')].some((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === arguments[0] && !b.disabled);`,
-    name,
-  );
-
-async function press(name, within = "body") {
-  await until(`the ${name} button`, () => buttonNamed(name));
-  await session.execute(
-    `[...document.querySelector(arguments[1]).querySelectorAll('button')]
-       .find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === arguments[0]).click();`,
-    name,
-    within,
-  );
-}
-
-async function type(selector, text) {
-  const field = await session.find(selector);
-  await session.command("POST", `/element/${field}/clear`, {});
-  await session.command("POST", `/element/${field}/value`, { text });
-}
+const press = (name, within) => account.press(session, name, within);
+const type = (selector, text) => account.type(session, selector, text);
+const hydrated = (selector) => account.hydrated(session, selector);
 
 const tableText = () =>
   session.execute(`return document.querySelector('[data-section=recent-expenses]')?.innerText ?? ''`);
@@ -76,7 +30,7 @@ const totalSpent = () =>
   session.execute(`return document.querySelector('[data-card=total-spent] [data-value]')?.textContent ?? ''`);
 
 test("an expense is added, edited and deleted on Home", async () => {
-  await signIn(uniqueEmail("desktop-home"));
+  await account.signIn(desktop, session, account.uniqueEmail("desktop-home"));
   await until("Home's table", async () => (await tableText()).includes("No expenses yet"));
 
   await press("Add manually");

@@ -1,7 +1,17 @@
 // Runs under a zone west of UTC and under one east of it (see the test projects); the clock is
 // always a fixed local time, read as the user's wall clock.
 import { describe, expect, it } from "vitest";
-import { dayOf, daySpan, formatDayNumeric, isDayInSpan, parseDay, presetRange, type Preset } from "./dates";
+import {
+  dayOf,
+  daySpan,
+  formatDayNumeric,
+  isDayInSpan,
+  parseDay,
+  presetRange,
+  previousPeriod,
+  rangeOfDays,
+  type Preset,
+} from "./dates";
 
 /** A local wall-clock instant. */
 function at(text: string): Date {
@@ -31,6 +41,8 @@ describe("preset ranges", () => {
     ["the trimester on 14 December", "lastTrimester", "2024-12-14", "2024-09-01", "2024-12-14"],
     ["the trimester across a year", "lastTrimester", "2024-02-10", "2023-11-01", "2024-02-10"],
     ["the year to date", "lastYear", "2024-06-30 22:00", "2024-01-01", "2024-06-30"],
+    ["the year on 1 January is that day only", "lastYear", "2025-01-01 09:00", "2025-01-01", "2025-01-01"],
+    ["the trimester on 31 May", "lastTrimester", "2024-05-31", "2024-02-01", "2024-05-31"],
     // The changes to summer time: Europe on 31 March 2024, North America on 10 March 2024.
     ["a week holding Europe's spring change", "last7Days", "2024-04-02", "2024-03-27", "2024-04-02"],
     ["a week holding America's spring change", "last7Days", "2024-03-12", "2024-03-06", "2024-03-12"],
@@ -75,5 +87,28 @@ describe("stored days", () => {
     expect(parseDay("2024-03-09")).toEqual({ year: 2024, month: 3, date: 9 });
     expect(dayOf(at("2024-03-09 23:59"))).toBe("2024-03-09");
     expect(dayOf(at("2024-03-10 00:00"))).toBe("2024-03-10");
+  });
+});
+
+describe("the period before a range", () => {
+  it.each([
+    ["one day compares with the day before", "2024-03-01", "2024-03-01", "2024-02-29", "2024-02-29"],
+    [
+      "a month to date on the 14th with the 14 days before the 1st",
+      "2024-12-01",
+      "2024-12-14",
+      "2024-11-17",
+      "2024-11-30",
+    ],
+    ["a whole month with as many days before it", "2025-01-01", "2025-01-31", "2024-12-01", "2024-12-31"],
+    // Both zones under test change back from summer time inside this range (Europe on 27
+    // October, America on 3 November): an hour longer, so one day more.
+    ["a range holding the autumn change counts a day more", "2024-10-20", "2024-11-05", "2024-10-02", "2024-10-19"],
+    // Both spring changes (America on 10 March, Europe on 31 March): an hour short, same count.
+    ["a range holding the spring change keeps its count", "2024-03-05", "2024-04-02", "2024-02-05", "2024-03-04"],
+  ])("%s", (_, first, last, beforeFirst, beforeLast) => {
+    const before = previousPeriod(rangeOfDays(at(first), at(last)));
+    expect(localParts(before.start)).toBe(`${beforeFirst} 00:00:00.000`);
+    expect(localParts(before.end)).toBe(`${beforeLast} 23:59:59.999`);
   });
 });

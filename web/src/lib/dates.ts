@@ -129,3 +129,36 @@ export function dayStart(day: Day): Date | null {
   const parts = parseDay(day);
   return parts ? startOfDay(parts.year, parts.month - 1, parts.date) : null;
 }
+
+const DAY_MS = 86_400_000;
+
+/**
+ * The days right before a range, as many as the range holds. The count comes from the range's
+ * length in milliseconds, so a range holding the autumn change back from summer time (an hour
+ * longer) counts one day more.
+ */
+export function previousPeriod(range: DateRange): DateRange {
+  const days = Math.max(1, Math.ceil((range.end.getTime() - range.start.getTime()) / DAY_MS));
+  const year = range.start.getFullYear();
+  const month = range.start.getMonth();
+  const date = range.start.getDate();
+  return rangeOfDays(localDate(year, month, date - days), localDate(year, month, date - 1));
+}
+
+const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
+
+/** "Mar 9": the English month abbreviation and day number, whatever the locale. */
+export function monthDay(instant: Date): string {
+  return `${MONTHS[instant.getMonth()]} ${instant.getDate()}`;
+}
+
+/** "Mar 9, 2024". */
+export function monthDayYear(instant: Date): string {
+  return `${monthDay(instant)}, ${instant.getFullYear()}`;
+}
+
+/** A stored day as "Mar 9" without building a date; a malformed day is shown as stored. */
+export function dayMonthDay(day: Day): string {
+  const parts = parseDay(day);
+  return parts ? `${MONTHS[parts.month - 1]} ${parts.date}` : day;
+}

@@ -151,6 +151,10 @@ describe("numbers for charts and fields", () => {
     ["40", "40"],
     [1e-7, "0.0000001"],
     [1e21, "1000000000000000000000"],
+    // Every digit kept, so the text still reads back as the same number.
+    [1.2345678901234566e-7, "0.00000012345678901234566"],
+    [-2.5e-7, "-0.00000025"],
+    [1.5e22, "15000000000000000000000"],
   ])("%s as field text is %s", (value, expected) => {
     expect(plainDecimal(value)).toBe(expected);
   });

@@ -143,13 +143,20 @@ export function roundHalfUp(value: number, decimals: number): number {
   return Number(`${shifted}e-${decimals}`);
 }
 
-/** A stored number as plain decimal text for a form field: 12.345, never 1.2e-7. */
+/**
+ * A stored number as the shortest plain decimal text that reads back as the same double:
+ * 12.345, 0.0000001, never 1e-7.
+ */
 export function plainDecimal(value: number | string): string {
-  const number = Number(value);
-  const text = String(number);
-  if (!/e/i.test(text)) return text;
-  return numberFormat("en-US", {
-    useGrouping: false,
-    maximumFractionDigits: 20,
-  }).format(number);
+  const text = String(Number(value));
+  const match = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/.exec(text);
+  if (!match) return text;
+  const [, sign, lead, rest = "", exponent] = match;
+  const digits = lead! + rest;
+  const point = 1 + Number(exponent);
+  if (point <= 0) return `${sign}0.${"0".repeat(-point)}${digits}`;
+  if (point >= digits.length) {
+    return `${sign}${digits}${"0".repeat(point - digits.length)}`;
+  }
+  return `${sign}${digits.slice(0, point)}.${digits.slice(point)}`;
 }

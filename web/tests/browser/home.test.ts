@@ -190,7 +190,8 @@ describe("Home", () => {
     expect(await categoryColumn.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     expect(await cardValue(page, "top-category")).toBe("Uncategorized");
     const legend = page.locator("[data-section=monthly-spending] .recharts-legend-item-text");
-    expect(await legend.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
+    // The charts load beside the reads, so the legend may come after the table.
+    await expect.poll(() => legend.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     const bars = page.locator("[data-section=spending-by-category] .recharts-bar-rectangle path");
     await expect
       .poll(() => bars.evaluateAll((paths) => paths.map((p) => p.getAttribute("fill"))))

@@ -1,5 +1,6 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { formatMoney } from "../../lib/money";
+import { GoalBar } from "../../ui/GoalBar";
 import { Card, CardContent } from "../../ui/Card";
 import { cn, USER_TEXT } from "../../ui/cn";
 import type { GoalProgress } from "./summary";
@@ -28,22 +29,7 @@ export function GoalCards({ goals, currency }: { goals: readonly GoalProgress[];
                   {Number.isFinite(shown) ? `${shown}%` : "—"}
                 </p>
               </div>
-              <div
-                role="progressbar"
-                aria-label={wallet.name}
-                aria-valuemin={0}
-                aria-valuemax={100}
-                aria-valuenow={Math.min(100, Math.max(0, shown))}
-                className="h-2 overflow-hidden rounded-full bg-zinc-100 dark:bg-zinc-800"
-              >
-                <div
-                  className={cn(
-                    "h-full rounded-full",
-                    isOver ? "bg-red-600 dark:bg-red-500" : "bg-zinc-900 dark:bg-zinc-100",
-                  )}
-                  style={{ width: `${Math.min(100, Math.max(0, percent))}%` }}
-                />
-              </div>
+              <GoalBar label={wallet.name} percent={percent} />
               <p className="flex justify-between gap-2 text-xs text-zinc-500 dark:text-zinc-400">
                 <span className="tabular-nums">{formatMoney(spent, currency, locale, 2)}</span>
                 <span className="tabular-nums">{t("ofGoal", { goal: formatMoney(goal, currency, locale, 2) })}</span>

@@ -1,4 +1,4 @@
-import { useId, type ReactNode } from "react";
+import { useId } from "react";
 import {
   Area,
   AreaChart,
@@ -17,54 +17,12 @@ import {
 } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
-import { formatMoney, roundHalfUp, tooltipNumber, wholeNumber } from "../../lib/money";
-import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
+import { formatMoney, roundHalfUp, wholeNumber } from "../../lib/money";
+import { AXIS_TICK, ChartCard, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
 import { cutLabel, skippedLabels, type CategoryGroup, type DailyTotal } from "./summary";
-
-const AXIS_TICK = { fontSize: 12, fill: "currentColor" } as const;
 
 // Day labels follow the system's locale, as the chart's own texts do.
 const dayLabelFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
-
-interface TooltipBoxProps {
-  heading?: ReactNode;
-  label: ReactNode;
-  value: number;
-  color?: string;
-}
-
-function TooltipBox({ heading, label, value, color }: TooltipBoxProps) {
-  return (
-    <div className="rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50">
-      {heading && <p className="mb-1 font-medium">{heading}</p>}
-      <p className="flex items-center gap-2">
-        <span
-          aria-hidden
-          className="inline-block size-2.5 rounded-sm bg-current"
-          style={color ? { backgroundColor: color } : undefined}
-        />
-        <span className="text-zinc-500 dark:text-zinc-400">{label}</span>
-        <span className="ms-auto font-mono tabular-nums">{tooltipNumber(value)}</span>
-      </p>
-    </div>
-  );
-}
-
-interface TooltipArgs {
-  active?: boolean;
-  payload?: readonly { value?: unknown; payload?: unknown }[];
-}
-
-function ChartCard({ title, section, children }: { title: string; section: string; children: ReactNode }) {
-  return (
-    <Card data-section={section} className="min-w-0">
-      <CardHeader>
-        <CardTitle className="text-base">{title}</CardTitle>
-      </CardHeader>
-      <CardContent>{children}</CardContent>
-    </Card>
-  );
-}
 
 export function DailySpendingChart({ daily, currency }: { daily: readonly DailyTotal[]; currency: string }) {
   const t = useTranslations("account.expenses");

@@ -1,9 +1,8 @@
-import { Wallet as WalletIcon } from "lucide-react";
 import type { Wallet } from "../../backend/rows";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { HOME_PRESETS, type HomePreset } from "../../lib/dates";
-import { SymbolIcon } from "../../ui/SymbolIcon";
 import { Tabs, TabsList, TabsTrigger } from "../../ui/Tabs";
+import { WalletTabs } from "../../ui/WalletTabs";
 
 interface HomeFiltersProps {
   preset: HomePreset;
@@ -28,22 +27,13 @@ export function HomeFilters({ preset, onPreset, wallets, wallet, onWallet }: Hom
           ))}
         </TabsList>
       </Tabs>
-      {wallets.length > 1 && (
-        <Tabs value={wallet} onValueChange={onWallet}>
-          <TabsList className="h-auto flex-wrap sm:w-fit" aria-label={t("walletFilter")} data-tabs="wallets">
-            <TabsTrigger value="all" className="h-8 flex-none px-3">
-              <WalletIcon aria-hidden />
-              {t("allWallets")}
-            </TabsTrigger>
-            {wallets.map((row) => (
-              <TabsTrigger key={row.id} value={row.id} className="h-8 flex-none px-3">
-                <SymbolIcon name={row.icon} style={{ color: row.color_hex || undefined }} />
-                <span className="max-w-40 truncate">{row.name}</span>
-              </TabsTrigger>
-            ))}
-          </TabsList>
-        </Tabs>
-      )}
+      <WalletTabs
+        wallets={wallets}
+        wallet={wallet}
+        onWallet={onWallet}
+        allLabel={t("allWallets")}
+        label={t("walletFilter")}
+      />
     </div>
   );
 }

@@ -1,10 +1,9 @@
 // Everything Home shows about the loaded expenses, worked out in one pass over them.
 import type { Category, Expense, Wallet } from "../../backend/rows";
 import { isDayInSpan, type Day, type DaySpan } from "../../lib/dates";
+import { UNCATEGORIZED, UNCATEGORIZED_COLOR } from "../../lib/categories";
 import { listConversion } from "../../lib/money";
 
-export const UNCATEGORIZED = "_uncategorized";
-export const UNCATEGORIZED_COLOR = "#a1a1aa";
 export const PAGE_SIZE = 10;
 
 export type HomeExpense = Pick<

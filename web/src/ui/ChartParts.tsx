@@ -1,0 +1,59 @@
+import type { ReactNode } from "react";
+import { tooltipNumber } from "../lib/money";
+import { Card, CardContent, CardHeader, CardTitle } from "./Card";
+import { cn } from "./cn";
+
+/** Axis labels in the text colour of the chart's box, so they follow the theme. */
+export const AXIS_TICK = { fontSize: 12, fill: "currentColor" } as const;
+
+/** What the charting library hands a custom tooltip. */
+export interface TooltipArgs {
+  active?: boolean;
+  payload?: readonly { value?: unknown; payload?: unknown }[];
+}
+
+interface TooltipBoxProps {
+  heading?: ReactNode;
+  label: ReactNode;
+  value: number;
+  color?: string;
+}
+
+/** A chart's tooltip: an optional heading, then a swatch, the label and the plain number. */
+export function TooltipBox({ heading, label, value, color }: TooltipBoxProps) {
+  return (
+    <div className="rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50">
+      {heading && <p className="mb-1 font-medium">{heading}</p>}
+      <p className="flex items-center gap-2">
+        <span
+          aria-hidden
+          className="inline-block size-2.5 rounded-sm bg-current"
+          style={color ? { backgroundColor: color } : undefined}
+        />
+        <span className="text-zinc-500 dark:text-zinc-400">{label}</span>
+        <span className="ms-auto font-mono tabular-nums">{tooltipNumber(value)}</span>
+      </p>
+    </div>
+  );
+}
+
+export function ChartCard({
+  title,
+  section,
+  className,
+  children,
+}: {
+  title: string;
+  section: string;
+  className?: string;
+  children: ReactNode;
+}) {
+  return (
+    <Card data-section={section} className={cn("min-w-0", className)}>
+      <CardHeader>
+        <CardTitle className="text-base">{title}</CardTitle>
+      </CardHeader>
+      <CardContent>{children}</CardContent>
+    </Card>
+  );
+}
