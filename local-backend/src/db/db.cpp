@@ -1,5 +1,7 @@
 #include "db/db.hpp"
 
+#include <utility>
+
 namespace quibra::db {
 namespace {
 std::optional<std::string> field(const PGresult* res, int code) {
@@ -17,6 +19,20 @@ bool Connection::healthy() const {
 }
 
 Result<Rows, DbError> Connection::exec(const std::string& sql, const std::vector<Value>& params) {
+  // libpq takes parameters as C strings: a NUL would silently cut the value.
+  for (const auto& p : params)
+    if (p && p->find('\0') != std::string::npos)
+      return fail(DbError{"22021", "text values cannot contain the character 0x00", std::nullopt, std::nullopt});
+  bool retry = std::exchange(first_statement_, false);
+  auto out = exec_once(sql, params);
+  if (!out && retry && PQstatus(conn_) == CONNECTION_BAD) {
+    PQreset(conn_);
+    if (PQstatus(conn_) == CONNECTION_OK) return exec_once(sql, params);
+  }
+  return out;
+}
+
+Result<Rows, DbError> Connection::exec_once(const std::string& sql, const std::vector<Value>& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
@@ -66,6 +82,7 @@ Result<Lease, DbError> Pool::acquire() {
   if (!idle_.empty()) {
     auto conn = std::move(idle_.back());
     idle_.pop_back();
+    conn->leased();
     return Lease(*this, std::move(conn));
   }
   ++open_;

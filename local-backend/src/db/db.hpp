@@ -37,11 +37,17 @@ class Connection {
   ~Connection();
 
   // Values are always sent as bound text parameters, never spliced into the SQL.
+  // The first statement after the connection is leased is retried once on a fresh
+  // connection when the old one turns out dead (the server restarted meanwhile);
+  // nothing of the lease can be lost then.
   Result<Rows, DbError> exec(const std::string& sql, const std::vector<Value>& params = {});
   bool healthy() const;
+  void leased() { first_statement_ = true; }
 
  private:
+  Result<Rows, DbError> exec_once(const std::string& sql, const std::vector<Value>& params);
   PGconn* conn_;
+  bool first_statement_ = false;
 };
 
 class Pool;
