@@ -34,7 +34,7 @@ TEST(Select, ColumnListsAndStar) {
       {"id,amount", {"id", "amount"}},
       {"id, amount ,item", {"id", "amount", "item"}},
       {"\"id\",\"amount\"", {"id", "amount"}},
-      {"id,*", {}},
+      {"id,*", {"id", "*"}},
   };
   for (const auto& c : cases) {
     auto s = parse_select(c.text);
@@ -44,7 +44,8 @@ TEST(Select, ColumnListsAndStar) {
 }
 
 TEST(Select, RefusesAnythingButNames) {
-  for (std::string text : {"id;drop table expenses", "count(*)", "id::text", "a:id", "id,", "\"a\"b\"", "id)--"}) {
+  for (std::string text : {"id;drop table expenses", "count(*)", "id::text", "a:id", "id,", "\"a\"b\"", "id)--",
+                           "*,categories(name)", "*,", "*,id)--"}) {
     auto s = parse_select(text);
     ASSERT_FALSE(s.ok()) << text;
     EXPECT_EQ(s.error().code, "PGRST100");

@@ -107,9 +107,13 @@ ApiError parse_error(std::string message, std::optional<std::string> details) {
 Result<std::vector<std::string>, ApiError> parse_select(std::string_view text) {
   std::string t = trim(text);
   if (t.empty() || t == "*") return std::vector<std::string>{};
+  // "*" beside names keeps its place, so that the names are still checked against the table.
   std::vector<std::string> out;
   for (const auto& token : split_list(t)) {
-    if (trim(token) == "*") return std::vector<std::string>{};
+    if (trim(token) == "*") {
+      out.push_back("*");
+      continue;
+    }
     auto name = parse_name(token);
     if (!name)
       return fail(parse_error("failed to parse select parameter (" + std::string(text) + ")",

@@ -43,7 +43,7 @@ struct OrderTerm {
 };
 
 struct Query {
-  std::vector<std::string> select;  // empty means every column
+  std::vector<std::string> select;  // empty means every column; a "*" among names too
   std::vector<Filter> filters;
   std::vector<OrderTerm> order;
   std::vector<std::string> on_conflict;

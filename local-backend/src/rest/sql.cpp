@@ -49,15 +49,19 @@ class Builder {
 
   Result<std::string, ApiError> column_list(const std::vector<std::string>& names,
                                             const std::string& prefix = "") const {
-    if (names.empty()) return prefix.empty() ? std::string("*") : prefix + "*";
+    bool star = names.empty();
     std::string out;
     for (const auto& n : names) {
+      if (n == "*") {
+        star = true;
+        continue;
+      }
       auto c = column(n);
       if (!c) return fail(c.error());
       if (!out.empty()) out += ", ";
       out += prefix + *c;
     }
-    return out;
+    return star ? prefix + "*" : out;
   }
 
   Result<std::string, ApiError> where(const std::vector<Filter>& filters) {
