@@ -47,7 +47,7 @@ int main() {
   mailbox.add_routes(router);
   storage.add_routes(router);
 
-  httplib::Server server;
+  http::Server server(http::limits_from_environment());
   server.set_payload_max_length(64 * 1024 * 1024);
   http::serve(server, router, settings.publishable_key);
 
@@ -58,7 +58,7 @@ int main() {
     server.stop();
   });
 
-  if (!server.bind_to_port(settings.bind_host, settings.port)) {
+  if (!server.bind(settings.bind_host, settings.port)) {
     http::log_line("ERROR", "main", "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();

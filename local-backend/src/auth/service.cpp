@@ -27,8 +27,18 @@ AuthError validation(std::string msg) { return AuthError{400, "validation_failed
 
 void send_error(httplib::Response& res, const AuthError& e) { http::send_json(res, e.status, e.to_json()); }
 
+// A text field of a request body: absent or null reads as empty, any other type is refused.
+Result<std::string, AuthError> text_field(const nlohmann::json& body, const char* name) {
+  auto it = body.find(name);
+  if (it == body.end() || it->is_null()) return std::string();
+  if (!it->is_string()) return fail(validation(std::string(name) + " must be a string"));
+  return it->get<std::string>();
+}
+
+AuthError bad_json() { return AuthError{400, "bad_json", "Could not parse request body as JSON"}; }
+
 bool plausible_email(const std::string& email) {
-  static const std::regex shape(R"([^\s@]+@[^\s@]+\.[^\s@]+)");
+  static const std::regex shape(R"([^\s@\x00-\x1f]+@[^\s@\x00-\x1f]+\.[^\s@\x00-\x1f]+)");
   return email.size() <= 254 && std::regex_match(email, shape);
 }
 
@@ -67,6 +77,10 @@ void Service::add_routes(http::Router& router) {
   auto bind = [this](void (Service::*fn)(const httplib::Request&, httplib::Response&)) {
     return [this, fn](const httplib::Request& req, httplib::Response& res) { (this->*fn)(req, res); };
   };
+  router.set_error_writer("/auth/v1/", [](httplib::Response& res, int status, const std::string& code,
+                                          const std::string& message) {
+    send_error(res, AuthError{status, code, message});
+  });
   // Pages a browser opens directly carry no API key.
   router.add("GET", "/auth/v1/authorize", http::Access::public_page, bind(&Service::authorize));
   router.add("POST", "/auth/v1/authorize/decision", http::Access::public_page, bind(&Service::authorize_decision));
@@ -246,12 +260,23 @@ void Service::authorize_decision(const httplib::Request& req, httplib::Response&
 // POST /otp: e-mails a one-time sign-in link (to the local mailbox).
 void Service::otp(const httplib::Request& req, httplib::Response& res) {
   auto body = nlohmann::json::parse(req.body, nullptr, false);
-  if (!body.is_object()) return send_error(res, AuthError{400, "bad_json", "Could not parse request body as JSON"});
-  std::string email = body.value("email", "");
-  bool create = body.value("create_user", true);
-  std::string challenge = body.value("code_challenge", "");
-  std::string method = body.value("code_challenge_method", "");
-  nlohmann::json data = body.contains("data") && body["data"].is_object() ? body["data"] : nlohmann::json::object();
+  if (!body.is_object()) return send_error(res, bad_json());
+  auto email_field = text_field(body, "email");
+  auto challenge_field = text_field(body, "code_challenge");
+  auto method_field = text_field(body, "code_challenge_method");
+  for (const auto* f : {&email_field, &challenge_field, &method_field})
+    if (!*f) return send_error(res, f->error());
+  const std::string& email = *email_field;
+  const std::string& challenge = *challenge_field;
+  const std::string& method = *method_field;
+  auto create_it = body.find("create_user");
+  if (create_it != body.end() && !create_it->is_null() && !create_it->is_boolean())
+    return send_error(res, validation("create_user must be true or false"));
+  bool create = create_it == body.end() || create_it->is_null() || create_it->get<bool>();
+  auto data_it = body.find("data");
+  if (data_it != body.end() && !data_it->is_null() && !data_it->is_object())
+    return send_error(res, validation("data must be an object"));
+  nlohmann::json data = data_it != body.end() && data_it->is_object() ? *data_it : nlohmann::json::object();
   std::string redirect_to = req.has_param("redirect_to") ? req.get_param_value("redirect_to") : "quibra://auth/callback";
   if (!plausible_email(email)) return send_error(res, validation("Unable to validate email address: invalid format"));
   if (!is_allowed_redirect(redirect_to)) return send_error(res, validation("redirect_to is not an allowed address"));
@@ -347,13 +372,25 @@ void Service::verify_link(const httplib::Request& req, httplib::Response& res) {
 // POST /verify: checks a token hash from a mail and answers with a session.
 void Service::verify_token(const httplib::Request& req, httplib::Response& res) {
   auto body = nlohmann::json::parse(req.body, nullptr, false);
-  if (!body.is_object()) return send_error(res, AuthError{400, "bad_json", "Could not parse request body as JSON"});
-  std::string token_hash = body.value("token_hash", "");
-  std::string type = body.value("type", "");
+  if (!body.is_object()) return send_error(res, bad_json());
+  auto hash_field = text_field(body, "token_hash");
+  if (!hash_field) return send_error(res, hash_field.error());
+  auto type_field = text_field(body, "type");
+  if (!type_field) return send_error(res, type_field.error());
+  const std::string& token_hash = *hash_field;
+  const std::string& type = *type_field;
   if (token_hash.empty() || type.empty()) return send_error(res, validation("token_hash and type are required"));
   if (type != "magiclink" && type != "email" && type != "signup")
     return send_error(res, validation("Verify requires a verification type of magiclink, email or signup"));
   auto session = run<nlohmann::json>([&](db::Connection& c) -> Result<nlohmann::json, AuthError> {
+    // A link asked for with a code challenge signs in only through its redirect, whose
+    // code needs the verifier; the token hash alone must not be enough. It stays unspent.
+    auto bound = c.exec("SELECT 1 FROM auth.one_time_tokens WHERE token_hash = $1 AND flow_state_id IS NOT NULL",
+                        {token_hash});
+    if (!bound) return fail(db_failure(bound.error()));
+    if (!bound->rows.empty())
+      return fail(AuthError{403, "flow_state_required",
+                            "This link belongs to a PKCE sign-in: open it to finish the sign-in"});
     auto t = spend_one_time_token(c, token_hash);
     if (!t) return fail(t.error());
     if (t->rows.empty()) return fail(AuthError{403, "otp_expired", "Email link is invalid or has expired"});
@@ -366,11 +403,15 @@ void Service::verify_token(const httplib::Request& req, httplib::Response& res) 
 void Service::token(const httplib::Request& req, httplib::Response& res) {
   std::string grant = req.get_param_value("grant_type");
   auto body = nlohmann::json::parse(req.body, nullptr, false);
-  if (!body.is_object()) return send_error(res, AuthError{400, "bad_json", "Could not parse request body as JSON"});
+  if (!body.is_object()) return send_error(res, bad_json());
 
   if (grant == "pkce") {
-    std::string code = body.value("auth_code", "");
-    std::string verifier = body.value("code_verifier", "");
+    auto code_field = text_field(body, "auth_code");
+    if (!code_field) return send_error(res, code_field.error());
+    auto verifier_field = text_field(body, "code_verifier");
+    if (!verifier_field) return send_error(res, verifier_field.error());
+    const std::string& code = *code_field;
+    const std::string& verifier = *verifier_field;
     if (code.empty() || verifier.empty())
       return send_error(res, validation("invalid request: both auth code and code verifier should be non-empty"));
     struct Spent {
@@ -403,9 +444,16 @@ void Service::token(const httplib::Request& req, httplib::Response& res) {
   }
 
   if (grant == "refresh_token") {
-    std::string refresh = body.value("refresh_token", "");
+    auto refresh_field = text_field(body, "refresh_token");
+    if (!refresh_field) return send_error(res, refresh_field.error());
+    const std::string& refresh = *refresh_field;
     if (refresh.empty()) return send_error(res, validation("refresh_token is required"));
-    auto session = run<nlohmann::json>([&](db::Connection& c) -> Result<nlohmann::json, AuthError> {
+    // A reused token is refused, and what was issued after it is revoked in the same
+    // (committed) transaction: whoever holds the newer tokens must sign in again.
+    struct Refreshed {
+      std::optional<nlohmann::json> session;
+    };
+    auto refreshed = run<Refreshed>([&](db::Connection& c) -> Result<Refreshed, AuthError> {
       std::string hash = tokens::sha256_hex(refresh);
       auto r = c.exec(
           "UPDATE auth.refresh_tokens r SET revoked_at = now() FROM auth.sessions s"
@@ -415,14 +463,27 @@ void Service::token(const httplib::Request& req, httplib::Response& res) {
       if (!r) return fail(db_failure(r.error()));
       if (r->rows.empty()) {
         auto known = c.exec("SELECT 1 FROM auth.refresh_tokens WHERE token_hash = $1 AND revoked_at IS NOT NULL", {hash});
-        if (known && !known->rows.empty())
-          return fail(AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
-        return fail(AuthError{400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
+        if (!known) return fail(db_failure(known.error()));
+        if (known->rows.empty())
+          return fail(AuthError{400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found"});
+        auto revoked = c.exec(
+            "WITH RECURSIVE later AS ("
+            "  SELECT token_hash FROM auth.refresh_tokens WHERE parent_hash = $1"
+            "  UNION SELECT t.token_hash FROM auth.refresh_tokens t JOIN later l ON t.parent_hash = l.token_hash)"
+            " UPDATE auth.refresh_tokens SET revoked_at = now()"
+            " WHERE revoked_at IS NULL AND token_hash IN (SELECT token_hash FROM later)",
+            {hash});
+        if (!revoked) return fail(db_failure(revoked.error()));
+        return Refreshed{};
       }
-      return issue_session(c, *r->at(0, 1), "token_refresh", *r->at(0, 0), hash);
+      auto session = issue_session(c, *r->at(0, 1), "token_refresh", *r->at(0, 0), hash);
+      if (!session) return fail(session.error());
+      return Refreshed{std::move(*session)};
     });
-    if (!session) return send_error(res, session.error());
-    return http::send_json(res, 200, *session);
+    if (!refreshed) return send_error(res, refreshed.error());
+    if (!refreshed->session)
+      return send_error(res, AuthError{400, "refresh_token_already_used", "Invalid Refresh Token: Already Used"});
+    return http::send_json(res, 200, *refreshed->session);
   }
 
   send_error(res, AuthError{400, "unsupported_grant_type", "unsupported_grant_type"});

@@ -33,9 +33,8 @@ std::string only_element(const std::string& array_text) {
 ApiError from_db_error(const db::DbError& e, bool signed_in) {
   ApiError out{500, e.sqlstate, e.message, e.detail, e.hint};
   const std::string& s = e.sqlstate;
-  if (s.empty()) {
-    out.status = 503;
-    out.code = "PGRST000";
+  if (s.empty() || s.rfind("08", 0) == 0 || s.rfind("57P0", 0) == 0) {
+    out = ApiError{503, "PGRST000", "Could not reach the database", std::nullopt, std::nullopt};
   } else if (s == "23505" || s == "23503") {
     out.status = 409;
   } else if (s == "42501") {
@@ -46,7 +45,12 @@ ApiError from_db_error(const db::DbError& e, bool signed_in) {
     out.status = 400;
   } else if (s == "25006") {
     out.status = 405;
+  } else {
+    // Anything else (resources, limits, internal errors) says how the server is built
+    // or configured; the client learns only that it failed.
+    out = ApiError{500, s, "The database could not complete the request", std::nullopt, std::nullopt};
   }
+  if (out.status >= 500) http::log_line("ERROR", "rest", "database " + s + ": " + e.message);
   return out;
 }
 
@@ -66,6 +70,15 @@ std::shared_ptr<const Catalog> Service::catalog() const {
 }
 
 void Service::add_routes(http::Router& router) {
+  router.set_error_writer(std::string(kPrefix), [](httplib::Response& res, int status, const std::string& code,
+                                                   const std::string& message) {
+    if (code == "bad_json")
+      return send_error(res, ApiError{status, "PGRST102", "Empty or invalid json", message, std::nullopt});
+    std::string own = code == "not_found"            ? "PGRST125"
+                      : code == "method_not_allowed" ? "PGRST117"
+                                                     : code;
+    send_error(res, ApiError{status, own, message, std::nullopt, std::nullopt});
+  });
   for (const char* method : {"GET", "POST", "PATCH", "DELETE"})
     router.add_prefix(method, std::string(kPrefix), http::Access::api_key,
                       [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });

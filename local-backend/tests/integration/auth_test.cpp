@@ -183,17 +183,38 @@ TEST(EmailLink, RefusedRequestsSendNoMail) {
   EXPECT_TRUE(sql("SELECT 1 FROM auth.users WHERE email = 'nobody.here@example.com'").rows.empty());
 }
 
-TEST(EmailLink, TokenHashChecksOnce) {
-  std::string email = unique_email("hash");
-  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=" + kCallback, otp_body(email).dump()).status, 200);
-  std::string hash = mailbox_for(email).back()["token_hash"];
-  json body = {{"token_hash", hash}, {"type", "magiclink"}, {"gotrue_meta_security", json::object()}};
+TEST(EmailLink, TokenHashChecksOnceWithoutPkceAndNeverForAPkceLink) {
+  // Without a code challenge the token hash alone signs in, once.
+  std::string plain = unique_email("hash");
+  json no_pkce = otp_body(plain);
+  no_pkce.erase("code_challenge");
+  no_pkce.erase("code_challenge_method");
+  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=" + kCallback, no_pkce.dump()).status, 200);
+  json body = {{"token_hash", mailbox_for(plain).back()["token_hash"]}, {"type", "magiclink"},
+               {"gotrue_meta_security", json::object()}};
   auto first = Api().post("/auth/v1/verify", body.dump());
   ASSERT_EQ(first.status, 200) << first.body;
-  EXPECT_EQ(first.json["user"]["email"], email);
+  EXPECT_EQ(first.json["user"]["email"], plain);
   auto second = Api().post("/auth/v1/verify", body.dump());
   EXPECT_EQ(second.status, 403);
   EXPECT_EQ(second.json["error_code"], "otp_expired");
+
+  // A link asked for with a challenge gives no session for its hash; the link itself
+  // still leads back with a code, and only the verifier turns that into a session.
+  std::string bound = unique_email("hash-pkce");
+  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=" + kCallback, otp_body(bound).dump()).status, 200);
+  auto mail = mailbox_for(bound).back();
+  body["token_hash"] = mail["token_hash"];
+  auto refused = Api().post("/auth/v1/verify", body.dump());
+  EXPECT_EQ(refused.status, 403) << refused.body;
+  EXPECT_EQ(refused.json["error_code"], "flow_state_required");
+  EXPECT_FALSE(refused.json.contains("access_token"));
+  auto clicked = Api().raw_get(path_of(mail["link"]), {});
+  std::string code = query_param(clicked.header("Location"), "code");
+  ASSERT_FALSE(code.empty()) << clicked.header("Location");
+  auto exchanged = exchange_code(code);
+  ASSERT_EQ(exchanged.status, 200) << exchanged.body;
+  EXPECT_EQ(exchanged.json["user"]["email"], bound);
 }
 
 std::string flow_of(const std::string& html) {
@@ -268,7 +289,24 @@ TEST(Session, RefreshRotatesAndAnOldRefreshTokenFails) {
   EXPECT_EQ(reused.status, 400);
   EXPECT_EQ(reused.json["error_code"], "refresh_token_already_used");
   EXPECT_EQ(refresh("made-up").json["error_code"], "refresh_token_not_found");
-  EXPECT_EQ(refresh(next.json["refresh_token"]).status, 200);
+}
+
+TEST(Session, ReusingARotatedRefreshTokenRevokesTheTokensIssuedAfterIt) {
+  std::string email = unique_email("reuse");
+  Session stolen = sign_in(email);
+  Session other = sign_in(email);  // another device of the same user
+  auto second = refresh(stolen.refresh_token);
+  ASSERT_EQ(second.status, 200) << second.body;
+  auto third = refresh(second.json["refresh_token"]);
+  ASSERT_EQ(third.status, 200) << third.body;
+
+  auto reused = refresh(stolen.refresh_token);
+  EXPECT_EQ(reused.status, 400);
+  EXPECT_EQ(reused.json["error_code"], "refresh_token_already_used");
+  auto latest = refresh(third.json["refresh_token"]);
+  EXPECT_EQ(latest.status, 400) << latest.body;
+  EXPECT_EQ(latest.json["error_code"], "refresh_token_already_used");
+  EXPECT_EQ(refresh(other.refresh_token).status, 200);
 }
 
 TEST(Session, GlobalLogoutEndsEverySessionLocalOnlyItsOwn) {

@@ -51,6 +51,8 @@ class Environment : public ::testing::Environment {
     char tmpl[] = "/tmp/quibra-backend-test-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     g_data_dir = tmpl;
+    // Short enough that the slow-client test sees the server hang up on its clients.
+    setenv("QUIBRA_HTTP_HEADER_DEADLINE_MS", "2000", 1);
     std::string out;
     if (backendctl("start", &out) != 0) {
       // Nothing can run without the backend; stop here with a failing status.
@@ -113,6 +115,9 @@ Reply Api::post(const std::string& path, const std::string& body, httplib::Heade
 }
 Reply Api::patch(const std::string& path, const std::string& body, httplib::Headers extra) const {
   return to_reply(client(port_).Patch(path, merged(base(true), extra), body, "application/json"));
+}
+Reply Api::put(const std::string& path, const std::string& body, httplib::Headers extra) const {
+  return to_reply(client(port_).Put(path, merged(base(true), extra), body, "application/json"));
 }
 Reply Api::del(const std::string& path, httplib::Headers extra) const {
   return to_reply(client(port_).Delete(path, merged(base(true), extra)));

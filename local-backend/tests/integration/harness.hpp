@@ -40,6 +40,7 @@ class Api {
   Reply get(const std::string& path, httplib::Headers extra = {}) const;
   Reply post(const std::string& path, const std::string& body, httplib::Headers extra = {}) const;
   Reply patch(const std::string& path, const std::string& body, httplib::Headers extra = {}) const;
+  Reply put(const std::string& path, const std::string& body, httplib::Headers extra = {}) const;
   Reply del(const std::string& path, httplib::Headers extra = {}) const;
   Reply form(const std::string& path, const std::string& body) const;
   Reply options(const std::string& path, const httplib::Headers& headers) const;
