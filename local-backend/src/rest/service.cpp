@@ -1,6 +1,7 @@
 #include "rest/service.hpp"
 
 #include "auth/caller.hpp"
+#include "rest/json_rows.hpp"
 
 namespace quibra::rest {
 namespace {
@@ -133,12 +134,21 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
       **conn,
       [&](db::Connection& c) -> Result<Outcome, ApiError> {
         // PostgreSQL's row rules decide what this caller sees; the gateway adds no filter.
-        auto set = c.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+        // Reads are turned into JSON here from the ISO text forms of dates and times.
+        auto set = c.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true),"
+                          " set_config('datestyle', 'ISO', true)",
                           {caller->role, caller->claims.dump()});
         if (!set) return fail(to_api(set.error()));
-        auto rows = c.exec(stmt->sql, stmt->params);
-        if (!rows) return fail(to_api(rows.error()));
-        Outcome o{std::stoll(*rows->at(0, 0)), rows->at(0, 1)};
+        Outcome o;
+        if (is_read) {
+          auto rows = c.exec_raw(stmt->sql, stmt->params);
+          if (!rows) return fail(to_api(rows.error()));
+          o = Outcome{rows->rows(), rows_to_json(*rows)};
+        } else {
+          auto rows = c.exec(stmt->sql, stmt->params);
+          if (!rows) return fail(to_api(rows.error()));
+          o = Outcome{std::stoll(*rows->at(0, 0)), rows->at(0, 1)};
+        }
         // A single-row request that does not match exactly one row changes nothing.
         if (single && o.count != 1) return fail(not_single(o.count));
         return o;
@@ -154,7 +164,9 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
   }
   if (outcome->rows) {
     res.status = req.method == "POST" ? 201 : 200;
-    res.set_content(single ? only_element(*outcome->rows) : *outcome->rows, type);
+    // Moved, not copied: a full read can be tens of megabytes.
+    res.body = single ? only_element(*outcome->rows) : std::move(*outcome->rows);
+    res.set_header("Content-Type", type);
   } else {
     res.status = req.method == "POST" ? 201 : 204;
   }

@@ -1,5 +1,7 @@
 #include "rest/sql.hpp"
 
+#include "rest/json_rows.hpp"
+
 #include <algorithm>
 #include <set>
 
@@ -204,17 +206,29 @@ Result<Catalog, db::DbError> load_catalog(db::Connection& conn, const std::strin
 
 Result<Statement, ApiError> build_read(const Table& t, const Query& q) {
   Builder b(t);
-  auto cols = b.column_list(q.select, "_t.");
-  if (!cols) return fail(cols.error());
+  // The named columns, or every column in table order for *; names beside * are still checked.
+  auto checked = b.column_list(q.select);
+  if (!checked) return fail(checked.error());
+  std::vector<std::string> names;
+  bool star = q.select.empty() || std::find(q.select.begin(), q.select.end(), "*") != q.select.end();
+  if (star)
+    for (const auto& c : t.columns) names.push_back(c.name);
+  else
+    names = q.select;
+  std::string cols;
+  for (const auto& n : names) {
+    const auto& type = std::find_if(t.columns.begin(), t.columns.end(), [&](const Column& c) { return c.name == n; })->type;
+    std::string col = "_t." + quote_ident(n);
+    if (!cols.empty()) cols += ", ";
+    cols += has_plain_json_form(type) ? col : "to_json(" + col + ") AS " + quote_ident(n);
+  }
   auto where = b.where(q.filters);
   if (!where) return fail(where.error());
   auto order = b.order_by(q.order);
   if (!order) return fail(order.error());
-  std::string inner = "SELECT " + *cols + " FROM " + b.table() + " AS _t" + *where + *order;
-  if (q.limit) inner += " LIMIT " + b.bind(std::to_string(*q.limit)) + "::bigint";
-  if (q.offset) inner += " OFFSET " + b.bind(std::to_string(*q.offset)) + "::bigint";
-  // The aggregate reads the inner rows in their sorted order.
-  std::string sql = "SELECT count(*)::bigint, coalesce(json_agg(_r), '[]')::text FROM (" + inner + ") _r";
+  std::string sql = "SELECT " + cols + " FROM " + b.table() + " AS _t" + *where + *order;
+  if (q.limit) sql += " LIMIT " + b.bind(std::to_string(*q.limit)) + "::bigint";
+  if (q.offset) sql += " OFFSET " + b.bind(std::to_string(*q.offset)) + "::bigint";
   return Statement{std::move(sql), std::move(b.params())};
 }
 

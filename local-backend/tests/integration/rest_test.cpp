@@ -368,3 +368,25 @@ TEST(NewUser, StartsWithSettingsProfileCategoriesWalletsAndReferenceData) {
 }
 
 }  // namespace
+
+TEST_F(Rest, FullReadsSayWhatTheDatabasesOwnJsonSays) {
+  Api api(a_->access_token);
+  json odd = {{"id", "odd-1"}, {"user_id", a_->user_id}, {"amount", 0.1}, {"currency", "EUR"},
+              {"item", "Quote \" backslash \\ tab \t bell \x07 \xd8\xb4\xd8\xa7\xd9\x8a"}, {"note", "line\nbreak"},
+              {"date", "2026-01-02"}, {"amount_usd", 0.123456789012345678}, {"rate_to_usd", nullptr}};
+  ASSERT_EQ(api.post("/rest/v1/expenses", odd.dump()).status, 201);
+  ASSERT_EQ(api.patch("/rest/v1/settings?user_id=eq." + a_->user_id,
+                      R"({"dictionary_words":["a\"b","ç"],"correction_patterns":[{"from":"x","to":[1,null]}]})")
+                .status,
+            204);
+  struct Case {
+    std::string table, order;
+  } cases[] = {{"expenses", "id"}, {"settings", "user_id"}, {"categories", "id"}, {"wallets", "id"}};
+  for (const auto& c : cases) {
+    auto read = api.get("/rest/v1/" + c.table + "?select=*&order=" + c.order + ".asc");
+    ASSERT_EQ(read.status, 200) << read.body;
+    auto own = sql("SELECT coalesce(json_agg(t ORDER BY " + c.order + "), '[]')::text FROM public." + c.table +
+                   " t WHERE user_id = $1", {a_->user_id});
+    EXPECT_EQ(read.json, json::parse(*own.rows[0][0])) << c.table;
+  }
+}
