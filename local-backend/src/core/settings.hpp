@@ -20,6 +20,9 @@ struct Settings {
   std::string storage_dir;  // public storage buckets are folders inside it
 };
 
+// A positive whole number from the environment, else the fallback.
+std::int64_t env_int(const char* name, std::int64_t fallback);
+
 // Reads QUIBRA_BACKEND_PORT, QUIBRA_PG_PORT, QUIBRA_JWT_EXPIRY and friends.
 Settings settings_from_environment();
 

@@ -1,5 +1,7 @@
 #include "http/http.hpp"
 
+#include "core/settings.hpp"
+
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -112,14 +114,6 @@ class DeadlineStream final : public httplib::Stream {
   char buffer_[4096];
   std::size_t buffered_ = 0, filled_ = 0;
 };
-
-std::int64_t env_int(const char* name, std::int64_t fallback) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return fallback;
-  char* end = nullptr;
-  long long n = std::strtoll(v, &end, 10);
-  return (*end == '\0' && n > 0) ? n : fallback;
-}
 
 }  // namespace
 

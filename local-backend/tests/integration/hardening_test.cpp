@@ -114,15 +114,16 @@ TEST_F(Hardening, DeeplyNestedBodiesAreRefusedBeforeAnythingWalksThem) {
 }
 
 TEST_F(Hardening, InternalDatabaseFailuresAnswerAGenericError) {
-  // An id too large for its index fails inside PostgreSQL with a hint naming the index.
+  // An id too large for its index fails inside PostgreSQL, whose message tells how the
+  // index is built and what the server's limits are.
   Api api(user_->access_token);
   json row = {{"id", random_text(12000)}, {"amount", 1}, {"currency", "MAD"}, {"item", "Big"}, {"date", "2026-01-01"}};
   auto r = api.post("/rest/v1/expenses", row.dump());
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_TRUE(r.json["hint"].is_null()) << r.body;
   EXPECT_TRUE(r.json["details"].is_null()) << r.body;
-  EXPECT_EQ(r.body.find("btree"), std::string::npos) << r.body;
-  EXPECT_EQ(r.body.find("expenses_pkey"), std::string::npos) << r.body;
+  for (std::string internal : {"index", "bytes", "btree", "expenses_pkey", "maximum"})
+    EXPECT_EQ(r.body.find(internal), std::string::npos) << r.body;
 }
 
 TEST_F(Hardening, WrongJsonTypesAnswer400InTheAuthShape) {
