@@ -5,6 +5,7 @@
 //  2. Latencies of a bounded concurrent run: 16 clients, each alternating the full
 //     read of a smaller list and an upsert of one row.
 // QUIBRA_BACKEND_BIN may name another server binary, to compare builds.
+#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "core/settings.hpp"
 #include "db/db.hpp"
@@ -58,8 +57,10 @@ double time_ms(Fn&& fn) {
 void fill(quibra::db::Connection& admin, const std::string& uid, int rows) {
   admin.exec("DELETE FROM public.expenses WHERE user_id = $1", {uid});
   admin.exec(
-      "INSERT INTO public.expenses (user_id, amount, currency, item, category_id, wallet_id, merchant, note, date,"
-      " amount_usd) SELECT $1, 1 + (i % 500), 'MAD', 'Item ' || i, 'food', 'personal', 'Shop ' || (i % 40), NULL,"
+      "INSERT INTO public.expenses (user_id, amount, currency, item, category_id, wallet_id, "
+      "merchant, note, date,"
+      " amount_usd) SELECT $1, 1 + (i % 500), 'MAD', 'Item ' || i, 'food', 'personal', 'Shop ' || "
+      "(i % 40), NULL,"
       " current_date - (i % 1500), (1 + (i % 500)) / 9.95 FROM generate_series(1, $2::int) i",
       {uid, std::to_string(rows)});
 }
@@ -72,8 +73,9 @@ int main() {
   const std::string data = tmpl;
   const char* bin_override = std::getenv("QUIBRA_BACKEND_BIN");
   const std::string bin = bin_override && *bin_override ? bin_override : QUIBRA_BACKEND_BIN;
-  const std::string env = "env QUIBRA_BACKEND_DATA=" + data + " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort) +
-                          " QUIBRA_PG_PORT=" + std::to_string(kPgPort) + " QUIBRA_BACKEND_BIN=" + bin + " ";
+  const std::string env =
+      "env QUIBRA_BACKEND_DATA=" + data + " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort) +
+      " QUIBRA_PG_PORT=" + std::to_string(kPgPort) + " QUIBRA_BACKEND_BIN=" + bin + " ";
   int status = 0;
   std::string said = run(env + QUIBRA_BACKENDCTL " start 2>&1", &status);
   if (status != 0) {
@@ -82,14 +84,19 @@ int main() {
   }
   std::printf("server: %s\n", bin.c_str());
 
-  quibra::db::Connection admin(
-      PQconnectdb(("host=" + data + "/run port=" + std::to_string(kPgPort) + " dbname=quibra user=postgres").c_str()));
-  auto user = admin.exec("INSERT INTO auth.users (email) VALUES ('bench@example.com') RETURNING id::text");
+  quibra::db::Connection admin(PQconnectdb(
+      ("host=" + data + "/run port=" + std::to_string(kPgPort) + " dbname=quibra user=postgres")
+          .c_str()));
+  auto user =
+      admin.exec("INSERT INTO auth.users (email) VALUES ('bench@example.com') RETURNING id::text");
   const std::string uid = *user->at(0, 0);
   quibra::Settings settings = quibra::settings_from_environment();
   auto now = quibra::tokens::now_seconds();
-  const nlohmann::json claims = {
-      {"sub", uid}, {"role", "authenticated"}, {"aud", "authenticated"}, {"iat", now}, {"exp", now + 3600}};
+  const nlohmann::json claims = {{"sub", uid},
+                                 {"role", "authenticated"},
+                                 {"aud", "authenticated"},
+                                 {"iat", now},
+                                 {"exp", now + 3600}};
   const std::string token = quibra::tokens::sign_jwt(claims, settings.jwt_secret);
 
   httplib::Client client("127.0.0.1", kHttpPort);
@@ -102,8 +109,10 @@ int main() {
   // The reference: the same rows, the same order, the same row rules, built in the database.
   auto aggregate_in_database = [&] {
     admin.exec("BEGIN");
-    admin.exec("SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
-               {claims.dump()});
+    admin.exec(
+        "SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, "
+        "true)",
+        {claims.dump()});
     auto r = admin.exec(
         "SELECT length(coalesce(json_agg(t), '[]')::text) FROM"
         " (SELECT * FROM public.expenses WHERE deleted_at IS NULL ORDER BY date DESC) t");
@@ -135,9 +144,11 @@ int main() {
       return 1;
     }
     double rest = percentile(rest_ms, 0.5), in_db = percentile(db_ms, 0.5);
-    std::printf("%-8d %12.1f %16.1f %8.2f %10.1f\n", rows, rest, in_db, rest / in_db, rest_bytes / 1e6);
+    std::printf("%-8d %12.1f %16.1f %8.2f %10.1f\n", rows, rest, in_db, rest / in_db,
+                rest_bytes / 1e6);
   }
-  std::printf("goal: 100000 rows within 1.5x of the in-database aggregate; 10000 rows well under 100 ms\n");
+  std::printf(
+      "goal: 100000 rows within 1.5x of the in-database aggregate; 10000 rows well under 100 ms\n");
 
   // Concurrent clients on a list of everyday size.
   fill(admin, uid, kConcurrentRows);
@@ -161,11 +172,17 @@ int main() {
           auto r = cl.Get(path, headers);
           my_failures += !r || r->status != 200;
         }));
-        nlohmann::json row = nlohmann::json::array({{{"id", "bench-" + std::to_string(c) + "-" + std::to_string(i % 5)},
-                                                     {"user_id", uid}, {"amount", 1 + i}, {"currency", "MAD"},
-                                                     {"item", "Bench"}, {"date", "2026-01-01"}, {"deleted_at", nullptr}}});
+        nlohmann::json row = nlohmann::json::array(
+            {{{"id", "bench-" + std::to_string(c) + "-" + std::to_string(i % 5)},
+              {"user_id", uid},
+              {"amount", 1 + i},
+              {"currency", "MAD"},
+              {"item", "Bench"},
+              {"date", "2026-01-01"},
+              {"deleted_at", nullptr}}});
         my_upserts.push_back(time_ms([&] {
-          auto r = cl.Post("/rest/v1/expenses?on_conflict=id", write, row.dump(), "application/json");
+          auto r =
+              cl.Post("/rest/v1/expenses?on_conflict=id", write, row.dump(), "application/json");
           my_failures += !r || r->status != 201;
         }));
       }
@@ -176,14 +193,18 @@ int main() {
     });
   }
   for (auto& t : clients) t.join();
-  double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  double wall =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::vector<double> all = reads;
   all.insert(all.end(), upserts.begin(), upserts.end());
-  std::printf("\n%d clients x %d rounds (a read of %d rows, an upsert), %.0f ms in all, %d failed\n", kClients,
-              kRoundsPerClient, kConcurrentRows, wall, failures);
+  std::printf(
+      "\n%d clients x %d rounds (a read of %d rows, an upsert), %.0f ms in all, %d failed\n",
+      kClients, kRoundsPerClient, kConcurrentRows, wall, failures);
   std::printf("%-10s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "max ms");
-  for (auto [name, v] : {std::pair{"reads", &reads}, std::pair{"upserts", &upserts}, std::pair{"all", &all}})
-    std::printf("%-10s %10.1f %10.1f %10.1f\n", name, percentile(*v, 0.5), percentile(*v, 0.99), percentile(*v, 1.0));
+  for (auto [name, v] :
+       {std::pair{"reads", &reads}, std::pair{"upserts", &upserts}, std::pair{"all", &all}})
+    std::printf("%-10s %10.1f %10.1f %10.1f\n", name, percentile(*v, 0.5), percentile(*v, 0.99),
+                percentile(*v, 1.0));
 
   run(env + QUIBRA_BACKENDCTL " stop 2>&1");
   std::filesystem::remove_all(data);

@@ -1,7 +1,8 @@
 // quibra-backend: a local stand-in for the hosted backend (auth, REST over
 // PostgreSQL with row-level security, the mailbox). Started by backendctl.
-#include <csignal>
 #include <pthread.h>
+
+#include <csignal>
 #include <thread>
 
 #include "auth/service.hpp"
@@ -37,11 +38,13 @@ int main() {
   // The routing table: each area adds its own routes. Edge functions
   // (/functions/v1) join here as a module of their own.
   http::Router router;
-  router.add("GET", "/health", http::Access::public_page, [&pool](const httplib::Request&, httplib::Response& res) {
-    auto conn = pool.acquire();
-    bool ok = conn && (*conn)->exec("SELECT 1");
-    http::send_json(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database unavailable"}});
-  });
+  router.add(
+      "GET", "/health", http::Access::public_page,
+      [&pool](const httplib::Request&, httplib::Response& res) {
+        auto conn = pool.acquire();
+        bool ok = conn && (*conn)->exec("SELECT 1");
+        http::send_json(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database unavailable"}});
+      });
   rest.add_routes(router);
   auth.add_routes(router);
   mailbox.add_routes(router);
@@ -59,7 +62,8 @@ int main() {
   });
 
   if (!server.bind(settings.bind_host, settings.port)) {
-    http::log_line("ERROR", "main", "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
+    http::log_line("ERROR", "main",
+                   "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return 1;

@@ -1,7 +1,7 @@
 // The gateway's own JSON for read results must say what json_agg would say.
-#include <gtest/gtest.h>
-
 #include "rest/json_rows.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quibra::rest;
 
@@ -36,7 +36,8 @@ TEST(JsonValues, EachTypeInTheFormJsonAggGivesIt) {
 }
 
 TEST(JsonValues, ColumnTypesWithoutAPlainFormAreLeftToTheDatabase) {
-  for (std::string t : {"text", "numeric(12,2)", "character varying(20)", "timestamp with time zone", "jsonb"})
+  for (std::string t :
+       {"text", "numeric(12,2)", "character varying(20)", "timestamp with time zone", "jsonb"})
     EXPECT_TRUE(has_plain_json_form(t)) << t;
   for (std::string t : {"text[]", "numeric[]", "interval", "bytea", "money", "point", "tsvector"})
     EXPECT_FALSE(has_plain_json_form(t)) << t;

@@ -10,7 +10,7 @@ struct Settings {
   std::string publishable_key;
   std::string jwt_secret;
   std::int64_t jwt_expiry_seconds = 3600;
-  std::int64_t otp_expiry_seconds = 600;   // the sign-in mail promises 10 minutes
+  std::int64_t otp_expiry_seconds = 600;  // the sign-in mail promises 10 minutes
   std::int64_t code_expiry_seconds = 300;
   std::string bind_host = "127.0.0.1";
   int port = 54321;

@@ -11,7 +11,9 @@ std::optional<std::string> field(const PGresult* res, int code) {
 }
 }  // namespace
 
-Connection::~Connection() { PQfinish(conn_); }
+Connection::~Connection() {
+  PQfinish(conn_);
+}
 
 bool Connection::healthy() const {
   // A connection left inside a transaction must not be handed to the next request.
@@ -40,11 +42,13 @@ Result<Rows, DbError> Connection::exec(const std::string& sql, const std::vector
   return out;
 }
 
-Result<RawResult, DbError> Connection::exec_raw(const std::string& sql, const std::vector<Value>& params) {
+Result<RawResult, DbError> Connection::exec_raw(const std::string& sql,
+                                                const std::vector<Value>& params) {
   // libpq takes parameters as C strings: a NUL would silently cut the value.
   for (const auto& p : params)
     if (p && p->find('\0') != std::string::npos)
-      return fail(DbError{"22021", "text values cannot contain the character 0x00", std::nullopt, std::nullopt});
+      return fail(DbError{"22021", "text values cannot contain the character 0x00", std::nullopt,
+                          std::nullopt});
   bool retry = std::exchange(first_statement_, false);
   auto out = exec_once(sql, params);
   if (!out && retry && PQstatus(conn_) == CONNECTION_BAD) {
@@ -54,7 +58,8 @@ Result<RawResult, DbError> Connection::exec_raw(const std::string& sql, const st
   return out;
 }
 
-Result<RawResult, DbError> Connection::exec_once(const std::string& sql, const std::vector<Value>& params) {
+Result<RawResult, DbError> Connection::exec_once(const std::string& sql,
+                                                 const std::vector<Value>& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);

@@ -40,7 +40,8 @@ class RawResult {
   Oid type(int col) const { return PQftype(res_.get(), col); }
   bool is_null(int row, int col) const { return PQgetisnull(res_.get(), row, col); }
   std::string_view text(int row, int col) const {
-    return {PQgetvalue(res_.get(), row, col), static_cast<std::size_t>(PQgetlength(res_.get(), row, col))};
+    return {PQgetvalue(res_.get(), row, col),
+            static_cast<std::size_t>(PQgetlength(res_.get(), row, col))};
   }
 
  private:
@@ -59,7 +60,8 @@ class Connection {
   // connection when the old one turns out dead (the server restarted meanwhile);
   // nothing of the lease can be lost then.
   Result<Rows, DbError> exec(const std::string& sql, const std::vector<Value>& params = {});
-  Result<RawResult, DbError> exec_raw(const std::string& sql, const std::vector<Value>& params = {});
+  Result<RawResult, DbError> exec_raw(const std::string& sql,
+                                      const std::vector<Value>& params = {});
   bool healthy() const;
   void leased() { first_statement_ = true; }
 

@@ -1,7 +1,5 @@
 #include "http/http.hpp"
 
-#include "core/settings.hpp"
-
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +12,8 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "core/settings.hpp"
 
 namespace quibra::http {
 namespace {
@@ -34,7 +34,8 @@ void api_key_error(httplib::Response& res, const char* message, const char* hint
   send_json(res, 401, {{"message", message}, {"hint", hint}});
 }
 
-void plain_error(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+void plain_error(httplib::Response& res, int status, const std::string& code,
+                 const std::string& message) {
   send_json(res, status, {{"code", code}, {"message", message}});
 }
 
@@ -50,7 +51,8 @@ using Clock = std::chrono::steady_clock;
 // the bytes trickle in; httplib's own stream restarts its time-out per read.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(socket_t sock, std::chrono::milliseconds idle_wait) : sock_(sock), idle_wait_(idle_wait) {}
+  DeadlineStream(socket_t sock, std::chrono::milliseconds idle_wait)
+      : sock_(sock), idle_wait_(idle_wait) {}
 
   void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
 
@@ -77,8 +79,12 @@ class DeadlineStream final : public httplib::Stream {
     return ::send(sock_, ptr, size, MSG_NOSIGNAL);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    address(true, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    address(false, ip, port);
+  }
   socket_t socket() const override { return sock_; }
 
   // Whether the client has sent anything (or closed) within `wait`, for keep-alive.
@@ -101,8 +107,8 @@ class DeadlineStream final : public httplib::Stream {
     int r = remote ? getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len)
                    : getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len);
     char host[NI_MAXHOST], serv[NI_MAXSERV];
-    if (r == 0 && getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, serv, sizeof serv,
-                              NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+    if (r == 0 && getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, serv,
+                              sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
       ip = host;
       port = std::atoi(serv);
     }
@@ -122,9 +128,12 @@ bool nested_deeper_than(std::string_view text, std::size_t limit) {
   bool in_string = false, escaped = false;
   for (char c : text) {
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -138,11 +147,15 @@ bool nested_deeper_than(std::string_view text, std::size_t limit) {
 
 ServerLimits limits_from_environment() {
   ServerLimits l;
-  l.head_deadline = std::chrono::milliseconds(env_int("QUIBRA_HTTP_HEADER_DEADLINE_MS", l.head_deadline.count()));
-  l.body_deadline = std::chrono::milliseconds(env_int("QUIBRA_HTTP_BODY_DEADLINE_MS", l.body_deadline.count()));
+  l.head_deadline =
+      std::chrono::milliseconds(env_int("QUIBRA_HTTP_HEADER_DEADLINE_MS", l.head_deadline.count()));
+  l.body_deadline =
+      std::chrono::milliseconds(env_int("QUIBRA_HTTP_BODY_DEADLINE_MS", l.body_deadline.count()));
   // Workers mostly wait on clients and on the database, so several per core.
   std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  l.workers = static_cast<std::size_t>(env_int("QUIBRA_HTTP_WORKERS", static_cast<std::int64_t>(std::clamp<std::size_t>(16 * cores, 32, 256))));
+  l.workers = static_cast<std::size_t>(
+      env_int("QUIBRA_HTTP_WORKERS",
+              static_cast<std::int64_t>(std::clamp<std::size_t>(16 * cores, 32, 256))));
   return l;
 }
 
@@ -248,7 +261,8 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
     }
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
     if (allowed) {
-      res.set_header("Access-Control-Allow-Methods", "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
+      res.set_header("Access-Control-Allow-Methods",
+                     "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
       res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
       res.set_header("Access-Control-Max-Age", "600");
     }
@@ -257,7 +271,8 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
   });
 
   // Every other request reaches the one dispatcher, after its body has been read.
-  auto dispatch = [&router, key = std::move(publishable_key)](const httplib::Request& req, httplib::Response& res) {
+  auto dispatch = [&router, key = std::move(publishable_key)](const httplib::Request& req,
+                                                              httplib::Response& res) {
     auto started = std::chrono::steady_clock::now();
     const Route* route = router.match(req.method, req.path);
     const ErrorWriter& error = router.error_writer(req.path);
@@ -269,8 +284,10 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
       api_key_error(res, "No API key found in request", "No `apikey` request header was found.");
     } else if (route->access == Access::api_key && req.get_header_value("apikey") != key) {
       api_key_error(res, "Invalid API key", "Double check the publishable API key.");
-    } else if (!req.body.empty() && carries_json(req) && nested_deeper_than(req.body, kMaxJsonDepth)) {
-      error(res, 400, "bad_json", "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    } else if (!req.body.empty() && carries_json(req) &&
+               nested_deeper_than(req.body, kMaxJsonDepth)) {
+      error(res, 400, "bad_json",
+            "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     } else {
       try {
         route->handler(req, res);
@@ -283,20 +300,25 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
           what = e.what();
         } catch (...) {
         }
-        log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path + ": " + what);
+        log_line("ERROR", "http",
+                 "unexpected failure in " + req.method + " " + req.path + ": " + what);
         error(res, 500, "unexpected_failure", "Internal server error");
       }
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - started)
+                  .count();
     // The path only: query strings may carry one-time tokens.
-    log_line("INFO", "http", req.method + " " + req.path + " " + std::to_string(res.status) + " " +
-                                 std::to_string(ms) + "ms");
+    log_line("INFO", "http",
+             req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+                 std::to_string(ms) + "ms");
   };
   // Last resort for anything thrown outside a handler.
-  server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-    log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path);
-    send_json(res, 500, {{"code", "unexpected_failure"}, {"message", "Internal server error"}});
-  });
+  server.set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path);
+        send_json(res, 500, {{"code", "unexpected_failure"}, {"message", "Internal server error"}});
+      });
   server.Get(".*", dispatch);
   server.Post(".*", dispatch);
   server.Patch(".*", dispatch);
@@ -326,12 +348,23 @@ std::string html_escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -1,13 +1,13 @@
 #pragma once
 // Routing table, CORS, API-key gate and response helpers shared by every area.
+#include <httplib.h>
+
 #include <chrono>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 namespace quibra::http {
 
@@ -25,8 +25,8 @@ struct Route {
 
 // Writes a failure answered by the dispatcher itself (no route, a body nested too
 // deeply, a handler that threw) in the error shape of the area the path belongs to.
-using ErrorWriter =
-    std::function<void(httplib::Response&, int status, const std::string& code, const std::string& message)>;
+using ErrorWriter = std::function<void(httplib::Response&, int status, const std::string& code,
+                                       const std::string& message)>;
 
 class Router {
  public:
@@ -50,7 +50,8 @@ bool nested_deeper_than(std::string_view json_text, std::size_t limit);
 struct ServerLimits {
   std::chrono::milliseconds head_deadline{10000};  // request line and headers, from the first byte
   std::chrono::milliseconds body_deadline{30000};  // the body, from the end of the headers
-  std::chrono::milliseconds idle_wait{5000};       // one wait for a socket to become readable or writable
+  std::chrono::milliseconds idle_wait{
+      5000};  // one wait for a socket to become readable or writable
   std::size_t workers = 32;
   int backlog = 1024;
 };

@@ -4,10 +4,13 @@ namespace quibra::rest {
 namespace {
 
 // Type ids fixed by PostgreSQL (pg_type.dat).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kJson = 114, kFloat4 = 700, kFloat8 = 701,
-              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kJsonb = 3802;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kJson = 114, kFloat4 = 700,
+              kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+              kJsonb = 3802;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // "2026-01-06 10:00:00.5+05" (ISO text output) becomes "2026-01-06T10:00:00.5+05:00".
 void append_timestamp(std::string& out, std::string_view text, bool with_zone) {
@@ -19,7 +22,8 @@ void append_timestamp(std::string& out, std::string_view text, bool with_zone) {
   out.append(rest);
   if (with_zone) {
     auto sign = rest.find_last_of("+-");
-    if (sign != std::string_view::npos && rest.find(':', sign) == std::string_view::npos) out += ":00";
+    if (sign != std::string_view::npos && rest.find(':', sign) == std::string_view::npos)
+      out += ":00";
   }
   out += '"';
 }
@@ -27,9 +31,9 @@ void append_timestamp(std::string& out, std::string_view text, bool with_zone) {
 }  // namespace
 
 bool has_plain_json_form(std::string_view t) {
-  for (std::string_view plain : {"text", "uuid", "date", "boolean", "integer", "bigint", "smallint", "real",
-                                 "double precision", "json", "jsonb", "timestamp with time zone",
-                                 "timestamp without time zone"})
+  for (std::string_view plain : {"text", "uuid", "date", "boolean", "integer", "bigint", "smallint",
+                                 "real", "double precision", "json", "jsonb",
+                                 "timestamp with time zone", "timestamp without time zone"})
     if (t == plain) return true;
   for (std::string_view prefix : {"numeric", "character varying", "character("})
     if (t.substr(0, prefix.size()) == prefix && t.find('[') == std::string_view::npos) return true;
@@ -41,13 +45,27 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "\\u00";
@@ -63,7 +81,9 @@ void append_json_string(std::string& out, std::string_view text) {
 
 void append_json_value(std::string& out, Oid type, std::string_view text) {
   switch (type) {
-    case kBool: out += text == "t" ? "true" : "false"; return;
+    case kBool:
+      out += text == "t" ? "true" : "false";
+      return;
     case kInt2:
     case kInt4:
     case kInt8:
@@ -71,17 +91,23 @@ void append_json_value(std::string& out, Oid type, std::string_view text) {
     case kFloat8:
     case kNumeric:
       // NaN and the infinities have no JSON number form and stay strings.
-      if (!text.empty() && (is_digit(text[0]) || (text[0] == '-' && text.size() > 1 && is_digit(text[1]))))
+      if (!text.empty() &&
+          (is_digit(text[0]) || (text[0] == '-' && text.size() > 1 && is_digit(text[1]))))
         out.append(text);
       else
         append_json_string(out, text);
       return;
     case kJson:
-    case kJsonb: out.append(text); return;
-    case kTimestamp: return append_timestamp(out, text, false);
-    case kTimestampTz: return append_timestamp(out, text, true);
+    case kJsonb:
+      out.append(text);
+      return;
+    case kTimestamp:
+      return append_timestamp(out, text, false);
+    case kTimestampTz:
+      return append_timestamp(out, text, true);
     case kDate:
-    default: return append_json_string(out, text);
+    default:
+      return append_json_string(out, text);
   }
 }
 

@@ -2,10 +2,9 @@
 // Turns a parsed table request into one SQL statement. Every identifier is checked
 // against the schema catalog and quoted; every value becomes a bound parameter.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "db/db.hpp"
 #include "rest/query.hpp"

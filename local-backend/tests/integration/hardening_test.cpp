@@ -38,11 +38,13 @@ class RawClient {
   ~RawClient() { ::close(fd_); }
   bool connected() const { return connected_; }
   bool send(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
   }
   // Everything until the server closes or `bound` passes; `closed` tells which.
   std::string receive(std::chrono::milliseconds bound, bool* closed = nullptr) {
-    timeval tv{static_cast<time_t>(bound.count() / 1000), static_cast<suseconds_t>(bound.count() % 1000 * 1000)};
+    timeval tv{static_cast<time_t>(bound.count() / 1000),
+               static_cast<suseconds_t>(bound.count() % 1000 * 1000)};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::string out;
     char buf[4096];
@@ -57,7 +59,9 @@ class RawClient {
         // A whole answer with a length is enough when the caller does not wait for the close.
         auto len_at = out.find("Content-Length: ");
         auto head_end = out.find("\r\n\r\n") + 4;
-        if (len_at != std::string::npos && out.size() >= head_end + std::stoul(out.substr(len_at + 16))) return out;
+        if (len_at != std::string::npos &&
+            out.size() >= head_end + std::stoul(out.substr(len_at + 16)))
+          return out;
       }
     }
   }
@@ -91,24 +95,37 @@ TEST_F(Hardening, DeeplyNestedBodiesAreRefusedBeforeAnythingWalksThem) {
     std::string code_field, code;
   } cases[] = {
       {"otp with only the publishable key",
-       [&] { return anon.post("/auth/v1/otp", R"({"email":"x@example.com","data":)" + nested(150000) + "}"); },
+       [&] {
+         return anon.post("/auth/v1/otp",
+                          R"({"email":"x@example.com","data":)" + nested(150000) + "}");
+       },
        "error_code", "bad_json"},
       {"token exchange",
-       [&] { return anon.post("/auth/v1/token?grant_type=pkce", R"({"auth_code":)" + nested(5000) + "}"); },
+       [&] {
+         return anon.post("/auth/v1/token?grant_type=pkce",
+                          R"({"auth_code":)" + nested(5000) + "}");
+       },
        "error_code", "bad_json"},
-      {"REST insert", [&] { return api.post("/rest/v1/expenses", nested(150000, "{}")); }, "code", "PGRST102"},
+      {"REST insert", [&] { return api.post("/rest/v1/expenses", nested(150000, "{}")); }, "code",
+       "PGRST102"},
       {"REST update",
-       [&] { return api.patch("/rest/v1/expenses?id=eq.none", R"({"note":)" + nested(20000) + "}"); },
+       [&] {
+         return api.patch("/rest/v1/expenses?id=eq.none", R"({"note":)" + nested(20000) + "}");
+       },
        "code", "PGRST102"},
-      {"just past the limit", [&] { return api.post("/rest/v1/expenses", nested(33, "{}")); }, "code", "PGRST102"},
+      {"just past the limit", [&] { return api.post("/rest/v1/expenses", nested(33, "{}")); },
+       "code", "PGRST102"},
       {"brackets inside strings do not count",
-       [&] { return api.post("/rest/v1/expenses", R"({"note":")" + std::string(5000, '[') + R"("})"); },
+       [&] {
+         return api.post("/rest/v1/expenses", R"({"note":")" + std::string(5000, '[') + R"("})");
+       },
        "code", "23502"},
   };
   for (const auto& c : cases) {
     auto r = c.send();
     EXPECT_EQ(r.status, 400) << c.name << ": " << r.body.substr(0, 300);
-    EXPECT_EQ(r.json.value(c.code_field, json()), c.code) << c.name << ": " << r.body.substr(0, 300);
+    EXPECT_EQ(r.json.value(c.code_field, json()), c.code)
+        << c.name << ": " << r.body.substr(0, 300);
     ASSERT_EQ(anon.raw_get("/health", {}).status, 200) << "server gone after " << c.name;
   }
 }
@@ -117,7 +134,11 @@ TEST_F(Hardening, InternalDatabaseFailuresAnswerAGenericError) {
   // An id too large for its index fails inside PostgreSQL, whose message tells how the
   // index is built and what the server's limits are.
   Api api(user_->access_token);
-  json row = {{"id", random_text(12000)}, {"amount", 1}, {"currency", "MAD"}, {"item", "Big"}, {"date", "2026-01-01"}};
+  json row = {{"id", random_text(12000)},
+              {"amount", 1},
+              {"currency", "MAD"},
+              {"item", "Big"},
+              {"date", "2026-01-01"}};
   auto r = api.post("/rest/v1/expenses", row.dump());
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_TRUE(r.json["hint"].is_null()) << r.body;
@@ -133,7 +154,8 @@ TEST_F(Hardening, WrongJsonTypesAnswer400InTheAuthShape) {
       {"/auth/v1/otp", R"({"email":123})"},
       {"/auth/v1/otp", R"({"email":"x@example.com","create_user":"yes"})"},
       {"/auth/v1/otp", R"({"email":"x@example.com","data":[1]})"},
-      {"/auth/v1/otp", R"({"email":"x@example.com","code_challenge":{"a":1},"code_challenge_method":"s256"})"},
+      {"/auth/v1/otp",
+       R"({"email":"x@example.com","code_challenge":{"a":1},"code_challenge_method":"s256"})"},
       {"/auth/v1/token?grant_type=refresh_token", R"({"refresh_token":123})"},
       {"/auth/v1/token?grant_type=pkce", R"({"auth_code":["a"],"code_verifier":"v"})"},
       {"/auth/v1/token?grant_type=pkce", R"({"auth_code":"a","code_verifier":false})"},
@@ -153,8 +175,12 @@ TEST_F(Hardening, WrongJsonTypesAnswer400InTheAuthShape) {
 
 TEST_F(Hardening, ApiAnswersAreWholeAndCarryACode) {
   Api api(user_->access_token);
-  ASSERT_EQ(api.post("/rest/v1/expenses", json{{"id", "whole-1"}, {"amount", 3}, {"currency", "MAD"},
-                                               {"item", "Tea"}, {"date", "2026-02-01"}}.dump())
+  ASSERT_EQ(api.post("/rest/v1/expenses", json{{"id", "whole-1"},
+                                               {"amount", 3},
+                                               {"currency", "MAD"},
+                                               {"item", "Tea"},
+                                               {"date", "2026-02-01"}}
+                                              .dump())
                 .status,
             201);
   auto ranged = api.get("/rest/v1/expenses?select=*&id=eq.whole-1", {{"Range", "bytes=0-5"}});
@@ -170,10 +196,12 @@ TEST_F(Hardening, ApiAnswersAreWholeAndCarryACode) {
   } cases[] = {
       {"PUT on a table", api.put("/rest/v1/expenses?id=eq.whole-1", "{}"), 405, "PGRST117"},
       {"no such route", api.get("/rest/v2/expenses"), 404, "not_found"},
-      {"star with an embed", api.get("/rest/v1/expenses?select=*,categories(name)"), 400, "PGRST100"},
+      {"star with an embed", api.get("/rest/v1/expenses?select=*,categories(name)"), 400,
+       "PGRST100"},
       {"star with an unknown column", api.get("/rest/v1/expenses?select=*,nosuch"), 400, "42703"},
       {"NUL in a filter value", api.get("/rest/v1/expenses?item=eq.Tea%00junk"), 400, "22021"},
-      {"NUL in an e-mail", Api().post("/auth/v1/otp", R"({"email":"a\u0000@example.com"})"), 400, ""},
+      {"NUL in an e-mail", Api().post("/auth/v1/otp", R"({"email":"a\u0000@example.com"})"), 400,
+       ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.reply.status, c.status) << c.name << ": " << c.reply.body;
@@ -187,8 +215,8 @@ TEST_F(Hardening, RequestsWithoutALengthHaveNoBodyAndAnswerAtOnce) {
   for (std::string method : {"POST", "PATCH", "DELETE"}) {
     RawClient raw;
     ASSERT_TRUE(raw.connected());
-    raw.send(method + " /rest/v1/expenses?id=eq.nothing HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kKey +
-             "\r\nAuthorization: Bearer " + user_->access_token + "\r\n\r\n");
+    raw.send(method + " /rest/v1/expenses?id=eq.nothing HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+             kKey + "\r\nAuthorization: Bearer " + user_->access_token + "\r\n\r\n");
     std::string answer = raw.receive(std::chrono::milliseconds(2500));
     ASSERT_FALSE(answer.empty()) << method << " got no answer in time";
     auto body = json::parse(answer.substr(answer.find("\r\n\r\n") + 4), nullptr, false);
@@ -247,11 +275,16 @@ TEST_F(Hardening, ABurstOfConcurrentClientsIsServedInFull) {
       Api api(user_->access_token);
       for (int i = 0; i < kRounds; ++i) {
         json row = json::array({{{"id", "burst-" + std::to_string(c) + "-" + std::to_string(i)},
-                                 {"user_id", user_->user_id}, {"amount", 1 + i}, {"currency", "MAD"},
-                                 {"item", "Burst"}, {"date", "2026-03-01"}, {"deleted_at", nullptr}}});
-        auto up = api.post("/rest/v1/expenses?on_conflict=id&columns=%22id%22,%22user_id%22,%22amount%22,"
-                           "%22currency%22,%22item%22,%22date%22,%22deleted_at%22",
-                           row.dump(), {{"Prefer", "resolution=merge-duplicates"}});
+                                 {"user_id", user_->user_id},
+                                 {"amount", 1 + i},
+                                 {"currency", "MAD"},
+                                 {"item", "Burst"},
+                                 {"date", "2026-03-01"},
+                                 {"deleted_at", nullptr}}});
+        auto up = api.post(
+            "/rest/v1/expenses?on_conflict=id&columns=%22id%22,%22user_id%22,%22amount%22,"
+            "%22currency%22,%22item%22,%22date%22,%22deleted_at%22",
+            row.dump(), {{"Prefer", "resolution=merge-duplicates"}});
         auto read = api.get("/rest/v1/expenses?select=*&deleted_at=is.null&order=date.desc");
         if (up.status != 201 || read.status != 200 || !read.json.is_array()) ++failures;
       }
@@ -271,7 +304,8 @@ TEST_F(Hardening, APostgresRestartCostsNoRequest) {
   for (auto& t : warm) t.join();
 
   std::string as_pg = getuid() == 0 ? "runuser -u postgres -- " : "";
-  std::string restart = as_pg + "/usr/lib/postgresql/15/bin/pg_ctl -D " + data_dir() + "/pg -m fast -w restart >/dev/null 2>&1";
+  std::string restart = as_pg + "/usr/lib/postgresql/15/bin/pg_ctl -D " + data_dir() +
+                        "/pg -m fast -w restart >/dev/null 2>&1";
   ASSERT_EQ(std::system(restart.c_str()), 0);
 
   for (int i = 0; i < 10; ++i) {
