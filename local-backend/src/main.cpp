@@ -1,7 +1,8 @@
 // quibra-backend: a local stand-in for the hosted backend (auth, REST over
 // PostgreSQL with row-level security, the mailbox). Started by backendctl.
-#include <csignal>
 #include <pthread.h>
+
+#include <csignal>
 #include <thread>
 
 #include "ai/service.hpp"
@@ -45,18 +46,20 @@ int main() {
   // The routing table: each area adds its own routes. Edge functions
   // (/functions/v1) join here as a module of their own.
   http::Router router;
-  router.add("GET", "/health", http::Access::public_page, [&pool](const httplib::Request&, httplib::Response& res) {
-    auto conn = pool.acquire();
-    bool ok = conn && (*conn)->exec("SELECT 1");
-    http::send_json(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database unavailable"}});
-  });
+  router.add(
+      "GET", "/health", http::Access::public_page,
+      [&pool](const httplib::Request&, httplib::Response& res) {
+        auto conn = pool.acquire();
+        bool ok = conn && (*conn)->exec("SELECT 1");
+        http::send_json(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database unavailable"}});
+      });
   rest.add_routes(router);
   auth.add_routes(router);
   mailbox.add_routes(router);
   storage.add_routes(router);
   ai.add_routes(router);
 
-  httplib::Server server;
+  http::Server server(http::limits_from_environment());
   server.set_payload_max_length(64 * 1024 * 1024);
   http::serve(server, router, settings.publishable_key);
 
@@ -67,8 +70,9 @@ int main() {
     server.stop();
   });
 
-  if (!server.bind_to_port(settings.bind_host, settings.port)) {
-    http::log_line("ERROR", "main", "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
+  if (!server.bind(settings.bind_host, settings.port)) {
+    http::log_line("ERROR", "main",
+                   "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return 1;

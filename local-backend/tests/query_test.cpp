@@ -1,7 +1,8 @@
 // Parsing of the table interface's query strings and the SQL built from them.
+#include "rest/query.hpp"
+
 #include <gtest/gtest.h>
 
-#include "rest/query.hpp"
 #include "rest/sql.hpp"
 
 using namespace quibra::rest;
@@ -11,7 +12,8 @@ namespace {
 Table expenses() {
   Table t;
   t.name = "expenses";
-  for (const char* c : {"id", "user_id", "amount", "item", "date", "deleted_at", "due_date", "is_settled"})
+  for (const char* c :
+       {"id", "user_id", "amount", "item", "date", "deleted_at", "due_date", "is_settled"})
     t.columns.push_back(Column{c, "text"});
   t.primary_key = {"id"};
   return t;
@@ -34,7 +36,7 @@ TEST(Select, ColumnListsAndStar) {
       {"id,amount", {"id", "amount"}},
       {"id, amount ,item", {"id", "amount", "item"}},
       {"\"id\",\"amount\"", {"id", "amount"}},
-      {"id,*", {}},
+      {"id,*", {"id", "*"}},
   };
   for (const auto& c : cases) {
     auto s = parse_select(c.text);
@@ -44,7 +46,8 @@ TEST(Select, ColumnListsAndStar) {
 }
 
 TEST(Select, RefusesAnythingButNames) {
-  for (std::string text : {"id;drop table expenses", "count(*)", "id::text", "a:id", "id,", "\"a\"b\"", "id)--"}) {
+  for (std::string text : {"id;drop table expenses", "count(*)", "id::text", "a:id", "id,",
+                           "\"a\"b\"", "id)--", "*,categories(name)", "*,", "*,id)--"}) {
     auto s = parse_select(text);
     ASSERT_FALSE(s.ok()) << text;
     EXPECT_EQ(s.error().code, "PGRST100");
@@ -63,7 +66,8 @@ TEST(Order, TermsModifiersAndNulls) {
 }
 
 TEST(Order, RefusesMalformedTerms) {
-  for (std::string text : {"date.sideways", "date.asc.desc", "date.nullslast.asc", "date;drop", "date.asc.nullslast.x", "", "\"date"}) {
+  for (std::string text : {"date.sideways", "date.asc.desc", "date.nullslast.asc", "date;drop",
+                           "date.asc.nullslast.x", "", "\"date"}) {
     EXPECT_FALSE(parse_order(text).ok()) << text;
   }
 }
@@ -99,8 +103,8 @@ TEST(Filter, RefusesMalformedFilters) {
   struct Case {
     std::string column, text;
   } cases[] = {
-      {"id", "abc"},           {"id", "equals.abc"}, {"deleted_at", "is.nothing"},
-      {"id", "in.a,b"},        {"id;--", "eq.1"},    {"id", "not.abc"},
+      {"id", "abc"},    {"id", "equals.abc"}, {"deleted_at", "is.nothing"},
+      {"id", "in.a,b"}, {"id;--", "eq.1"},    {"id", "not.abc"},
   };
   for (const auto& c : cases) {
     auto f = parse_filter(c.column, c.text);
@@ -119,7 +123,9 @@ TEST(Prefer, ReturnAndResolution) {
 }
 
 TEST(Sql, ValuesAreBoundAndIdentifiersQuoted) {
-  auto q = parse({{"select", "id,amount"}, {"item", "eq.'; drop table expenses; --"}, {"deleted_at", "is.null"},
+  auto q = parse({{"select", "id,amount"},
+                  {"item", "eq.'; drop table expenses; --"},
+                  {"deleted_at", "is.null"},
                   {"order", "date.desc,due_date.asc.nullslast"}});
   auto s = build_read(expenses(), q);
   ASSERT_TRUE(s.ok());
@@ -128,7 +134,9 @@ TEST(Sql, ValuesAreBoundAndIdentifiersQuoted) {
   EXPECT_EQ(*s->params[0], "'; drop table expenses; --");
   EXPECT_NE(s->sql.find("_t.\"item\" = $1"), std::string::npos) << s->sql;
   EXPECT_NE(s->sql.find("_t.\"deleted_at\" IS NULL"), std::string::npos);
-  EXPECT_NE(s->sql.find("ORDER BY _t.\"date\" DESC, _t.\"due_date\" ASC NULLS LAST"), std::string::npos) << s->sql;
+  EXPECT_NE(s->sql.find("ORDER BY _t.\"date\" DESC, _t.\"due_date\" ASC NULLS LAST"),
+            std::string::npos)
+      << s->sql;
 }
 
 TEST(Sql, UnknownColumnsAreRefusedWhereverTheyAppear) {
@@ -159,4 +167,6 @@ TEST(Sql, UnknownColumnsAreRefusedWhereverTheyAppear) {
   EXPECT_EQ(up.error().code, "42703");
 }
 
-TEST(Sql, QuotingDoublesEmbeddedQuotes) { EXPECT_EQ(quote_ident("a\"b"), "\"a\"\"b\""); }
+TEST(Sql, QuotingDoublesEmbeddedQuotes) {
+  EXPECT_EQ(quote_ident("a\"b"), "\"a\"\"b\"");
+}

@@ -1,7 +1,8 @@
 // Where a sign-in may send the browser back to, and CORS origins.
+#include "auth/redirects.hpp"
+
 #include <gtest/gtest.h>
 
-#include "auth/redirects.hpp"
 #include "http/http.hpp"
 
 using quibra::auth::is_allowed_redirect;
@@ -37,7 +38,8 @@ TEST(Redirects, AllowListHoldsAgainstLookalikes) {
 
 TEST(Redirects, QueryGoesBeforeTheFragment) {
   EXPECT_EQ(with_query("quibra://auth/callback", "code=1"), "quibra://auth/callback?code=1");
-  EXPECT_EQ(with_query("http://localhost:3000/cb?a=1#f", "code=1"), "http://localhost:3000/cb?a=1&code=1#f");
+  EXPECT_EQ(with_query("http://localhost:3000/cb?a=1#f", "code=1"),
+            "http://localhost:3000/cb?a=1&code=1#f");
 }
 
 TEST(Cors, OriginsOfTheHostAndLoopbackPagesOnly) {
@@ -55,5 +57,6 @@ TEST(Cors, OriginsOfTheHostAndLoopbackPagesOnly) {
       {"app://main.evil", false},
       {"null", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(quibra::http::is_allowed_origin(c.origin), c.allowed) << c.origin;
+  for (const auto& c : cases)
+    EXPECT_EQ(quibra::http::is_allowed_origin(c.origin), c.allowed) << c.origin;
 }

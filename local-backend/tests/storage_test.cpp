@@ -1,9 +1,9 @@
 // Which object paths public storage serves, and that none leaves its folder.
+#include "storage/storage.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-
-#include "storage/storage.hpp"
 
 namespace fs = std::filesystem;
 using quibra::storage::resolve;
@@ -33,7 +33,8 @@ TEST(Storage, ObjectPathsStayInsideTheFolder) {
       {"/etc/passwd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(resolve(root, c.path).has_value(), c.served) << c.path;
-  EXPECT_EQ(*resolve(root, "releases/latest.json"), fs::canonical(root / "releases" / "latest.json"));
+  EXPECT_EQ(*resolve(root, "releases/latest.json"),
+            fs::canonical(root / "releases" / "latest.json"));
   fs::remove_all(root);
   fs::remove_all(root.string() + "-secret");
 }

@@ -1,19 +1,20 @@
 // Access-token signing and the PKCE check.
-#include <gtest/gtest.h>
-
 #include "tokens/tokens.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quibra::tokens;
 
 TEST(Base64url, RoundTripsAndRejectsNonCanonicalText) {
-  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\xfe", 3)}) {
+  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba",
+                                                       "foobar", std::string("\0\xff\xfe", 3)}) {
     auto back = base64url_decode(base64url_encode(s));
     ASSERT_TRUE(back) << s;
     EXPECT_EQ(*back, s);
   }
   EXPECT_EQ(base64url_encode("\xfb\xff"), "-_8");
   EXPECT_FALSE(base64url_decode("ab+c"));
-  EXPECT_FALSE(base64url_decode("Zm9=")); // padding is not part of base64url here
+  EXPECT_FALSE(base64url_decode("Zm9="));  // padding is not part of base64url here
 }
 
 TEST(Pkce, S256MatchesTheRfcExample) {
@@ -24,14 +25,11 @@ TEST(Pkce, S256MatchesTheRfcExample) {
     std::string verifier, method;
     bool ok;
   } cases[] = {
-      {verifier, "S256", true},
-      {verifier, "s256", true},
-      {verifier + "x", "s256", false},
-      {challenge, "plain", true},
-      {verifier, "plain", false},
-      {verifier, "none", false},
+      {verifier, "S256", true},   {verifier, "s256", true},   {verifier + "x", "s256", false},
+      {challenge, "plain", true}, {verifier, "plain", false}, {verifier, "none", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(pkce_matches(c.verifier, challenge, c.method), c.ok) << c.method;
+  for (const auto& c : cases)
+    EXPECT_EQ(pkce_matches(c.verifier, challenge, c.method), c.ok) << c.method;
 }
 
 TEST(Jwt, VerifiesWhatItSignsAndRefusesTampering) {
@@ -46,8 +44,10 @@ TEST(Jwt, VerifiesWhatItSignsAndRefusesTampering) {
   auto dot1 = token.find('.'), dot2 = token.rfind('.');
   nlohmann::json forged = claims;
   forged["sub"] = "someone-else";
-  std::string swapped = token.substr(0, dot1 + 1) + base64url_encode(forged.dump()) + token.substr(dot2);
-  std::string none_alg = base64url_encode(R"({"alg":"none","typ":"JWT"})") + token.substr(dot1, dot2 - dot1) + ".";
+  std::string swapped =
+      token.substr(0, dot1 + 1) + base64url_encode(forged.dump()) + token.substr(dot2);
+  std::string none_alg =
+      base64url_encode(R"({"alg":"none","typ":"JWT"})") + token.substr(dot1, dot2 - dot1) + ".";
 
   struct Case {
     std::string token, secret;

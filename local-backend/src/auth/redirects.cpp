@@ -3,7 +3,9 @@
 namespace quibra::auth {
 namespace {
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // After the allowed prefix the address must end or go on with a path, query or fragment.
 bool ends_authority(std::string_view rest) {

@@ -15,7 +15,9 @@ struct AuthError {
   int status = 400;
   std::string error_code;
   std::string msg;
-  nlohmann::json to_json() const { return {{"code", status}, {"error_code", error_code}, {"msg", msg}}; }
+  nlohmann::json to_json() const {
+    return {{"code", status}, {"error_code", error_code}, {"msg", msg}};
+  }
 };
 
 class Service {
@@ -37,14 +39,15 @@ class Service {
   template <typename T, typename Body>
   Result<T, AuthError> run(Body&& body);
 
-  Result<nlohmann::json, AuthError> issue_session(db::Connection& c, const std::string& user_id,
-                                                  const std::string& method,
-                                                  std::optional<std::string> session_id = std::nullopt,
-                                                  std::optional<std::string> parent_hash = std::nullopt);
+  Result<nlohmann::json, AuthError> issue_session(
+      db::Connection& c, const std::string& user_id, const std::string& method,
+      std::optional<std::string> session_id = std::nullopt,
+      std::optional<std::string> parent_hash = std::nullopt);
   Result<std::string, AuthError> find_or_create_user(db::Connection& c, const std::string& email,
                                                      const nlohmann::json& app_meta,
                                                      const nlohmann::json& user_meta, bool create);
-  Result<db::Rows, AuthError> spend_one_time_token(db::Connection& c, const std::string& token_hash);
+  Result<db::Rows, AuthError> spend_one_time_token(db::Connection& c,
+                                                   const std::string& token_hash);
   Result<std::string, AuthError> issue_code(db::Connection& c, const std::string& flow_id,
                                             const std::string& user_id);
 

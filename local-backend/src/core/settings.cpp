@@ -16,6 +16,8 @@ std::string env(const char* name, std::string fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : fallback;
 }
+}  // namespace
+
 std::int64_t env_int(const char* name, std::int64_t fallback) {
   const char* v = std::getenv(name);
   if (!v || !*v) return fallback;
@@ -23,7 +25,6 @@ std::int64_t env_int(const char* name, std::int64_t fallback) {
   long long n = std::strtoll(v, &end, 10);
   return (*end == '\0' && n > 0) ? n : fallback;
 }
-}  // namespace
 
 Settings settings_from_environment() {
   Settings s;

@@ -10,7 +10,7 @@ struct Settings {
   std::string publishable_key;
   std::string jwt_secret;
   std::int64_t jwt_expiry_seconds = 3600;
-  std::int64_t otp_expiry_seconds = 600;   // the sign-in mail promises 10 minutes
+  std::int64_t otp_expiry_seconds = 600;  // the sign-in mail promises 10 minutes
   std::int64_t code_expiry_seconds = 300;
   std::string bind_host = "127.0.0.1";
   int port = 54321;
@@ -19,6 +19,9 @@ struct Settings {
   std::size_t db_pool_size = 8;
   std::string storage_dir;  // public storage buckets are folders inside it
 };
+
+// A positive whole number from the environment, else the fallback.
+std::int64_t env_int(const char* name, std::int64_t fallback);
 
 // Reads QUIBRA_BACKEND_PORT, QUIBRA_PG_PORT, QUIBRA_JWT_EXPIRY and friends.
 Settings settings_from_environment();

@@ -1,5 +1,7 @@
 #include "db/db.hpp"
 
+#include <utility>
+
 namespace quibra::db {
 namespace {
 std::optional<std::string> field(const PGresult* res, int code) {
@@ -9,7 +11,9 @@ std::optional<std::string> field(const PGresult* res, int code) {
 }
 }  // namespace
 
-Connection::~Connection() { PQfinish(conn_); }
+Connection::~Connection() {
+  PQfinish(conn_);
+}
 
 bool Connection::healthy() const {
   // A connection left inside a transaction must not be handed to the next request.
@@ -17,41 +21,62 @@ bool Connection::healthy() const {
 }
 
 Result<Rows, DbError> Connection::exec(const std::string& sql, const std::vector<Value>& params) {
-  std::vector<const char*> values;
-  values.reserve(params.size());
-  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-  PGresult* res = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0);
-  std::unique_ptr<PGresult, decltype(&PQclear)> guard(res, &PQclear);
-  auto status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    DbError e;
-    if (res) {
-      e.sqlstate = field(res, PG_DIAG_SQLSTATE).value_or("");
-      e.message = field(res, PG_DIAG_MESSAGE_PRIMARY).value_or(PQresultErrorMessage(res));
-      e.detail = field(res, PG_DIAG_MESSAGE_DETAIL);
-      e.hint = field(res, PG_DIAG_MESSAGE_HINT);
-    }
-    if (e.message.empty()) e.message = PQerrorMessage(conn_);
-    return fail(std::move(e));
-  }
+  auto res = exec_raw(sql, params);
+  if (!res) return fail(res.error());
   Rows out;
-  int ncols = PQnfields(res);
-  int nrows = PQntuples(res);
-  for (int c = 0; c < ncols; ++c) out.columns.emplace_back(PQfname(res, c));
+  int ncols = res->columns();
+  int nrows = res->rows();
+  for (int c = 0; c < ncols; ++c) out.columns.emplace_back(res->name(c));
   out.rows.reserve(nrows);
   for (int r = 0; r < nrows; ++r) {
     Row row;
     row.reserve(ncols);
     for (int c = 0; c < ncols; ++c) {
-      if (PQgetisnull(res, r, c))
+      if (res->is_null(r, c))
         row.emplace_back(std::nullopt);
       else
-        row.emplace_back(std::string(PQgetvalue(res, r, c), PQgetlength(res, r, c)));
+        row.emplace_back(std::string(res->text(r, c)));
     }
     out.rows.push_back(std::move(row));
   }
   return out;
+}
+
+Result<RawResult, DbError> Connection::exec_raw(const std::string& sql,
+                                                const std::vector<Value>& params) {
+  // libpq takes parameters as C strings: a NUL would silently cut the value.
+  for (const auto& p : params)
+    if (p && p->find('\0') != std::string::npos)
+      return fail(DbError{"22021", "text values cannot contain the character 0x00", std::nullopt,
+                          std::nullopt});
+  bool retry = std::exchange(first_statement_, false);
+  auto out = exec_once(sql, params);
+  if (!out && retry && PQstatus(conn_) == CONNECTION_BAD) {
+    PQreset(conn_);
+    if (PQstatus(conn_) == CONNECTION_OK) return exec_once(sql, params);
+  }
+  return out;
+}
+
+Result<RawResult, DbError> Connection::exec_once(const std::string& sql,
+                                                 const std::vector<Value>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  PGresult* res = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0);
+  auto status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return RawResult(res);
+  std::unique_ptr<PGresult, decltype(&PQclear)> guard(res, &PQclear);
+  DbError e;
+  if (res) {
+    e.sqlstate = field(res, PG_DIAG_SQLSTATE).value_or("");
+    e.message = field(res, PG_DIAG_MESSAGE_PRIMARY).value_or(PQresultErrorMessage(res));
+    e.detail = field(res, PG_DIAG_MESSAGE_DETAIL);
+    e.hint = field(res, PG_DIAG_MESSAGE_HINT);
+  }
+  if (e.message.empty()) e.message = PQerrorMessage(conn_);
+  return fail(std::move(e));
 }
 
 Lease::~Lease() {
@@ -66,6 +91,7 @@ Result<Lease, DbError> Pool::acquire() {
   if (!idle_.empty()) {
     auto conn = std::move(idle_.back());
     idle_.pop_back();
+    conn->leased();
     return Lease(*this, std::move(conn));
   }
   ++open_;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
@@ -29,6 +30,24 @@ struct Rows {
   const Value& at(std::size_t row, std::size_t col) const { return rows.at(row).at(col); }
 };
 
+// A result as libpq holds it, for reads too large to copy value by value.
+class RawResult {
+ public:
+  explicit RawResult(PGresult* res) : res_(res, &PQclear) {}
+  int rows() const { return PQntuples(res_.get()); }
+  int columns() const { return PQnfields(res_.get()); }
+  const char* name(int col) const { return PQfname(res_.get(), col); }
+  Oid type(int col) const { return PQftype(res_.get(), col); }
+  bool is_null(int row, int col) const { return PQgetisnull(res_.get(), row, col); }
+  std::string_view text(int row, int col) const {
+    return {PQgetvalue(res_.get(), row, col),
+            static_cast<std::size_t>(PQgetlength(res_.get(), row, col))};
+  }
+
+ private:
+  std::unique_ptr<PGresult, decltype(&PQclear)> res_;
+};
+
 class Connection {
  public:
   explicit Connection(PGconn* conn) : conn_(conn) {}
@@ -37,11 +56,19 @@ class Connection {
   ~Connection();
 
   // Values are always sent as bound text parameters, never spliced into the SQL.
+  // The first statement after the connection is leased is retried once on a fresh
+  // connection when the old one turns out dead (the server restarted meanwhile);
+  // nothing of the lease can be lost then.
   Result<Rows, DbError> exec(const std::string& sql, const std::vector<Value>& params = {});
+  Result<RawResult, DbError> exec_raw(const std::string& sql,
+                                      const std::vector<Value>& params = {});
   bool healthy() const;
+  void leased() { first_statement_ = true; }
 
  private:
+  Result<RawResult, DbError> exec_once(const std::string& sql, const std::vector<Value>& params);
   PGconn* conn_;
+  bool first_statement_ = false;
 };
 
 class Pool;

@@ -1,9 +1,19 @@
 #include "http/http.hpp"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <thread>
+
+#include "core/settings.hpp"
 
 namespace quibra::http {
 namespace {
@@ -24,7 +34,176 @@ void api_key_error(httplib::Response& res, const char* message, const char* hint
   send_json(res, 401, {{"message", message}, {"hint", hint}});
 }
 
+void plain_error(httplib::Response& res, int status, const std::string& code,
+                 const std::string& message) {
+  send_json(res, status, {{"code", code}, {"message", message}});
+}
+
+bool carries_json(const httplib::Request& req) {
+  std::string type = req.get_header_value("Content-Type");
+  return type.find("multipart/") == std::string::npos &&
+         type.find("application/x-www-form-urlencoded") == std::string::npos;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A socket stream whose reads end at a deadline for the whole request, however
+// the bytes trickle in; httplib's own stream restarts its time-out per read.
+class DeadlineStream final : public httplib::Stream {
+ public:
+  DeadlineStream(socket_t sock, std::chrono::milliseconds idle_wait)
+      : sock_(sock), idle_wait_(idle_wait) {}
+
+  void set_deadline(Clock::time_point deadline) { deadline_ = deadline; }
+
+  bool is_readable() const override { return buffered_ < filled_ || wait_for(POLLIN, idle_wait_); }
+  bool is_writable() const override { return wait_for(POLLOUT, idle_wait_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (buffered_ == filled_) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0 || !wait_for(POLLIN, std::min(left, idle_wait_))) return -1;
+      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      if (n <= 0) return n;
+      buffered_ = 0;
+      filled_ = static_cast<std::size_t>(n);
+    }
+    std::size_t n = std::min(size, filled_ - buffered_);
+    std::copy(buffer_ + buffered_, buffer_ + buffered_ + n, ptr);
+    buffered_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    address(true, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    address(false, ip, port);
+  }
+  socket_t socket() const override { return sock_; }
+
+  // Whether the client has sent anything (or closed) within `wait`, for keep-alive.
+  bool request_arrives(std::chrono::milliseconds wait) const {
+    return buffered_ < filled_ || wait_for(POLLIN, wait);
+  }
+
+ private:
+  bool wait_for(short events, std::chrono::milliseconds wait) const {
+    pollfd p{sock_, events, 0};
+    int r;
+    do r = ::poll(&p, 1, static_cast<int>(wait.count()));
+    while (r < 0 && errno == EINTR);
+    return r > 0;
+  }
+
+  void address(bool remote, std::string& ip, int& port) const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    int r = remote ? getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len)
+                   : getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len);
+    char host[NI_MAXHOST], serv[NI_MAXSERV];
+    if (r == 0 && getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, serv,
+                              sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+      ip = host;
+      port = std::atoi(serv);
+    }
+  }
+
+  socket_t sock_;
+  std::chrono::milliseconds idle_wait_;
+  Clock::time_point deadline_ = Clock::now();
+  char buffer_[4096];
+  std::size_t buffered_ = 0, filled_ = 0;
+};
+
 }  // namespace
+
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+ServerLimits limits_from_environment() {
+  ServerLimits l;
+  l.head_deadline =
+      std::chrono::milliseconds(env_int("QUIBRA_HTTP_HEADER_DEADLINE_MS", l.head_deadline.count()));
+  l.body_deadline =
+      std::chrono::milliseconds(env_int("QUIBRA_HTTP_BODY_DEADLINE_MS", l.body_deadline.count()));
+  // Workers mostly wait on clients and on the database, so several per core.
+  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  l.workers = static_cast<std::size_t>(
+      env_int("QUIBRA_HTTP_WORKERS",
+              static_cast<std::int64_t>(std::clamp<std::size_t>(16 * cores, 32, 256))));
+  return l;
+}
+
+Server::Server(ServerLimits limits) : limits_(limits) {
+  new_task_queue = [n = limits_.workers] { return new httplib::ThreadPool(n); };
+  set_keep_alive_max_count(100);
+}
+
+bool Server::bind(const std::string& host, int port) {
+  if (!bind_to_port(host, port)) return false;
+  // The packaged library listens with a backlog of 5; Linux takes a second listen()
+  // on a listening socket as a new backlog.
+  return ::listen(svr_sock_, limits_.backlog) == 0;
+}
+
+bool Server::process_and_close_socket(socket_t sock) {
+  DeadlineStream strm(sock, limits_.idle_wait);
+  std::size_t left = keep_alive_max_count_;
+  bool first = true;
+  while (left > 0 && is_running()) {
+    // Between requests the connection may idle for the keep-alive time, checked in
+    // short steps so that a stopping server is not held up.
+    if (!first) {
+      auto idle_until = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+      bool arrived = false;
+      while (!arrived && is_running() && Clock::now() < idle_until)
+        arrived = strm.request_arrives(std::chrono::milliseconds(200));
+      if (!arrived) break;
+    }
+    first = false;
+    strm.set_deadline(Clock::now() + limits_.head_deadline);
+    bool closed = false;
+    bool ok = process_request(strm, left == 1, closed, [&](httplib::Request& req) {
+      strm.set_deadline(Clock::now() + limits_.body_deadline);
+      // Byte ranges are for stored files; API answers are always whole.
+      if (req.path.rfind("/storage/", 0) != 0) req.ranges.clear();
+      // A request with neither length nor chunking has no body (RFC 9112, 6.3);
+      // without this the library would wait for the client to close.
+      if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+        req.headers.emplace("Content-Length", "0");
+    });
+    if (!ok || closed) break;
+    --left;
+  }
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return true;
+}
 
 void Router::add(std::string method, std::string path, Access access, Handler h) {
   routes_.push_back(Route{std::move(method), std::move(path), false, access, std::move(h)});
@@ -34,12 +213,29 @@ void Router::add_prefix(std::string method, std::string prefix, Access access, H
   routes_.push_back(Route{std::move(method), std::move(prefix), true, access, std::move(h)});
 }
 
+void Router::set_error_writer(std::string prefix, ErrorWriter writer) {
+  error_writers_.emplace_back(std::move(prefix), std::move(writer));
+}
+
 const Route* Router::match(std::string_view method, std::string_view path) const {
   for (const auto& r : routes_) {
     if (r.method != "*" && r.method != method) continue;
     if (r.is_prefix ? path.substr(0, r.path.size()) == r.path : path == r.path) return &r;
   }
   return nullptr;
+}
+
+bool Router::knows_path(std::string_view path) const {
+  return std::any_of(routes_.begin(), routes_.end(), [&](const Route& r) {
+    return r.is_prefix ? path.substr(0, r.path.size()) == r.path : path == r.path;
+  });
+}
+
+const ErrorWriter& Router::error_writer(std::string_view path) const {
+  static const ErrorWriter fallback = plain_error;
+  for (const auto& [prefix, writer] : error_writers_)
+    if (path.substr(0, prefix.size()) == prefix) return writer;
+  return fallback;
 }
 
 bool is_allowed_origin(std::string_view origin) {
@@ -65,7 +261,8 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
     }
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
     if (allowed) {
-      res.set_header("Access-Control-Allow-Methods", "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
+      res.set_header("Access-Control-Allow-Methods",
+                     "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
       res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
       res.set_header("Access-Control-Max-Age", "600");
     }
@@ -74,23 +271,54 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
   });
 
   // Every other request reaches the one dispatcher, after its body has been read.
-  auto dispatch = [&router, key = std::move(publishable_key)](const httplib::Request& req, httplib::Response& res) {
+  auto dispatch = [&router, key = std::move(publishable_key)](const httplib::Request& req,
+                                                              httplib::Response& res) {
     auto started = std::chrono::steady_clock::now();
     const Route* route = router.match(req.method, req.path);
-    if (!route) {
-      send_json(res, 404, {{"message", "no route for " + req.method + " " + req.path}});
+    const ErrorWriter& error = router.error_writer(req.path);
+    if (!route && router.knows_path(req.path)) {
+      error(res, 405, "method_not_allowed", req.method + " is not supported on " + req.path);
+    } else if (!route) {
+      error(res, 404, "not_found", "no route for " + req.method + " " + req.path);
     } else if (route->access == Access::api_key && !req.has_header("apikey")) {
       api_key_error(res, "No API key found in request", "No `apikey` request header was found.");
     } else if (route->access == Access::api_key && req.get_header_value("apikey") != key) {
       api_key_error(res, "Invalid API key", "Double check the publishable API key.");
+    } else if (!req.body.empty() && carries_json(req) &&
+               nested_deeper_than(req.body, kMaxJsonDepth)) {
+      error(res, 400, "bad_json",
+            "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     } else {
-      route->handler(req, res);
+      try {
+        route->handler(req, res);
+      } catch (...) {
+        // Nothing of the failure reaches the client; the log has it.
+        std::string what = "unknown exception";
+        try {
+          throw;
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        log_line("ERROR", "http",
+                 "unexpected failure in " + req.method + " " + req.path + ": " + what);
+        error(res, 500, "unexpected_failure", "Internal server error");
+      }
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - started)
+                  .count();
     // The path only: query strings may carry one-time tokens.
-    log_line("INFO", "http", req.method + " " + req.path + " " + std::to_string(res.status) + " " +
-                                 std::to_string(ms) + "ms");
+    log_line("INFO", "http",
+             req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+                 std::to_string(ms) + "ms");
   };
+  // Last resort for anything thrown outside a handler.
+  server.set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path);
+        send_json(res, 500, {{"code", "unexpected_failure"}, {"message", "Internal server error"}});
+      });
   server.Get(".*", dispatch);
   server.Post(".*", dispatch);
   server.Patch(".*", dispatch);
@@ -120,12 +348,23 @@ std::string html_escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -1,12 +1,13 @@
 #pragma once
 // Routing table, CORS, API-key gate and response helpers shared by every area.
+#include <httplib.h>
+
+#include <chrono>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 namespace quibra::http {
 
@@ -22,15 +23,55 @@ struct Route {
   Handler handler;
 };
 
+// Writes a failure answered by the dispatcher itself (no route, a body nested too
+// deeply, a handler that threw) in the error shape of the area the path belongs to.
+using ErrorWriter = std::function<void(httplib::Response&, int status, const std::string& code,
+                                       const std::string& message)>;
+
 class Router {
  public:
   void add(std::string method, std::string path, Access access, Handler h);
   void add_prefix(std::string method, std::string prefix, Access access, Handler h);
+  void set_error_writer(std::string prefix, ErrorWriter writer);
   const Route* match(std::string_view method, std::string_view path) const;
+  bool knows_path(std::string_view path) const;
+  const ErrorWriter& error_writer(std::string_view path) const;
 
  private:
   std::vector<Route> routes_;
+  std::vector<std::pair<std::string, ErrorWriter>> error_writers_;
 };
+
+// JSON bodies nested deeper than this are refused before anything parses or walks them.
+constexpr std::size_t kMaxJsonDepth = 32;
+// True when brackets outside strings nest deeper than `limit`; no parsing, no recursion.
+bool nested_deeper_than(std::string_view json_text, std::size_t limit);
+
+struct ServerLimits {
+  std::chrono::milliseconds head_deadline{10000};  // request line and headers, from the first byte
+  std::chrono::milliseconds body_deadline{30000};  // the body, from the end of the headers
+  std::chrono::milliseconds idle_wait{
+      5000};  // one wait for a socket to become readable or writable
+  std::size_t workers = 32;
+  int backlog = 1024;
+};
+
+// cpp-httplib's server with what the packaged library lacks: a listen backlog of
+// our choosing, whole-request deadlines (its own time-outs restart with every
+// byte, so a client trickling bytes holds a worker for ever) and a sized pool.
+class Server : public httplib::Server {
+ public:
+  explicit Server(ServerLimits limits);
+  bool bind(const std::string& host, int port);
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+  ServerLimits limits_;
+};
+
+// Deadlines and workers from QUIBRA_HTTP_HEADER_DEADLINE_MS, QUIBRA_HTTP_BODY_DEADLINE_MS
+// and QUIBRA_HTTP_WORKERS, else the defaults above with workers sized to the machine.
+ServerLimits limits_from_environment();
 
 // Browsers may call from the desktop host's own scheme and from loopback pages.
 bool is_allowed_origin(std::string_view origin);

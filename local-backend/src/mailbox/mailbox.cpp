@@ -4,13 +4,15 @@ namespace quibra::mailbox {
 
 Result<long long, db::DbError> deliver(db::Connection& conn, const Message& m) {
   auto r = conn.exec(
-      "INSERT INTO auth.mailbox (to_email, subject, body_html, link, token_hash, token_type, redirect_to)"
+      "INSERT INTO auth.mailbox (to_email, subject, body_html, link, token_hash, token_type, "
+      "redirect_to)"
       " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
       {m.to, m.subject, m.body_html, m.link, m.token_hash, m.token_type, m.redirect_to});
   if (!r) return fail(r.error());
   long long id = std::stoll(*r->at(0, 0));
-  http::log_line("INFO", "mailbox", "message " + std::to_string(id) + " to " + m.to + ": \"" + m.subject +
-                                        "\" (open /mailbox to read it)");
+  http::log_line("INFO", "mailbox",
+                 "message " + std::to_string(id) + " to " + m.to + ": \"" + m.subject +
+                     "\" (open /mailbox to read it)");
   return id;
 }
 
@@ -27,9 +29,11 @@ Result<nlohmann::json, db::DbError> Pages::read(const std::string& to_filter) {
   return db::in_transaction<nlohmann::json, db::DbError>(
       **conn,
       [&](db::Connection& c) -> Result<nlohmann::json, db::DbError> {
-        if (auto r = c.exec("SELECT set_config('role', 'auth_admin', true)"); !r) return fail(r.error());
+        if (auto r = c.exec("SELECT set_config('role', 'auth_admin', true)"); !r)
+          return fail(r.error());
         auto rows = c.exec(
-            "SELECT coalesce(json_agg(json_build_object('id', id, 'to', to_email, 'subject', subject,"
+            "SELECT coalesce(json_agg(json_build_object('id', id, 'to', to_email, 'subject', "
+            "subject,"
             " 'created_at', created_at, 'link', link, 'token_hash', token_hash, 'type', token_type,"
             " 'redirect_to', redirect_to, 'html', body_html) ORDER BY id), '[]')::text"
             " FROM auth.mailbox WHERE $1 = '' OR lower(to_email) = lower($1)",
@@ -58,8 +62,8 @@ void Pages::list_html(const httplib::Request& req, httplib::Response& res) {
   if (mails->empty()) html += "<p>No messages yet.</p>";
   for (auto it = mails->rbegin(); it != mails->rend(); ++it) {
     const auto& m = *it;
-    html += "<article><div class=\"meta\">To " + http::html_escape(m["to"].get<std::string>()) + " &middot; " +
-            http::html_escape(m["created_at"].get<std::string>()) + "</div><h2>" +
+    html += "<article><div class=\"meta\">To " + http::html_escape(m["to"].get<std::string>()) +
+            " &middot; " + http::html_escape(m["created_at"].get<std::string>()) + "</div><h2>" +
             http::html_escape(m["subject"].get<std::string>()) + "</h2><p><a href=\"" +
             http::html_escape(m["link"].get<std::string>()) + "\">Sign in</a></p></article>";
   }

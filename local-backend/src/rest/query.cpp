@@ -26,7 +26,8 @@ std::vector<std::string> split(std::string_view s, char sep) {
   std::size_t start = 0;
   for (;;) {
     auto pos = s.find(sep, start);
-    out.emplace_back(s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+    out.emplace_back(
+        s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
     if (pos == std::string_view::npos) return out;
     start = pos + 1;
   }
@@ -76,17 +77,17 @@ Result<std::vector<std::string>, ApiError> parse_names(std::string_view text, co
   std::vector<std::string> out;
   for (const auto& token : split_list(text)) {
     auto name = parse_name(token);
-    if (!name) return fail(parse_error(std::string("failed to parse ") + what + " parameter (" +
-                                       std::string(text) + ")"));
+    if (!name)
+      return fail(parse_error(std::string("failed to parse ") + what + " parameter (" +
+                              std::string(text) + ")"));
     out.push_back(*name);
   }
   return out;
 }
 
 const std::map<std::string, Op, std::less<>> kOps = {
-    {"eq", Op::eq},   {"neq", Op::neq},     {"gt", Op::gt}, {"gte", Op::gte},
-    {"lt", Op::lt},   {"lte", Op::lte},     {"like", Op::like},
-    {"ilike", Op::ilike}, {"is", Op::is},   {"in", Op::in},
+    {"eq", Op::eq},   {"neq", Op::neq},   {"gt", Op::gt},       {"gte", Op::gte}, {"lt", Op::lt},
+    {"lte", Op::lte}, {"like", Op::like}, {"ilike", Op::ilike}, {"is", Op::is},   {"in", Op::in},
 };
 
 }  // namespace
@@ -107,9 +108,13 @@ ApiError parse_error(std::string message, std::optional<std::string> details) {
 Result<std::vector<std::string>, ApiError> parse_select(std::string_view text) {
   std::string t = trim(text);
   if (t.empty() || t == "*") return std::vector<std::string>{};
+  // "*" beside names keeps its place, so that the names are still checked against the table.
   std::vector<std::string> out;
   for (const auto& token : split_list(t)) {
-    if (trim(token) == "*") return std::vector<std::string>{};
+    if (trim(token) == "*") {
+      out.push_back("*");
+      continue;
+    }
     auto name = parse_name(token);
     if (!name)
       return fail(parse_error("failed to parse select parameter (" + std::string(text) + ")",
@@ -123,8 +128,9 @@ Result<std::vector<OrderTerm>, ApiError> parse_order(std::string_view text) {
   std::vector<OrderTerm> out;
   for (const auto& token : split_list(text)) {
     auto bad = [&] {
-      return fail(parse_error("failed to parse order (" + std::string(text) + ")",
-                              "unexpected \"" + token + "\" expecting column.asc|desc[.nullsfirst|nullslast]"));
+      return fail(parse_error(
+          "failed to parse order (" + std::string(text) + ")",
+          "unexpected \"" + token + "\" expecting column.asc|desc[.nullsfirst|nullslast]"));
     };
     // A quoted column may itself contain dots, so the modifiers are what follows it.
     std::string t = trim(token);
@@ -186,7 +192,8 @@ Result<Filter, ApiError> parse_filter(std::string column, std::string_view text)
     if (value.size() < 2 || value.front() != '(' || value.back() != ')')
       return bad("in takes a parenthesised list");
     for (auto item : split_list(value.substr(1, value.size() - 2))) {
-      if (item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
+      if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+        item = item.substr(1, item.size() - 2);
       f.list.push_back(item);
     }
   } else {
@@ -231,11 +238,16 @@ Prefer parse_prefer(std::string_view header) {
   Prefer p;
   for (auto part : split_list(header)) {
     std::string t = trim(part);
-    if (t == "return=representation") p.ret = Prefer::Return::representation;
-    else if (t == "return=minimal") p.ret = Prefer::Return::minimal;
-    else if (t == "return=headers-only") p.ret = Prefer::Return::headers_only;
-    else if (t == "resolution=merge-duplicates") p.resolution = Prefer::Resolution::merge_duplicates;
-    else if (t == "resolution=ignore-duplicates") p.resolution = Prefer::Resolution::ignore_duplicates;
+    if (t == "return=representation")
+      p.ret = Prefer::Return::representation;
+    else if (t == "return=minimal")
+      p.ret = Prefer::Return::minimal;
+    else if (t == "return=headers-only")
+      p.ret = Prefer::Return::headers_only;
+    else if (t == "resolution=merge-duplicates")
+      p.resolution = Prefer::Resolution::merge_duplicates;
+    else if (t == "resolution=ignore-duplicates")
+      p.resolution = Prefer::Resolution::ignore_duplicates;
   }
   return p;
 }

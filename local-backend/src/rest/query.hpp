@@ -2,12 +2,11 @@
 // The table interface's query string and headers, parsed into a plain model.
 // Pure: no database, so every wire form can be unit-tested.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.hpp"
 
@@ -31,8 +30,8 @@ struct Filter {
   std::string column;
   Op op = Op::eq;
   bool negated = false;
-  std::string value;               // for `is`: null, true, false or unknown
-  std::vector<std::string> list;   // for `in`
+  std::string value;              // for `is`: null, true, false or unknown
+  std::vector<std::string> list;  // for `in`
 };
 
 struct OrderTerm {
@@ -43,7 +42,7 @@ struct OrderTerm {
 };
 
 struct Query {
-  std::vector<std::string> select;  // empty means every column
+  std::vector<std::string> select;  // empty means every column; a "*" among names too
   std::vector<Filter> filters;
   std::vector<OrderTerm> order;
   std::vector<std::string> on_conflict;

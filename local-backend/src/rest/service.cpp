@@ -1,6 +1,7 @@
 #include "rest/service.hpp"
 
 #include "auth/caller.hpp"
+#include "rest/json_rows.hpp"
 
 namespace quibra::rest {
 namespace {
@@ -8,7 +9,9 @@ namespace {
 constexpr std::string_view kPrefix = "/rest/v1/";
 constexpr const char* kObjectType = "application/vnd.pgrst.object+json";
 
-void send_error(httplib::Response& res, const ApiError& e) { http::send_json(res, e.status, e.to_json()); }
+void send_error(httplib::Response& res, const ApiError& e) {
+  http::send_json(res, e.status, e.to_json());
+}
 
 struct Outcome {
   long long count = 0;
@@ -33,20 +36,26 @@ std::string only_element(const std::string& array_text) {
 ApiError from_db_error(const db::DbError& e, bool signed_in) {
   ApiError out{500, e.sqlstate, e.message, e.detail, e.hint};
   const std::string& s = e.sqlstate;
-  if (s.empty()) {
-    out.status = 503;
-    out.code = "PGRST000";
+  if (s.empty() || s.rfind("08", 0) == 0 || s.rfind("57P0", 0) == 0) {
+    out = ApiError{503, "PGRST000", "Could not reach the database", std::nullopt, std::nullopt};
   } else if (s == "23505" || s == "23503") {
     out.status = 409;
   } else if (s == "42501") {
     out.status = signed_in ? 403 : 401;
   } else if (s == "42P01" || s == "42883") {
     out.status = 404;
-  } else if (s.rfind("22", 0) == 0 || s.rfind("23", 0) == 0 || s.rfind("42", 0) == 0 || s == "P0001") {
+  } else if (s.rfind("22", 0) == 0 || s.rfind("23", 0) == 0 || s.rfind("42", 0) == 0 ||
+             s == "P0001") {
     out.status = 400;
   } else if (s == "25006") {
     out.status = 405;
+  } else {
+    // Anything else (resources, limits, internal errors) says how the server is built
+    // or configured; the client learns only that it failed.
+    out =
+        ApiError{500, s, "The database could not complete the request", std::nullopt, std::nullopt};
   }
+  if (out.status >= 500) http::log_line("ERROR", "rest", "database " + s + ": " + e.message);
   return out;
 }
 
@@ -66,9 +75,21 @@ std::shared_ptr<const Catalog> Service::catalog() const {
 }
 
 void Service::add_routes(http::Router& router) {
+  router.set_error_writer(
+      std::string(kPrefix),
+      [](httplib::Response& res, int status, const std::string& code, const std::string& message) {
+        if (code == "bad_json")
+          return send_error(
+              res, ApiError{status, "PGRST102", "Empty or invalid json", message, std::nullopt});
+        std::string own = code == "not_found"            ? "PGRST125"
+                          : code == "method_not_allowed" ? "PGRST117"
+                                                         : code;
+        send_error(res, ApiError{status, own, message, std::nullopt, std::nullopt});
+      });
   for (const char* method : {"GET", "POST", "PATCH", "DELETE"})
-    router.add_prefix(method, std::string(kPrefix), http::Access::api_key,
-                      [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+    router.add_prefix(
+        method, std::string(kPrefix), http::Access::api_key,
+        [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
 }
 
 void Service::handle(const httplib::Request& req, httplib::Response& res) {
@@ -77,20 +98,23 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
 
   std::string profile = req.get_header_value(is_read ? "Accept-Profile" : "Content-Profile");
   if (!profile.empty() && profile != "public")
-    return send_error(res, ApiError{406, "PGRST106", "The schema must be one of the following: public",
-                                    std::nullopt, std::nullopt});
+    return send_error(res,
+                      ApiError{406, "PGRST106", "The schema must be one of the following: public",
+                               std::nullopt, std::nullopt});
 
   auto caller = auth::identify(req, settings_);
   if (!caller)
-    return send_error(res, ApiError{401, caller.error() == tokens::JwtError::expired ? "PGRST303" : "PGRST301",
-                                    tokens::describe(caller.error()), std::nullopt, std::nullopt});
+    return send_error(
+        res, ApiError{401, caller.error() == tokens::JwtError::expired ? "PGRST303" : "PGRST301",
+                      tokens::describe(caller.error()), std::nullopt, std::nullopt});
 
   auto cat = catalog();
   const Table* table = cat->find(name);
   if (!table)
-    return send_error(res, ApiError{404, "PGRST205",
-                                    "Could not find the table 'public." + name + "' in the schema cache",
-                                    std::nullopt, std::nullopt});
+    return send_error(res,
+                      ApiError{404, "PGRST205",
+                               "Could not find the table 'public." + name + "' in the schema cache",
+                               std::nullopt, std::nullopt});
 
   auto query = parse_query(req.params);
   if (!query) return send_error(res, query.error());
@@ -100,12 +124,13 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
   if (req.method == "POST" || req.method == "PATCH") {
     body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded())
-      return send_error(res, ApiError{400, "PGRST102", "Empty or invalid json", std::nullopt, std::nullopt});
+      return send_error(
+          res, ApiError{400, "PGRST102", "Empty or invalid json", std::nullopt, std::nullopt});
   }
 
   Result<Statement, ApiError> stmt =
-      is_read ? build_read(*table, *query)
-      : req.method == "POST" ? build_insert(*table, *query, prefer, body)
+      is_read                 ? build_read(*table, *query)
+      : req.method == "POST"  ? build_insert(*table, *query, prefer, body)
       : req.method == "PATCH" ? build_update(*table, *query, prefer, body)
                               : build_delete(*table, *query, prefer);
   if (!stmt) return send_error(res, stmt.error());
@@ -120,12 +145,22 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
       **conn,
       [&](db::Connection& c) -> Result<Outcome, ApiError> {
         // PostgreSQL's row rules decide what this caller sees; the gateway adds no filter.
-        auto set = c.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                          {caller->role, caller->claims.dump()});
+        // Reads are turned into JSON here from the ISO text forms of dates and times.
+        auto set = c.exec(
+            "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true),"
+            " set_config('datestyle', 'ISO', true)",
+            {caller->role, caller->claims.dump()});
         if (!set) return fail(to_api(set.error()));
-        auto rows = c.exec(stmt->sql, stmt->params);
-        if (!rows) return fail(to_api(rows.error()));
-        Outcome o{std::stoll(*rows->at(0, 0)), rows->at(0, 1)};
+        Outcome o;
+        if (is_read) {
+          auto rows = c.exec_raw(stmt->sql, stmt->params);
+          if (!rows) return fail(to_api(rows.error()));
+          o = Outcome{rows->rows(), rows_to_json(*rows)};
+        } else {
+          auto rows = c.exec(stmt->sql, stmt->params);
+          if (!rows) return fail(to_api(rows.error()));
+          o = Outcome{std::stoll(*rows->at(0, 0)), rows->at(0, 1)};
+        }
         // A single-row request that does not match exactly one row changes nothing.
         if (single && o.count != 1) return fail(not_single(o.count));
         return o;
@@ -133,15 +168,19 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
       to_api);
   if (!outcome) return send_error(res, outcome.error());
 
-  const char* type = single ? "application/vnd.pgrst.object+json; charset=utf-8" : "application/json; charset=utf-8";
+  const char* type = single ? "application/vnd.pgrst.object+json; charset=utf-8"
+                            : "application/json; charset=utf-8";
   if (is_read) {
-    res.set_header("Content-Range", outcome->count ? "0-" + std::to_string(outcome->count - 1) + "/*" : "*/*");
+    res.set_header("Content-Range",
+                   outcome->count ? "0-" + std::to_string(outcome->count - 1) + "/*" : "*/*");
   } else {
     res.set_header("Content-Range", "*/" + std::to_string(outcome->count));
   }
   if (outcome->rows) {
     res.status = req.method == "POST" ? 201 : 200;
-    res.set_content(single ? only_element(*outcome->rows) : *outcome->rows, type);
+    // Moved, not copied: a full read can be tens of megabytes.
+    res.body = single ? only_element(*outcome->rows) : std::move(*outcome->rows);
+    res.set_header("Content-Type", type);
   } else {
     res.status = req.method == "POST" ? 201 : 204;
   }

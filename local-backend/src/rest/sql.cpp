@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <set>
 
+#include "rest/json_rows.hpp"
+
 namespace quibra::rest {
 namespace {
 
 constexpr const char* kSchema = "\"public\"";
 
 ApiError unknown_column(const Table& t, const std::string& column) {
-  return ApiError{400, "42703", "column " + t.name + "." + column + " does not exist",
-                  std::nullopt, std::nullopt};
+  return ApiError{400, "42703", "column " + t.name + "." + column + " does not exist", std::nullopt,
+                  std::nullopt};
 }
 
 ApiError unknown_payload_column(const Table& t, const std::string& column) {
-  return ApiError{400, "PGRST204",
-                  "Could not find the '" + column + "' column of '" + t.name + "' in the schema cache",
-                  std::nullopt, std::nullopt};
+  return ApiError{
+      400, "PGRST204",
+      "Could not find the '" + column + "' column of '" + t.name + "' in the schema cache",
+      std::nullopt, std::nullopt};
 }
 
 std::string array_literal(const std::vector<std::string>& items) {
@@ -43,21 +46,26 @@ class Builder {
   }
 
   Result<std::string, ApiError> column(const std::string& name, bool payload = false) const {
-    if (!t_.has(name)) return fail(payload ? unknown_payload_column(t_, name) : unknown_column(t_, name));
+    if (!t_.has(name))
+      return fail(payload ? unknown_payload_column(t_, name) : unknown_column(t_, name));
     return quote_ident(name);
   }
 
   Result<std::string, ApiError> column_list(const std::vector<std::string>& names,
                                             const std::string& prefix = "") const {
-    if (names.empty()) return prefix.empty() ? std::string("*") : prefix + "*";
+    bool star = names.empty();
     std::string out;
     for (const auto& n : names) {
+      if (n == "*") {
+        star = true;
+        continue;
+      }
       auto c = column(n);
       if (!c) return fail(c.error());
       if (!out.empty()) out += ", ";
       out += prefix + *c;
     }
-    return out;
+    return star ? prefix + "*" : out;
   }
 
   Result<std::string, ApiError> where(const std::vector<Filter>& filters) {
@@ -68,12 +76,24 @@ class Builder {
       std::string col = "_t." + *c;
       std::string expr;
       switch (f.op) {
-        case Op::eq: expr = col + " = " + bind(f.value); break;
-        case Op::neq: expr = col + " <> " + bind(f.value); break;
-        case Op::gt: expr = col + " > " + bind(f.value); break;
-        case Op::gte: expr = col + " >= " + bind(f.value); break;
-        case Op::lt: expr = col + " < " + bind(f.value); break;
-        case Op::lte: expr = col + " <= " + bind(f.value); break;
+        case Op::eq:
+          expr = col + " = " + bind(f.value);
+          break;
+        case Op::neq:
+          expr = col + " <> " + bind(f.value);
+          break;
+        case Op::gt:
+          expr = col + " > " + bind(f.value);
+          break;
+        case Op::gte:
+          expr = col + " >= " + bind(f.value);
+          break;
+        case Op::lt:
+          expr = col + " < " + bind(f.value);
+          break;
+        case Op::lte:
+          expr = col + " <= " + bind(f.value);
+          break;
         case Op::like:
         case Op::ilike: {
           std::string pattern = f.value;
@@ -83,12 +103,15 @@ class Builder {
         }
         case Op::is:
           // The value is one of four words checked by the parser, never caller text.
-          expr = col + " IS " + (f.value == "null" ? std::string("NULL")
-                                 : f.value == "true" ? std::string("TRUE")
-                                 : f.value == "false" ? std::string("FALSE")
-                                                      : std::string("UNKNOWN"));
+          expr = col + " IS " +
+                 (f.value == "null"    ? std::string("NULL")
+                  : f.value == "true"  ? std::string("TRUE")
+                  : f.value == "false" ? std::string("FALSE")
+                                       : std::string("UNKNOWN"));
           break;
-        case Op::in: expr = col + " = ANY(" + bind(array_literal(f.list)) + ")"; break;
+        case Op::in:
+          expr = col + " = ANY(" + bind(array_literal(f.list)) + ")";
+          break;
       }
       if (f.negated) expr = "NOT (" + expr + ")";
       out += out.empty() ? " WHERE " : " AND ";
@@ -112,7 +135,8 @@ class Builder {
   std::string table() const { return std::string(kSchema) + "." + quote_ident(t_.name); }
 
   // Wraps a data-changing statement so that it answers (count, rows-or-NULL).
-  Result<Statement, ApiError> finish_write(const std::string& write, const Query& q, const Prefer& p) {
+  Result<Statement, ApiError> finish_write(const std::string& write, const Query& q,
+                                           const Prefer& p) {
     std::string shape;
     if (p.ret == Prefer::Return::representation) {
       auto cols = column_list(q.select);
@@ -166,7 +190,8 @@ std::string quote_ident(std::string_view name) {
 }
 
 bool Table::has(std::string_view column) const {
-  return std::any_of(columns.begin(), columns.end(), [&](const Column& c) { return c.name == column; });
+  return std::any_of(columns.begin(), columns.end(),
+                     [&](const Column& c) { return c.name == column; });
 }
 
 const Table* Catalog::find(std::string_view name) const {
@@ -200,24 +225,40 @@ Result<Catalog, db::DbError> load_catalog(db::Connection& conn, const std::strin
 
 Result<Statement, ApiError> build_read(const Table& t, const Query& q) {
   Builder b(t);
-  auto cols = b.column_list(q.select, "_t.");
-  if (!cols) return fail(cols.error());
+  // The named columns, or every column in table order for *; names beside * are still checked.
+  auto checked = b.column_list(q.select);
+  if (!checked) return fail(checked.error());
+  std::vector<std::string> names;
+  bool star =
+      q.select.empty() || std::find(q.select.begin(), q.select.end(), "*") != q.select.end();
+  if (star)
+    for (const auto& c : t.columns) names.push_back(c.name);
+  else
+    names = q.select;
+  std::string cols;
+  for (const auto& n : names) {
+    const auto& type = std::find_if(t.columns.begin(), t.columns.end(), [&](const Column& c) {
+                         return c.name == n;
+                       })->type;
+    std::string col = "_t." + quote_ident(n);
+    if (!cols.empty()) cols += ", ";
+    cols += has_plain_json_form(type) ? col : "to_json(" + col + ") AS " + quote_ident(n);
+  }
   auto where = b.where(q.filters);
   if (!where) return fail(where.error());
   auto order = b.order_by(q.order);
   if (!order) return fail(order.error());
-  std::string inner = "SELECT " + *cols + " FROM " + b.table() + " AS _t" + *where + *order;
-  if (q.limit) inner += " LIMIT " + b.bind(std::to_string(*q.limit)) + "::bigint";
-  if (q.offset) inner += " OFFSET " + b.bind(std::to_string(*q.offset)) + "::bigint";
-  // The aggregate reads the inner rows in their sorted order.
-  std::string sql = "SELECT count(*)::bigint, coalesce(json_agg(_r), '[]')::text FROM (" + inner + ") _r";
+  std::string sql = "SELECT " + cols + " FROM " + b.table() + " AS _t" + *where + *order;
+  if (q.limit) sql += " LIMIT " + b.bind(std::to_string(*q.limit)) + "::bigint";
+  if (q.offset) sql += " OFFSET " + b.bind(std::to_string(*q.offset)) + "::bigint";
   return Statement{std::move(sql), std::move(b.params())};
 }
 
 Result<Statement, ApiError> build_insert(const Table& t, const Query& q, const Prefer& p,
                                          const nlohmann::json& body) {
   nlohmann::json rows = body.is_array() ? body : nlohmann::json::array({body});
-  if (!body.is_object() && !body.is_array()) return fail(invalid_body("expected an object or an array of objects"));
+  if (!body.is_object() && !body.is_array())
+    return fail(invalid_body("expected an object or an array of objects"));
   for (const auto& r : rows)
     if (!r.is_object()) return fail(invalid_body("every element must be an object"));
   auto cols = payload_columns(t, q, rows);
@@ -226,7 +267,8 @@ Result<Statement, ApiError> build_insert(const Table& t, const Query& q, const P
   Builder b(t);
   std::string list;
   for (const auto& c : *cols) list += (list.empty() ? "" : ", ") + quote_ident(c);
-  std::string src = "json_populate_recordset(NULL::" + b.table() + ", " + b.bind(rows.dump()) + "::json)";
+  std::string src =
+      "json_populate_recordset(NULL::" + b.table() + ", " + b.bind(rows.dump()) + "::json)";
   std::string write = "INSERT INTO " + b.table() + " AS _t ";
   if (cols->empty())
     write += "SELECT FROM " + src;
@@ -236,14 +278,18 @@ Result<Statement, ApiError> build_insert(const Table& t, const Query& q, const P
   if (p.resolution != Prefer::Resolution::none) {
     const auto& target = q.on_conflict.empty() ? t.primary_key : q.on_conflict;
     if (target.empty())
-      return fail(ApiError{400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification",
-                           std::nullopt, std::nullopt});
+      return fail(ApiError{
+          400, "42P10",
+          "there is no unique or exclusion constraint matching the ON CONFLICT specification",
+          std::nullopt, std::nullopt});
     auto conflict = b.column_list(target);
     if (!conflict) return fail(conflict.error());
     std::string sets;
     if (p.resolution == Prefer::Resolution::merge_duplicates)
-      for (const auto& c : *cols) sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = EXCLUDED." + quote_ident(c);
-    write += " ON CONFLICT (" + *conflict + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
+      for (const auto& c : *cols)
+        sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = EXCLUDED." + quote_ident(c);
+    write +=
+        " ON CONFLICT (" + *conflict + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
   }
   return b.finish_write(write, q, p);
 }
@@ -256,11 +302,14 @@ Result<Statement, ApiError> build_update(const Table& t, const Query& q, const P
   Builder b(t);
   if (cols->empty()) return fail(invalid_body("the object names no column"));
   std::string sets;
-  for (const auto& c : *cols) sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = _b." + quote_ident(c);
-  std::string src = "json_populate_record(NULL::" + b.table() + ", " + b.bind(body.dump()) + "::json) AS _b";
+  for (const auto& c : *cols)
+    sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = _b." + quote_ident(c);
+  std::string src =
+      "json_populate_record(NULL::" + b.table() + ", " + b.bind(body.dump()) + "::json) AS _b";
   auto where = b.where(q.filters);
   if (!where) return fail(where.error());
-  return b.finish_write("UPDATE " + b.table() + " AS _t SET " + sets + " FROM " + src + *where, q, p);
+  return b.finish_write("UPDATE " + b.table() + " AS _t SET " + sets + " FROM " + src + *where, q,
+                        p);
 }
 
 Result<Statement, ApiError> build_delete(const Table& t, const Query& q, const Prefer& p) {

@@ -2,10 +2,9 @@
 // Turns a parsed table request into one SQL statement. Every identifier is checked
 // against the schema catalog and quoted; every value becomes a bound parameter.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "db/db.hpp"
 #include "rest/query.hpp"
@@ -33,8 +32,9 @@ struct Catalog {
 // information_schema, which hides what the gateway's own role cannot touch).
 Result<Catalog, db::DbError> load_catalog(db::Connection& conn, const std::string& schema);
 
-// Every statement answers one row: the number of rows it read or wrote, and
-// the JSON array of those rows (NULL when no representation is wanted).
+// A write answers one row: the number of rows it wrote, and the JSON array of
+// those rows (NULL when no representation is wanted). A read answers the rows
+// themselves, each column either of a type rows_to_json writes or already json.
 struct Statement {
   std::string sql;
   std::vector<db::Value> params;

@@ -12,7 +12,8 @@ namespace quibra::storage {
 
 // The file a public object path names inside `root`, or nothing when the path
 // is malformed or would leave the folder (dot segments, symbolic links out).
-std::optional<std::filesystem::path> resolve(const std::filesystem::path& root, std::string_view object_path);
+std::optional<std::filesystem::path> resolve(const std::filesystem::path& root,
+                                             std::string_view object_path);
 
 std::string content_type_for(const std::filesystem::path& file);
 

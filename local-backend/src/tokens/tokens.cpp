@@ -77,7 +77,9 @@ std::string sha256_bytes(std::string_view data) {
   return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
-std::string sha256_hex(std::string_view data) { return to_hex(sha256_bytes(data)); }
+std::string sha256_hex(std::string_view data) {
+  return to_hex(sha256_bytes(data));
+}
 
 std::string hmac_sha256(std::string_view key, std::string_view data) {
   unsigned char out[EVP_MAX_MD_SIZE];
@@ -114,9 +116,12 @@ std::string sign_jwt(const nlohmann::json& claims, std::string_view secret) {
 
 const char* describe(JwtError e) {
   switch (e) {
-    case JwtError::malformed: return "invalid JWT: unable to parse or verify signature";
-    case JwtError::bad_signature: return "invalid JWT: signature is invalid";
-    case JwtError::expired: return "JWT expired";
+    case JwtError::malformed:
+      return "invalid JWT: unable to parse or verify signature";
+    case JwtError::bad_signature:
+      return "invalid JWT: signature is invalid";
+    case JwtError::expired:
+      return "JWT expired";
   }
   return "invalid JWT";
 }

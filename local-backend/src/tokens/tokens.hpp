@@ -1,11 +1,10 @@
 #pragma once
 // Signed access tokens (HS256) and the small crypto helpers auth needs.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/result.hpp"
 

@@ -6,15 +6,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
-#include <filesystem>
-#include <fstream>
-
 #include "core/settings.hpp"
-#include "http/http.hpp"
 #include "harness.hpp"
+#include "http/http.hpp"
 #include "tokens/tokens.hpp"
 
 using namespace harness;
@@ -25,11 +24,17 @@ namespace {
 const std::string kCallback = "quibra%3A%2F%2Fauth%2Fcallback";
 
 json otp_body(const std::string& email, bool create = true) {
-  return {{"email", email}, {"data", json::object()}, {"create_user", create},
-          {"gotrue_meta_security", json::object()}, {"code_challenge", kChallenge}, {"code_challenge_method", "s256"}};
+  return {{"email", email},
+          {"data", json::object()},
+          {"create_user", create},
+          {"gotrue_meta_security", json::object()},
+          {"code_challenge", kChallenge},
+          {"code_challenge_method", "s256"}};
 }
 
-std::string path_of(const std::string& url) { return url.substr(url.find("/auth/v1/")); }
+std::string path_of(const std::string& url) {
+  return url.substr(url.find("/auth/v1/"));
+}
 
 // Asks for a link, clicks it, and returns the code it redirected with.
 std::string code_by_mail(const std::string& email) {
@@ -42,11 +47,13 @@ std::string code_by_mail(const std::string& email) {
 }
 
 Reply exchange_code(const std::string& code, const std::string& verifier = kVerifier) {
-  return Api().post("/auth/v1/token?grant_type=pkce", json{{"auth_code", code}, {"code_verifier", verifier}}.dump());
+  return Api().post("/auth/v1/token?grant_type=pkce",
+                    json{{"auth_code", code}, {"code_verifier", verifier}}.dump());
 }
 
 Reply refresh(const std::string& token, int port = kHttpPort) {
-  return Api("", port).post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", token}}.dump());
+  return Api("", port).post("/auth/v1/token?grant_type=refresh_token",
+                            json{{"refresh_token", token}}.dump());
 }
 
 TEST(EmailLink, MailboxLinkAndPkceExchangeMakeASession) {
@@ -64,7 +71,8 @@ TEST(EmailLink, MailboxLinkAndPkceExchangeMakeASession) {
   EXPECT_FALSE(mail["created_at"].get<std::string>().empty());
   EXPECT_EQ(mail["redirect_to"], "quibra://auth/callback");
   std::string link = mail["link"];
-  EXPECT_EQ(link.rfind("http://127.0.0.1:" + std::to_string(kHttpPort) + "/auth/v1/verify?", 0), 0u) << link;
+  EXPECT_EQ(link.rfind("http://127.0.0.1:" + std::to_string(kHttpPort) + "/auth/v1/verify?", 0), 0u)
+      << link;
   auto page = api.raw_get("/mailbox", {});
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find(email), std::string::npos);
@@ -76,7 +84,8 @@ TEST(EmailLink, MailboxLinkAndPkceExchangeMakeASession) {
 
   auto session = exchange_code(query_param(location, "code"));
   ASSERT_EQ(session.status, 200) << session.body;
-  for (const char* field : {"access_token", "refresh_token", "token_type", "expires_in", "expires_at", "user"})
+  for (const char* field :
+       {"access_token", "refresh_token", "token_type", "expires_in", "expires_at", "user"})
     EXPECT_TRUE(session.json.contains(field)) << field;
   EXPECT_EQ(session.json["token_type"], "bearer");
   EXPECT_EQ(session.json["expires_in"], 3600);
@@ -94,7 +103,11 @@ TEST(EmailLink, WithoutPkceTheSessionTravelsInTheFragment) {
   json body = otp_body(email);
   body.erase("code_challenge");
   body.erase("code_challenge_method");
-  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=http%3A%2F%2Flocalhost%3A3000%2Fauth%2Fcallback", body.dump()).status, 200);
+  ASSERT_EQ(Api()
+                .post("/auth/v1/otp?redirect_to=http%3A%2F%2Flocalhost%3A3000%2Fauth%2Fcallback",
+                      body.dump())
+                .status,
+            200);
   auto clicked = Api().raw_get(path_of(mailbox_for(email).back()["link"]), {});
   ASSERT_EQ(clicked.status, 303);
   std::string location = clicked.header("Location");
@@ -112,7 +125,11 @@ TEST(EmailLink, CodesAreRefusedWhenWrongReusedOrOld) {
     std::vector<int> statuses;
     std::string last_error;
   } cases[] = {
-      {"wrong verifier, then the right one", false, {"x" + std::string(kVerifier), kVerifier}, {400, 404}, "flow_state_not_found"},
+      {"wrong verifier, then the right one",
+       false,
+       {"x" + std::string(kVerifier), kVerifier},
+       {400, 404},
+       "flow_state_not_found"},
       {"used twice", false, {kVerifier, kVerifier}, {200, 404}, "flow_state_not_found"},
       {"expired", true, {kVerifier}, {400}, "flow_state_expired"},
   };
@@ -121,7 +138,8 @@ TEST(EmailLink, CodesAreRefusedWhenWrongReusedOrOld) {
     std::string code = code_by_mail(unique_email("code"));
     ASSERT_FALSE(code.empty());
     if (c.age_code)
-      sql("UPDATE auth.flow_states SET code_issued_at = now() - interval '1 hour' WHERE auth_code_hash = $1",
+      sql("UPDATE auth.flow_states SET code_issued_at = now() - interval '1 hour' WHERE "
+          "auth_code_hash = $1",
           {quibra::tokens::sha256_hex(code)});
     Reply r;
     for (std::size_t i = 0; i < c.attempts.size(); ++i) {
@@ -135,16 +153,21 @@ TEST(EmailLink, CodesAreRefusedWhenWrongReusedOrOld) {
 TEST(EmailLink, UsedOldOrUnknownLinksReturnWithAnError) {
   std::string email = unique_email("stale");
   Api api;
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(api.post("/auth/v1/otp?redirect_to=" + kCallback, otp_body(email).dump()).status, 200);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(api.post("/auth/v1/otp?redirect_to=" + kCallback, otp_body(email).dump()).status,
+              200);
   auto mails = mailbox_for(email);
   ASSERT_EQ(mails.size(), 2u);
   std::string used = path_of(mails[0]["link"]);
   std::string old = path_of(mails[1]["link"]);
   ASSERT_EQ(api.raw_get(used, {}).status, 303);
-  sql("UPDATE auth.one_time_tokens SET created_at = now() - interval '1 hour' WHERE token_hash = $1",
+  sql("UPDATE auth.one_time_tokens SET created_at = now() - interval '1 hour' WHERE token_hash = "
+      "$1",
       {mails[1]["token_hash"].get<std::string>()});
 
-  for (const std::string& path : {used, old, std::string("/auth/v1/verify?token=nonsense&type=magiclink&redirect_to=") + kCallback}) {
+  for (const std::string& path :
+       {used, old,
+        std::string("/auth/v1/verify?token=nonsense&type=magiclink&redirect_to=") + kCallback}) {
     SCOPED_TRACE(path);
     auto r = api.raw_get(path, {});
     ASSERT_EQ(r.status, 303);
@@ -155,7 +178,9 @@ TEST(EmailLink, UsedOldOrUnknownLinksReturnWithAnError) {
     EXPECT_TRUE(query_param(location, "code").empty());
   }
   // An unknown link with a foreign return address is not redirected at all.
-  auto foreign = api.raw_get("/auth/v1/verify?token=nonsense&type=magiclink&redirect_to=https%3A%2F%2Fevil.example%2F", {});
+  auto foreign = api.raw_get(
+      "/auth/v1/verify?token=nonsense&type=magiclink&redirect_to=https%3A%2F%2Fevil.example%2F",
+      {});
   EXPECT_EQ(foreign.status, 403);
   EXPECT_TRUE(foreign.header("Location").empty());
 }
@@ -167,10 +192,13 @@ TEST(EmailLink, RefusedRequestsSendNoMail) {
     int status;
     std::string error_code;
   } cases[] = {
-      {"no account and no sign-up", kCallback, otp_body("nobody.here@example.com", false), 422, "otp_disabled"},
+      {"no account and no sign-up", kCallback, otp_body("nobody.here@example.com", false), 422,
+       "otp_disabled"},
       {"not an address", kCallback, otp_body("not-an-address"), 400, "validation_failed"},
-      {"foreign return address", "https%3A%2F%2Fevil.example%2Fcb", otp_body("foreign@example.com"), 400, "validation_failed"},
-      {"lookalike loopback", "http%3A%2F%2F127.0.0.1.evil.example%2F", otp_body("lookalike@example.com"), 400, "validation_failed"},
+      {"foreign return address", "https%3A%2F%2Fevil.example%2Fcb", otp_body("foreign@example.com"),
+       400, "validation_failed"},
+      {"lookalike loopback", "http%3A%2F%2F127.0.0.1.evil.example%2F",
+       otp_body("lookalike@example.com"), 400, "validation_failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,17 +211,40 @@ TEST(EmailLink, RefusedRequestsSendNoMail) {
   EXPECT_TRUE(sql("SELECT 1 FROM auth.users WHERE email = 'nobody.here@example.com'").rows.empty());
 }
 
-TEST(EmailLink, TokenHashChecksOnce) {
-  std::string email = unique_email("hash");
-  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=" + kCallback, otp_body(email).dump()).status, 200);
-  std::string hash = mailbox_for(email).back()["token_hash"];
-  json body = {{"token_hash", hash}, {"type", "magiclink"}, {"gotrue_meta_security", json::object()}};
+TEST(EmailLink, TokenHashChecksOnceWithoutPkceAndNeverForAPkceLink) {
+  // Without a code challenge the token hash alone signs in, once.
+  std::string plain = unique_email("hash");
+  json no_pkce = otp_body(plain);
+  no_pkce.erase("code_challenge");
+  no_pkce.erase("code_challenge_method");
+  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=" + kCallback, no_pkce.dump()).status, 200);
+  json body = {{"token_hash", mailbox_for(plain).back()["token_hash"]},
+               {"type", "magiclink"},
+               {"gotrue_meta_security", json::object()}};
   auto first = Api().post("/auth/v1/verify", body.dump());
   ASSERT_EQ(first.status, 200) << first.body;
-  EXPECT_EQ(first.json["user"]["email"], email);
+  EXPECT_EQ(first.json["user"]["email"], plain);
   auto second = Api().post("/auth/v1/verify", body.dump());
   EXPECT_EQ(second.status, 403);
   EXPECT_EQ(second.json["error_code"], "otp_expired");
+
+  // A link asked for with a challenge gives no session for its hash; the link itself
+  // still leads back with a code, and only the verifier turns that into a session.
+  std::string bound = unique_email("hash-pkce");
+  ASSERT_EQ(Api().post("/auth/v1/otp?redirect_to=" + kCallback, otp_body(bound).dump()).status,
+            200);
+  auto mail = mailbox_for(bound).back();
+  body["token_hash"] = mail["token_hash"];
+  auto refused = Api().post("/auth/v1/verify", body.dump());
+  EXPECT_EQ(refused.status, 403) << refused.body;
+  EXPECT_EQ(refused.json["error_code"], "flow_state_required");
+  EXPECT_FALSE(refused.json.contains("access_token"));
+  auto clicked = Api().raw_get(path_of(mail["link"]), {});
+  std::string code = query_param(clicked.header("Location"), "code");
+  ASSERT_FALSE(code.empty()) << clicked.header("Location");
+  auto exchanged = exchange_code(code);
+  ASSERT_EQ(exchanged.status, 200) << exchanged.body;
+  EXPECT_EQ(exchanged.json["user"]["email"], bound);
 }
 
 std::string flow_of(const std::string& html) {
@@ -205,8 +256,9 @@ std::string flow_of(const std::string& html) {
 TEST(Provider, LocalPageContinuesWithACodeOrDeclinesWithAnError) {
   for (std::string provider : {"google", "apple"}) {
     SCOPED_TRACE(provider);
-    std::string authorize = "/auth/v1/authorize?provider=" + provider + "&redirect_to=" + kCallback +
-                            "&code_challenge=" + kChallenge + "&code_challenge_method=s256";
+    std::string authorize = "/auth/v1/authorize?provider=" + provider +
+                            "&redirect_to=" + kCallback + "&code_challenge=" + kChallenge +
+                            "&code_challenge_method=s256";
     Api api;
     auto page = api.raw_get(authorize, {});
     ASSERT_EQ(page.status, 200);
@@ -217,12 +269,16 @@ TEST(Provider, LocalPageContinuesWithACodeOrDeclinesWithAnError) {
 
     std::string email = unique_email(provider);
     auto go = api.form("/auth/v1/authorize/decision",
-                       "flow=" + flow + "&decision=continue&name=Ada%20Lovelace&email=" + quibra::http::url_encode(email));
+                       "flow=" + flow + "&decision=continue&name=Ada%20Lovelace&email=" +
+                           quibra::http::url_encode(email));
     ASSERT_EQ(go.status, 303) << go.body;
     std::string code = query_param(go.header("Location"), "code");
     ASSERT_FALSE(code.empty()) << go.header("Location");
     // The same page cannot hand out a second code.
-    EXPECT_EQ(api.form("/auth/v1/authorize/decision", "flow=" + flow + "&decision=continue&email=" + quibra::http::url_encode(email)).status, 404);
+    EXPECT_EQ(api.form("/auth/v1/authorize/decision", "flow=" + flow + "&decision=continue&email=" +
+                                                          quibra::http::url_encode(email))
+                  .status,
+              404);
 
     auto session = exchange_code(code);
     ASSERT_EQ(session.status, 200) << session.body;
@@ -230,7 +286,8 @@ TEST(Provider, LocalPageContinuesWithACodeOrDeclinesWithAnError) {
     EXPECT_EQ(session.json["user"]["user_metadata"]["full_name"], "Ada Lovelace");
 
     auto again = api.raw_get(authorize, {});
-    auto no = api.form("/auth/v1/authorize/decision", "flow=" + flow_of(again.body) + "&decision=decline");
+    auto no = api.form("/auth/v1/authorize/decision",
+                       "flow=" + flow_of(again.body) + "&decision=decline");
     ASSERT_EQ(no.status, 303);
     std::string location = no.header("Location");
     EXPECT_EQ(location.rfind("quibra://auth/callback?", 0), 0u);
@@ -244,9 +301,14 @@ TEST(Provider, AuthorizeRefusesUnknownProvidersAndForeignReturnAddresses) {
   struct Case {
     std::string name, query;
   } cases[] = {
-      {"unknown provider", "provider=github&redirect_to=" + kCallback + "&code_challenge=c&code_challenge_method=s256"},
-      {"foreign return address", "provider=google&redirect_to=https%3A%2F%2Fevil.example%2F&code_challenge=c&code_challenge_method=s256"},
-      {"userinfo trick", "provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A3000%40evil.example%2F&code_challenge=c&code_challenge_method=s256"},
+      {"unknown provider",
+       "provider=github&redirect_to=" + kCallback + "&code_challenge=c&code_challenge_method=s256"},
+      {"foreign return address",
+       "provider=google&redirect_to=https%3A%2F%2Fevil.example%2F&code_challenge=c&code_challenge_"
+       "method=s256"},
+      {"userinfo trick",
+       "provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A3000%40evil.example%2F&code_challenge="
+       "c&code_challenge_method=s256"},
       {"no challenge", "provider=google&redirect_to=" + kCallback},
   };
   for (const auto& c : cases) {
@@ -268,7 +330,24 @@ TEST(Session, RefreshRotatesAndAnOldRefreshTokenFails) {
   EXPECT_EQ(reused.status, 400);
   EXPECT_EQ(reused.json["error_code"], "refresh_token_already_used");
   EXPECT_EQ(refresh("made-up").json["error_code"], "refresh_token_not_found");
-  EXPECT_EQ(refresh(next.json["refresh_token"]).status, 200);
+}
+
+TEST(Session, ReusingARotatedRefreshTokenRevokesTheTokensIssuedAfterIt) {
+  std::string email = unique_email("reuse");
+  Session stolen = sign_in(email);
+  Session other = sign_in(email);  // another device of the same user
+  auto second = refresh(stolen.refresh_token);
+  ASSERT_EQ(second.status, 200) << second.body;
+  auto third = refresh(second.json["refresh_token"]);
+  ASSERT_EQ(third.status, 200) << third.body;
+
+  auto reused = refresh(stolen.refresh_token);
+  EXPECT_EQ(reused.status, 400);
+  EXPECT_EQ(reused.json["error_code"], "refresh_token_already_used");
+  auto latest = refresh(third.json["refresh_token"]);
+  EXPECT_EQ(latest.status, 400) << latest.body;
+  EXPECT_EQ(latest.json["error_code"], "refresh_token_already_used");
+  EXPECT_EQ(refresh(other.refresh_token).status, 200);
 }
 
 TEST(Session, GlobalLogoutEndsEverySessionLocalOnlyItsOwn) {
@@ -331,14 +410,16 @@ TEST_F(ShortLivedTokens, ExpiredAccessTokensAreRefusedAndRefreshStillWorks) {
   EXPECT_EQ(me.json["error_code"], "bad_jwt");
   auto renewed = refresh(s.refresh_token, kPort);
   ASSERT_EQ(renewed.status, 200) << renewed.body;
-  EXPECT_EQ(Api(renewed.json["access_token"], kPort).get("/rest/v1/settings?select=user_id").status, 200);
+  EXPECT_EQ(Api(renewed.json["access_token"], kPort).get("/rest/v1/settings?select=user_id").status,
+            200);
 }
 
 TEST(Tokens, ForgedOrForeignTokensAreRefused) {
   Session s = sign_in(unique_email("forge"));
   quibra::Settings settings = quibra::settings_from_environment();
   auto now = quibra::tokens::now_seconds();
-  json claims = {{"sub", s.user_id}, {"role", "authenticated"}, {"aud", "authenticated"}, {"exp", now + 600}};
+  json claims = {
+      {"sub", s.user_id}, {"role", "authenticated"}, {"aud", "authenticated"}, {"exp", now + 600}};
   json as_postgres = claims;
   as_postgres["role"] = "postgres";
   struct Case {
@@ -365,7 +446,9 @@ TEST(Gateway, ApiKeyIsRequiredOnApiRoutes) {
     int status;
   } cases[] = {
       {"no key", {{"Authorization", "Bearer " + s.access_token}}, 401},
-      {"wrong key", {{"apikey", "sb_publishable_wrong"}, {"Authorization", "Bearer " + s.access_token}}, 401},
+      {"wrong key",
+       {{"apikey", "sb_publishable_wrong"}, {"Authorization", "Bearer " + s.access_token}},
+       401},
       {"right key", {{"apikey", kKey}, {"Authorization", "Bearer " + s.access_token}}, 200},
   };
   for (const auto& c : cases) {
@@ -379,7 +462,8 @@ TEST(Gateway, CorsForTheHostAndLoopbackPagesOnly) {
   struct Case {
     std::string origin;
     bool allowed;
-  } cases[] = {  // which origins count is the unit tests' table; here, that the server applies it
+  } cases[] = {
+      // which origins count is the unit tests' table; here, that the server applies it
       {"app://main", true},
       {"https://evil.example", false},
   };
@@ -387,20 +471,23 @@ TEST(Gateway, CorsForTheHostAndLoopbackPagesOnly) {
     SCOPED_TRACE(c.origin);
     auto pre = Api().options("/rest/v1/expenses", {{"Origin", c.origin},
                                                    {"Access-Control-Request-Method", "PATCH"},
-                                                   {"Access-Control-Request-Headers", "apikey,authorization,content-type,prefer"}});
+                                                   {"Access-Control-Request-Headers",
+                                                    "apikey,authorization,content-type,prefer"}});
     EXPECT_EQ(pre.status, 204);
     EXPECT_EQ(pre.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
     if (c.allowed) {
       std::string allowed_headers = pre.header("Access-Control-Allow-Headers");
-      for (std::string h : {"apikey", "authorization", "content-type", "prefer", "accept", "accept-profile",
-                            "content-profile", "x-client-info", "range", "x-supabase-api-version"})
+      for (std::string h :
+           {"apikey", "authorization", "content-type", "prefer", "accept", "accept-profile",
+            "content-profile", "x-client-info", "range", "x-supabase-api-version"})
         EXPECT_NE(allowed_headers.find(h), std::string::npos) << h;
       EXPECT_NE(pre.header("Access-Control-Allow-Methods").find("PATCH"), std::string::npos);
     }
     auto get = Api().get("/rest/v1/expenses", {{"Origin", c.origin}});
     EXPECT_EQ(get.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
     if (c.allowed) {
-      EXPECT_NE(get.header("Access-Control-Expose-Headers").find("content-range"), std::string::npos);
+      EXPECT_NE(get.header("Access-Control-Expose-Headers").find("content-range"),
+                std::string::npos);
     }
   }
 }
@@ -409,15 +496,23 @@ TEST(Control, DemoSeedIsRepeatableAndTheAccountSignsIn) {
   std::string out;
   ASSERT_EQ(backendctl("seed-demo", &out), 0) << out;
   ASSERT_EQ(backendctl("seed-demo", &out), 0) << out;
-  auto count = sql("SELECT count(*) FROM public.expenses e JOIN auth.users u ON u.id::text = e.user_id"
-                   " WHERE u.email = 'demo@example.com'");
+  auto count =
+      sql("SELECT count(*) FROM public.expenses e JOIN auth.users u ON u.id::text = e.user_id"
+          " WHERE u.email = 'demo@example.com'");
   EXPECT_GT(std::stoi(*count.rows[0][0]), 100);
-  auto sent = Api().post("/auth/v1/otp?redirect_to=" + kCallback, otp_body("demo@example.com", false).dump());
+  auto sent = Api().post("/auth/v1/otp?redirect_to=" + kCallback,
+                         otp_body("demo@example.com", false).dump());
   ASSERT_EQ(sent.status, 200) << sent.body;
   Session demo = sign_in("demo@example.com");
-  auto open_debts = Api(demo.access_token).get("/rest/v1/debts?select=id&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast");
+  auto open_debts =
+      Api(demo.access_token)
+          .get(
+              "/rest/v1/"
+              "debts?select=id&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast");
   EXPECT_EQ(open_debts.json.size(), 4u);
-  auto recurring = Api(demo.access_token).get("/rest/v1/recurring_expenses?select=id&order=is_active.desc,next_due_date.asc");
+  auto recurring =
+      Api(demo.access_token)
+          .get("/rest/v1/recurring_expenses?select=id&order=is_active.desc,next_due_date.asc");
   EXPECT_EQ(recurring.json.size(), 4u);
 }
 
@@ -428,14 +523,17 @@ TEST(Control, StartIsIdempotentAndBusyPortsAreReported) {
   EXPECT_EQ(Api().raw_get("/health", {}).status, 200);
   EXPECT_EQ(backendctl("psql -tAc 'SELECT count(*) FROM quibra_meta.migrations'", &out), 0) << out;
   auto migrations = std::filesystem::path(QUIBRA_BACKENDCTL).parent_path() / "migrations";
-  auto files = std::distance(std::filesystem::directory_iterator(migrations), std::filesystem::directory_iterator());
+  auto files = std::distance(std::filesystem::directory_iterator(migrations),
+                             std::filesystem::directory_iterator());
   EXPECT_EQ(out, std::to_string(files) + "\n");
 
   // Another data folder on this run's busy PostgreSQL port must not start anything.
   char tmpl[] = "/tmp/quibra-backend-busy-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string cmd = std::string("env QUIBRA_BACKEND_DATA=") + tmpl + " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort + 3) +
-                    " QUIBRA_PG_PORT=" + std::to_string(kPgPort) + " " + QUIBRA_BACKENDCTL + " start 2>&1";
+  std::string cmd = std::string("env QUIBRA_BACKEND_DATA=") + tmpl +
+                    " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort + 3) +
+                    " QUIBRA_PG_PORT=" + std::to_string(kPgPort) + " " + QUIBRA_BACKENDCTL +
+                    " start 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[4096];

@@ -1,13 +1,13 @@
 #include "harness.hpp"
 
-#include "http/http.hpp"
-
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+
+#include "http/http.hpp"
 
 namespace harness {
 namespace {
@@ -51,6 +51,8 @@ class Environment : public ::testing::Environment {
     char tmpl[] = "/tmp/quibra-backend-test-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     g_data_dir = tmpl;
+    // Short enough that the slow-client test sees the server hang up on its clients.
+    setenv("QUIBRA_HTTP_HEADER_DEADLINE_MS", "2000", 1);
     std::string out;
     if (backendctl("start", &out) != 0) {
       // Nothing can run without the backend; stop here with a failing status.
@@ -72,14 +74,16 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environ
 
 }  // namespace
 
-const std::string& data_dir() { return g_data_dir; }
+const std::string& data_dir() {
+  return g_data_dir;
+}
 
 int backendctl(const std::string& command, std::string* output, const std::string& extra_env) {
   std::string cmd = "env QUIBRA_BACKEND_DATA=" + shell_quote(g_data_dir) +
                     " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort) +
                     " QUIBRA_PG_PORT=" + std::to_string(kPgPort) +
-                    " QUIBRA_BACKEND_BIN=" + shell_quote(QUIBRA_BACKEND_BIN) + " " + extra_env + " " +
-                    shell_quote(QUIBRA_BACKENDCTL) + " " + command + " 2>&1";
+                    " QUIBRA_BACKEND_BIN=" + shell_quote(QUIBRA_BACKEND_BIN) + " " + extra_env +
+                    " " + shell_quote(QUIBRA_BACKENDCTL) + " " + command + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   std::string out;
@@ -96,7 +100,8 @@ std::string Reply::header(const std::string& name) const {
 }
 
 httplib::Headers Api::base(bool write) const {
-  httplib::Headers h = {{"apikey", kKey}, {"Authorization", "Bearer " + (bearer_.empty() ? kKey : bearer_)}};
+  httplib::Headers h = {{"apikey", kKey},
+                        {"Authorization", "Bearer " + (bearer_.empty() ? kKey : bearer_)}};
   if (write) {
     h.insert({"Content-Profile", "public"});
   } else {
@@ -113,6 +118,9 @@ Reply Api::post(const std::string& path, const std::string& body, httplib::Heade
 }
 Reply Api::patch(const std::string& path, const std::string& body, httplib::Headers extra) const {
   return to_reply(client(port_).Patch(path, merged(base(true), extra), body, "application/json"));
+}
+Reply Api::put(const std::string& path, const std::string& body, httplib::Headers extra) const {
+  return to_reply(client(port_).Put(path, merged(base(true), extra), body, "application/json"));
 }
 Reply Api::del(const std::string& path, httplib::Headers extra) const {
   return to_reply(client(port_).Delete(path, merged(base(true), extra)));
@@ -155,9 +163,12 @@ std::string query_param(const std::string& url, const std::string& name) {
 
 Session sign_in(const std::string& email, int port) {
   Api api("", port);
-  nlohmann::json otp = {{"email", email}, {"data", nlohmann::json::object()}, {"create_user", true},
+  nlohmann::json otp = {{"email", email},
+                        {"data", nlohmann::json::object()},
+                        {"create_user", true},
                         {"gotrue_meta_security", nlohmann::json::object()},
-                        {"code_challenge", kChallenge}, {"code_challenge_method", "s256"}};
+                        {"code_challenge", kChallenge},
+                        {"code_challenge_method", "s256"}};
   auto sent = api.post("/auth/v1/otp?redirect_to=quibra%3A%2F%2Fauth%2Fcallback", otp.dump());
   EXPECT_EQ(sent.status, 200) << sent.body;
   auto mails = mailbox_for(email, port);
@@ -169,16 +180,18 @@ Session sign_in(const std::string& email, int port) {
   EXPECT_EQ(clicked.status, 303);
   std::string code = query_param(clicked.header("Location"), "code");
   EXPECT_FALSE(code.empty()) << clicked.header("Location");
-  auto exchanged = api.post("/auth/v1/token?grant_type=pkce",
-                            nlohmann::json{{"auth_code", code}, {"code_verifier", kVerifier}}.dump());
+  auto exchanged =
+      api.post("/auth/v1/token?grant_type=pkce",
+               nlohmann::json{{"auth_code", code}, {"code_verifier", kVerifier}}.dump());
   EXPECT_EQ(exchanged.status, 200) << exchanged.body;
   if (exchanged.status != 200) return {};
-  return Session{exchanged.json["access_token"], exchanged.json["refresh_token"], exchanged.json["user"]["id"],
-                 exchanged.json};
+  return Session{exchanged.json["access_token"], exchanged.json["refresh_token"],
+                 exchanged.json["user"]["id"], exchanged.json};
 }
 
 quibra::db::Rows sql(const std::string& statement, const std::vector<quibra::db::Value>& params) {
-  std::string conninfo = "host=" + g_data_dir + "/run port=" + std::to_string(kPgPort) + " dbname=quibra user=postgres";
+  std::string conninfo = "host=" + g_data_dir + "/run port=" + std::to_string(kPgPort) +
+                         " dbname=quibra user=postgres";
   quibra::db::Connection conn(PQconnectdb(conninfo.c_str()));
   auto r = conn.exec(statement, params);
   EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);

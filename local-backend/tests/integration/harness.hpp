@@ -1,11 +1,11 @@
 #pragma once
 // Runs a private local backend (its own PostgreSQL cluster in a temporary folder,
 // its own ports) for the whole test binary, and talks to it over HTTP.
-#include <string>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
+
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "db/db.hpp"
 
@@ -23,7 +23,8 @@ constexpr const char* kChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"
 const std::string& data_dir();
 
 // Runs backendctl with this run's folder and ports; returns its exit status and output.
-int backendctl(const std::string& command, std::string* output = nullptr, const std::string& extra_env = "");
+int backendctl(const std::string& command, std::string* output = nullptr,
+               const std::string& extra_env = "");
 
 struct Reply {
   int status = 0;
@@ -36,10 +37,12 @@ struct Reply {
 // A client that sends what the Quibra client sends: apikey, bearer, profiles.
 class Api {
  public:
-  explicit Api(std::string bearer = "", int port = kHttpPort) : bearer_(std::move(bearer)), port_(port) {}
+  explicit Api(std::string bearer = "", int port = kHttpPort)
+      : bearer_(std::move(bearer)), port_(port) {}
   Reply get(const std::string& path, httplib::Headers extra = {}) const;
   Reply post(const std::string& path, const std::string& body, httplib::Headers extra = {}) const;
   Reply patch(const std::string& path, const std::string& body, httplib::Headers extra = {}) const;
+  Reply put(const std::string& path, const std::string& body, httplib::Headers extra = {}) const;
   Reply del(const std::string& path, httplib::Headers extra = {}) const;
   Reply form(const std::string& path, const std::string& body) const;
   Reply options(const std::string& path, const httplib::Headers& headers) const;
@@ -65,6 +68,7 @@ nlohmann::json mailbox_for(const std::string& email, int port = kHttpPort);
 std::string query_param(const std::string& url, const std::string& name);
 
 // Superuser SQL on the test cluster, to age tokens and inspect rows directly.
-quibra::db::Rows sql(const std::string& statement, const std::vector<quibra::db::Value>& params = {});
+quibra::db::Rows sql(const std::string& statement,
+                     const std::vector<quibra::db::Value>& params = {});
 
 }  // namespace harness
