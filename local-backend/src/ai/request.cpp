@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "http/http.hpp"
+
 namespace quibra::ai {
 namespace {
 
@@ -30,6 +32,9 @@ Result<json, std::string> array_part(const std::multimap<std::string, Part>& par
                                      const std::string& name, bool of_objects) {
   const Part* p = find(parts, name);
   if (!p) return json::array();
+  // Checked before parsing: copying a deeply nested value recurses once per level.
+  if (http::nested_deeper_than(p->content, http::kMaxJsonDepth))
+    return fail("The " + name + " field nests too deeply");
   json v = json::parse(p->content, nullptr, false);
   if (v.is_discarded()) return fail("The " + name + " field is not valid JSON");
   if (!v.is_array()) return fail("The " + name + " field must be a JSON array");

@@ -241,6 +241,10 @@ TEST_F(AiProcess, RefusedRequestsSayWhyAndTheServerKeepsServing) {
        user_->access_token, 400, "must be a JSON array"},
       {"bad JSON in a correction", form(wav, "audio/wav", {{"currentExpenses", "[1,"}}),
        user_->access_token, 400, "not valid JSON"},
+      {"a deeply nested JSON part",
+       form(wav, "audio/wav",
+            {{"dictionaryHints", std::string(100000, '[') + std::string(100000, ']')}}),
+       user_->access_token, 400, "nests too deeply"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
