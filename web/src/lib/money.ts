@@ -181,3 +181,9 @@ export function plainDecimal(value: number | string): string {
     maximumFractionDigits: 20,
   }).format(number);
 }
+
+/** Typed amount text a form may save: a finite number above zero. */
+export function isPositiveAmount(text: string): boolean {
+  const amount = Number(text);
+  return text.trim() !== "" && Number.isFinite(amount) && amount > 0;
+}
