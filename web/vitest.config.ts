@@ -9,7 +9,7 @@ export default defineConfig({
         // West of UTC, where reading a stored day as UTC midnight shows the day before.
         test: {
           name: "unit",
-          include: ["src/**/*.test.{ts,tsx}"],
+          include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.ts"],
           environment: "happy-dom",
           env: { TZ: "America/Los_Angeles" },
         },
@@ -19,11 +19,7 @@ export default defineConfig({
         // The date and money rules once more east of UTC, under Europe's summer-time changes.
         test: {
           name: "unit-east",
-          include: [
-            "src/lib/**/*.test.ts",
-            "src/views/debts/**/*.test.ts",
-            "src/views/recurring/**/*.test.ts",
-          ],
+          include: ["src/lib/**/*.test.ts", "src/views/debts/**/*.test.ts", "src/views/recurring/**/*.test.ts"],
           environment: "node",
           env: { TZ: "Europe/Paris" },
         },

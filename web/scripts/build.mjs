@@ -30,7 +30,9 @@ const VOID_TAGS = new Set(["area", "br", "col", "embed", "hr", "img", "input", "
 function weightsDrawn(html) {
   const drawn = new Set();
   const open = [{ tag: "", weight: "400" }];
-  for (const [token, closing, tag, attributes, text] of html.matchAll(/<!--[\s\S]*?-->|<(\/?)([a-zA-Z][\w-]*)([^>]*)>|([^<]+)/g)) {
+  for (const [token, closing, tag, attributes, text] of html.matchAll(
+    /<!--[\s\S]*?-->|<(\/?)([a-zA-Z][\w-]*)([^>]*)>|([^<]+)/g,
+  )) {
     const weight = open.at(-1).weight;
     if (token.startsWith("<!--")) continue;
     if (text !== undefined) {
@@ -40,7 +42,8 @@ function weightsDrawn(html) {
       if (at > 0) open.length = at;
     } else {
       const classes = /\bclass="([^"]*)"/.exec(attributes)?.[1].split(/\s+/) ?? [];
-      const own = classes.map((name) => WEIGHT_CLASSES[name]).find(Boolean) ?? (tag === "strong" || tag === "b" ? "700" : weight);
+      const own =
+        classes.map((name) => WEIGHT_CLASSES[name]).find(Boolean) ?? (tag === "strong" || tag === "b" ? "700" : weight);
       if (/\b(placeholder|value)="[^"]/.test(attributes)) drawn.add(own);
       if (!VOID_TAGS.has(tag) && !attributes.endsWith("/")) open.push({ tag, weight: own });
     }
@@ -64,7 +67,10 @@ function page(html, data, lang) {
     .replace('<html lang="en" dir="ltr">', `<html lang="${lang}" dir="${dir}">`)
     .replace("<!--page-head-->", fontPreloads(html, lang))
     .replace("<!--page-html-->", html)
-    .replace("<!--page-data-->", `<script id="${server.PAGE_DATA_ID}" type="application/json">${server.serializePageData(data)}</script>`);
+    .replace(
+      "<!--page-data-->",
+      `<script id="${server.PAGE_DATA_ID}" type="application/json">${server.serializePageData(data)}</script>`,
+    );
 }
 
 let count = 0;

@@ -1,9 +1,9 @@
 import { renderToString } from "react-dom/server";
 import { App } from "./app/App";
 import type { PageData } from "./app/pageData";
-import type { RouteDef } from "./routes";
+import type { RouteDef } from "./app/views";
 
-export { ROUTES, OPEN_APP_ROUTE, NOT_FOUND_ROUTE } from "./routes";
+export { ROUTES, OPEN_APP_ROUTE, NOT_FOUND_ROUTE } from "./app/views";
 export { PAGE_DATA_ID, serializePageData } from "./app/pageData";
 export { LOCALES, direction } from "./i18n/locales";
 

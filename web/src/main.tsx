@@ -4,11 +4,12 @@ import { App } from "./app/App";
 import { PAGE_DATA_ID, type PageData } from "./app/pageData";
 import { direction, localeOf, stripLocale } from "./i18n/locales";
 import type { Messages } from "./i18n/translator";
-import { matchRoute, NOT_FOUND_ROUTE, OPEN_APP_ROUTE, type RouteDef } from "./routes";
+import { NOT_FOUND_ROUTE, OPEN_APP_ROUTE, viewOf, type RouteDef } from "./app/views";
 
 function routeFor(pathname: string, locale: PageData["locale"]): RouteDef {
   if (!locale) return pathname.startsWith(OPEN_APP_ROUTE.path) ? OPEN_APP_ROUTE : NOT_FOUND_ROUTE;
-  return matchRoute(stripLocale(pathname, locale)) ?? NOT_FOUND_ROUTE;
+  const load = viewOf(stripLocale(pathname, locale));
+  return load ? { path: pathname, load } : NOT_FOUND_ROUTE;
 }
 
 async function devPageData(pathname: string): Promise<PageData> {

@@ -1,8 +1,9 @@
 import type { ComponentType } from "react";
 import { I18nProvider } from "../i18n/I18nProvider";
 import type { PageData } from "./pageData";
-import { RouterProvider, type ViewState } from "./router";
+import { RouterProvider, type ViewState } from "../router/router";
 import { LocaleLayout } from "./LocaleLayout";
+import { viewOf } from "./views";
 
 interface AppProps {
   data: PageData;
@@ -16,7 +17,7 @@ export function App({ data, initial }: AppProps) {
   }
   return (
     <I18nProvider locale={data.locale} messages={data.messages}>
-      <RouterProvider initial={initial}>
+      <RouterProvider initial={initial} loadView={viewOf}>
         {(view) => (
           <LocaleLayout>
             <view.View />

@@ -2,7 +2,8 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "../i18n/I18nProvider";
 import { LocaleLayout } from "./LocaleLayout";
-import { RouterProvider } from "./router";
+import { RouterProvider } from "../router/router";
+import { viewOf } from "./views";
 
 // The host's bridge as the page sees it: commands answered from a script, events pushed by the test.
 function standInHost(startup: string[] | null | Error) {
@@ -27,14 +28,17 @@ function standInHost(startup: string[] | null | Error) {
   };
   return {
     commands,
-    emit: (urls: string[]) => act(() => void [...callbacks.values()].forEach((fn) => fn({ event: "deep-link://new-url", id: 1, payload: urls }))),
+    emit: (urls: string[]) =>
+      act(
+        () => void [...callbacks.values()].forEach((fn) => fn({ event: "deep-link://new-url", id: 1, payload: urls })),
+      ),
   };
 }
 
 function mount() {
   return render(
     <I18nProvider locale="en" messages={{}}>
-      <RouterProvider initial={{ path: "/sign-in", search: "", View: () => null }}>
+      <RouterProvider initial={{ path: "/sign-in", search: "", View: () => null }} loadView={viewOf}>
         {(view) => (
           <LocaleLayout>
             <view.View />

@@ -1,7 +1,7 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent, useRef } from "react";
 import { invoke, isDesktopHost, listen, type HostEvent } from "../lib/bridge";
 import { readAuthCallback, type CallbackAction } from "./authCallback";
-import { useRouter } from "./router";
+import { useRouter } from "../router/router";
 
 async function complete(action: CallbackAction): Promise<string | null> {
   if (action.kind === "error") return action.message;
@@ -20,8 +20,7 @@ async function complete(action: CallbackAction): Promise<string | null> {
 /** Turns sign-in callbacks that the host receives into a session, then shows Home or sign-in. */
 export function DesktopAuthListener() {
   const { navigate } = useRouter();
-  const navigateRef = useRef(navigate);
-  navigateRef.current = navigate;
+  const goTo = useEffectEvent((path: string) => navigate(path));
   const handled = useRef(new Set<string>());
 
   useEffect(() => {
@@ -36,10 +35,10 @@ export function DesktopAuthListener() {
       if (!action) return;
       const failure = await complete(action);
       if (failure === null) {
-        navigateRef.current("/account");
+        goTo("/account");
       } else {
         console.error("[desktop-auth] callback failed:", failure);
-        navigateRef.current("/sign-in?error=auth_failed");
+        goTo("/sign-in?error=auth_failed");
       }
     };
 

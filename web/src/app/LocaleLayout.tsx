@@ -3,7 +3,7 @@ import { AccountFrame } from "../shell/AccountFrame";
 import { isAccountPath } from "../shell/navigation";
 import { followTheme } from "../shell/theme";
 import { DesktopAuthListener } from "./DesktopAuthListener";
-import { useRouter } from "./router";
+import { useRouter } from "../router/router";
 
 /** The frame shared by every page of one locale; app-wide listeners mount here once. */
 export function LocaleLayout({ children }: { children: ReactNode }) {

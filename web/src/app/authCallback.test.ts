@@ -9,7 +9,10 @@ describe("sign-in callback addresses", () => {
     ["quibra://auth/callback?code=query#code=frag", { kind: "code", code: "query" }],
     ["quibra://auth/callback?code=#code=frag", { kind: "code", code: "frag" }],
     ["quibra://auth/callback?error=access_denied&error_description=", { kind: "error", message: "access_denied" }],
-    ["quibra://auth/callback?error=server_error&error_description=Link+expired", { kind: "error", message: "Link expired" }],
+    [
+      "quibra://auth/callback?error=server_error&error_description=Link+expired",
+      { kind: "error", message: "Link expired" },
+    ],
     ["quibra://auth/callback?code=abc&error=access_denied", { kind: "error", message: "access_denied" }],
     ["quibra://auth/callback?token_hash=h1", { kind: "tokenHash", tokenHash: "h1", type: "magiclink" }],
     ["quibra://auth/callback?token_hash=h1&type=email", { kind: "tokenHash", tokenHash: "h1", type: "email" }],

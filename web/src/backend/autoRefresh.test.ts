@@ -11,11 +11,23 @@ let refreshes = 0;
 
 beforeAll(async () => {
   server = createServer((req, res) => {
-    const headers = { "access-control-allow-origin": "*", "access-control-allow-headers": "*", "content-type": "application/json" };
+    const headers = {
+      "access-control-allow-origin": "*",
+      "access-control-allow-headers": "*",
+      "content-type": "application/json",
+    };
     if (req.method === "OPTIONS") return void res.writeHead(204, headers).end();
     refreshes++;
     res.writeHead(200, headers);
-    res.end(JSON.stringify({ access_token: `a${refreshes}`, refresh_token: `r${refreshes}`, token_type: "bearer", expires_in: 3600, user: { id: "u" } }));
+    res.end(
+      JSON.stringify({
+        access_token: `a${refreshes}`,
+        refresh_token: `r${refreshes}`,
+        token_type: "bearer",
+        expires_in: 3600,
+        user: { id: "u" },
+      }),
+    );
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
@@ -36,10 +48,23 @@ it("the 30-second tick refreshes when under two minutes remain, and only while t
   vi.setSystemTime(1_700_000_000_000);
   refreshes = 0;
   const map = new Map<string, string>();
-  const storage: KeyValueStore = { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
+  const storage: KeyValueStore = {
+    getItem: (k) => map.get(k) ?? null,
+    setItem: (k, v) => void map.set(k, v),
+    removeItem: (k) => void map.delete(k),
+  };
   const expiresAt = Math.floor(Date.now() / 1000) + 240;
-  map.set("sb-127-auth-token", JSON.stringify({ access_token: "a0", refresh_token: "r0", expires_at: expiresAt, user: { id: "u" } }));
-  const auth = createAuth({ baseUrl: base, publishableKey: "k", storage, isDesktop: true, openAuthorizePage: () => {} });
+  map.set(
+    "sb-127-auth-token",
+    JSON.stringify({ access_token: "a0", refresh_token: "r0", expires_at: expiresAt, user: { id: "u" } }),
+  );
+  const auth = createAuth({
+    baseUrl: base,
+    publishableKey: "k",
+    storage,
+    isDesktop: true,
+    openAuthorizePage: () => {},
+  });
   const stop = auth.startAutoRefresh();
   const tick = async () => {
     vi.advanceTimersByTime(30_000);

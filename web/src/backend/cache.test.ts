@@ -21,7 +21,10 @@ function scripted<T>(key: QueryKey, staleTime: number, answers: QueryResult<T>[]
 function switchableNetwork() {
   let isOnline = true;
   const callbacks = new Set<() => void>();
-  const network: NetworkStatus = { isOnline: () => isOnline, onOnline: (cb) => (callbacks.add(cb), () => callbacks.delete(cb)) };
+  const network: NetworkStatus = {
+    isOnline: () => isOnline,
+    onOnline: (cb) => (callbacks.add(cb), () => callbacks.delete(cb)),
+  };
   return {
     network,
     set(value: boolean) {
@@ -47,7 +50,10 @@ describe("query cache", () => {
 
   it("a fresh entry is shown without a request; a stale one shows its data and reads again in the background", async () => {
     const cache = createQueryCache();
-    const read = scripted(["settings"], 300_000, [{ data: "v1", error: null }, { data: "v2", error: null }]);
+    const read = scripted(["settings"], 300_000, [
+      { data: "v1", error: null },
+      { data: "v2", error: null },
+    ]);
     cache.watch(read.def, () => {})();
     await vi.advanceTimersByTimeAsync(299_000);
     cache.watch(read.def, () => {})();
@@ -62,8 +68,23 @@ describe("query cache", () => {
   });
 
   it.each([
-    ["a read that fails once succeeds on its retry", [{ data: null, error: FAIL }, { data: "ok", error: null }], "success"],
-    ["a read that fails twice holds the failure", [{ data: null, error: FAIL }, { data: null, error: FAIL }, { data: "late", error: null }], "error"],
+    [
+      "a read that fails once succeeds on its retry",
+      [
+        { data: null, error: FAIL },
+        { data: "ok", error: null },
+      ],
+      "success",
+    ],
+    [
+      "a read that fails twice holds the failure",
+      [
+        { data: null, error: FAIL },
+        { data: null, error: FAIL },
+        { data: "late", error: null },
+      ],
+      "error",
+    ],
   ] as const)("%s, retried once after 1000 ms", async (_name, answers, status) => {
     const cache = createQueryCache();
     const read = scripted<string>(["debts"], 120_000, [...answers]);
@@ -104,7 +125,15 @@ describe("query cache", () => {
 
   it("an invalidation during a read reads again once that read ends", async () => {
     const cache = createQueryCache();
-    const read = scripted(["expenses"], 120_000, [{ data: "before", error: null }, { data: "after", error: null }], 100);
+    const read = scripted(
+      ["expenses"],
+      120_000,
+      [
+        { data: "before", error: null },
+        { data: "after", error: null },
+      ],
+      100,
+    );
     cache.watch(read.def, () => {});
     await vi.advanceTimersByTimeAsync(50);
     cache.invalidate(["expenses"]);

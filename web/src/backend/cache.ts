@@ -55,7 +55,13 @@ export interface QueryCache {
   clear(): void;
 }
 
-export const PENDING: EntryState<never> = Object.freeze({ data: null, error: null, status: "pending", isFetching: false, updatedAt: 0 });
+export const PENDING: EntryState<never> = Object.freeze({
+  data: null,
+  error: null,
+  status: "pending",
+  isFetching: false,
+  updatedAt: 0,
+});
 export const KEEP_MS = 900_000;
 export const READ_RETRY_DELAY_MS = 1000;
 
@@ -121,7 +127,16 @@ export function createQueryCache(options: CacheOptions = {}): QueryCache {
     const hash = keyHash(def.key);
     let entry = entries.get(hash);
     if (!entry) {
-      entry = { key: def.key, state: PENDING, def, viewers: new Set(), inFlight: null, isInvalidated: false, isReadAgain: false, dropTimer: undefined };
+      entry = {
+        key: def.key,
+        state: PENDING,
+        def,
+        viewers: new Set(),
+        inFlight: null,
+        isInvalidated: false,
+        isReadAgain: false,
+        dropTimer: undefined,
+      };
       entries.set(hash, entry);
     }
     entry.def = def;

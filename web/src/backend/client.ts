@@ -1,13 +1,15 @@
 // The one backend client of the page, its settings and the helpers views share.
 import { BUILD_SETTINGS } from "../config";
 import { invoke, isDesktopHost } from "../lib/bridge";
-import { failure, send, type BackendResult, type ErrorRecord } from "./result";
+import { errorRecord, failure, send, type BackendResult, type ErrorRecord } from "./result";
 import { createAuth, type Auth, type SessionResult } from "./session";
 import { cookieStorage, webStorage, type KeyValueStore } from "./storage";
 import { tableAccess, type TableAccess } from "./table";
 import type { TableName, Tables } from "./rows";
 
 export { isDesktopHost };
+
+const NOT_AUTHENTICATED = errorRecord("Not authenticated");
 
 export interface BackendClient {
   from<K extends TableName>(table: K): TableAccess<Tables[K]>;
@@ -33,7 +35,7 @@ export function createBackendClient(settings: ClientSettings): BackendClient {
     auth,
     async invokeFunction(name, form) {
       const { session, error } = await auth.getSession();
-      if (!session) return failure(error ?? { code: "", message: "Not authenticated", details: null, hint: null }, 0);
+      if (!session) return failure(error ?? NOT_AUTHENTICATED, 0);
       return send({
         method: "POST",
         url: `${settings.baseUrl}/functions/v1/${name}`,
@@ -109,5 +111,5 @@ export function getUser() {
 export async function requireUserId(): Promise<{ userId: string; error: null } | { userId: null; error: ErrorRecord }> {
   const { user } = await getUser();
   if (user) return { userId: user.id, error: null };
-  return { userId: null, error: { code: "", message: "Not authenticated", details: null, hint: null } };
+  return { userId: null, error: NOT_AUTHENTICATED };
 }

@@ -49,7 +49,8 @@ export function withLock<T>(name: string, work: () => Promise<T>, waitMs = LOCK_
     })
     .catch((error: unknown) => {
       clearTimeout(timer);
-      if (error instanceof DOMException && error.name === "AbortError" && abort.signal.aborted) throw new LockTimeoutError(name);
+      if (error instanceof DOMException && error.name === "AbortError" && abort.signal.aborted)
+        throw new LockTimeoutError(name);
       throw error;
     }) as Promise<T>;
 }

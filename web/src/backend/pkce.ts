@@ -3,7 +3,9 @@ import { bytesToBase64Url } from "./base64url";
 // Proof key for the authorization-code flow.
 
 /** 56 random 32-bit numbers, each as the last two digits of its lower-case hex form: 112 characters. */
-export function createCodeVerifier(random: (array: Uint32Array) => Uint32Array = (a) => crypto.getRandomValues(a)): string {
+export function createCodeVerifier(
+  random: (array: Uint32Array) => Uint32Array = (a) => crypto.getRandomValues(a),
+): string {
   const numbers = random(new Uint32Array(56));
   return Array.from(numbers, (n) => `0${n.toString(16)}`.slice(-2)).join("");
 }

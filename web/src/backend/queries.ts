@@ -3,7 +3,17 @@
 import type { QueryDef, QueryKey, QueryResult } from "./cache";
 import { createClient, type BackendClient } from "./client";
 import type { BackendResult } from "./result";
-import type { Category, Currency, Debt, ExchangeRate, Expense, RecurringExpense, SpokenLanguageVariant, UserSettings, Wallet } from "./rows";
+import type {
+  Category,
+  Currency,
+  Debt,
+  ExchangeRate,
+  Expense,
+  RecurringExpense,
+  SpokenLanguageVariant,
+  UserSettings,
+  Wallet,
+} from "./rows";
 
 const MINUTE = 60_000;
 
@@ -28,7 +38,10 @@ async function gather<T extends readonly PromiseLike<QueryResult<unknown>>[]>(
 }
 
 export type EnabledCurrencies = Pick<UserSettings, "enabled_currencies">;
-export type DashboardExpense = Pick<Expense, "id" | "amount" | "currency" | "item" | "category_id" | "wallet_id" | "merchant" | "note" | "date" | "amount_usd">;
+export type DashboardExpense = Pick<
+  Expense,
+  "id" | "amount" | "currency" | "item" | "category_id" | "wallet_id" | "merchant" | "note" | "date" | "amount_usd"
+>;
 export type DashboardCategory = Pick<Category, "id" | "name" | "color_hex" | "icon" | "is_enabled">;
 export type DashboardWallet = Pick<Wallet, "id" | "name" | "color_hex" | "icon" | "monthly_goal" | "is_enabled">;
 export type NamedRow = { id: string; name: string };
@@ -43,29 +56,41 @@ export function queriesFor(db: () => BackendClient) {
     enabledCategories: entry<Category[]>(["categories", "enabled"], 5, () =>
       db().from("categories").select("*").eq("is_enabled", true).order("sort_order"),
     ),
-    allCategories: entry<Category[]>(["categories", "all"], 5, () => db().from("categories").select("*").order("sort_order")),
+    allCategories: entry<Category[]>(["categories", "all"], 5, () =>
+      db().from("categories").select("*").order("sort_order"),
+    ),
     enabledWallets: entry<Wallet[]>(["wallets", "enabled"], 5, () =>
       db().from("wallets").select("*").eq("is_enabled", true).order("sort_order"),
     ),
     allWallets: entry<Wallet[]>(["wallets", "all"], 5, () => db().from("wallets").select("*").order("sort_order")),
-    settings: entry<UserSettings>(["settings"], 5, async () => noRowIsNone(await db().from("settings").select("*").single())),
+    settings: entry<UserSettings>(["settings"], 5, async () =>
+      noRowIsNone(await db().from("settings").select("*").single()),
+    ),
     exchangeRates: entry<ExchangeRate[]>(["exchange_rates"], 30, () => db().from("exchange_rates").select("*")),
     currencies: entry<Currency[]>(["currencies"], 30, () => db().from("currencies").select("*").order("code")),
     dashboardData: entry(["dashboard-data"], 2, () =>
       gather([
         db()
           .from("expenses")
-          .select<DashboardExpense>("id, amount, currency, item, category_id, wallet_id, merchant, note, date, amount_usd")
+          .select<DashboardExpense>(
+            "id, amount, currency, item, category_id, wallet_id, merchant, note, date, amount_usd",
+          )
           .is("deleted_at", null)
           .order("date", { ascending: false }),
-        db().from("categories").select<DashboardCategory>("id, name, color_hex, icon, is_enabled").eq("is_enabled", true).order("sort_order"),
+        db()
+          .from("categories")
+          .select<DashboardCategory>("id, name, color_hex, icon, is_enabled")
+          .eq("is_enabled", true)
+          .order("sort_order"),
         db()
           .from("wallets")
           .select<DashboardWallet>("id, name, color_hex, icon, monthly_goal, is_enabled")
           .eq("is_enabled", true)
           .order("sort_order"),
         enabledCurrencies(),
-        db().from("exchange_rates").select<Pick<ExchangeRate, "currency_code" | "rate_to_usd">>("currency_code, rate_to_usd"),
+        db()
+          .from("exchange_rates")
+          .select<Pick<ExchangeRate, "currency_code" | "rate_to_usd">>("currency_code, rate_to_usd"),
       ] as const),
     ),
     debts: entry<Debt[]>(["debts"], 2, () =>
@@ -90,11 +115,21 @@ export function queriesFor(db: () => BackendClient) {
     ),
     webhookUrl: (userId: string) =>
       entry<Pick<UserSettings, "webhook_url">>(["webhook-url", userId], 2, async () =>
-        noRowIsNone(await db().from("settings").select<Pick<UserSettings, "webhook_url">>("webhook_url").eq("user_id", userId).single()),
+        noRowIsNone(
+          await db()
+            .from("settings")
+            .select<Pick<UserSettings, "webhook_url">>("webhook_url")
+            .eq("user_id", userId)
+            .single(),
+        ),
       ),
     isAdmin: (userId: string) =>
       entry<{ is_super_admin: boolean } | null>(["auth", "is-admin", userId], 5, () =>
-        db().from("user_profiles").select<{ is_super_admin: boolean }>("is_super_admin").eq("user_id", userId).maybeSingle(),
+        db()
+          .from("user_profiles")
+          .select<{ is_super_admin: boolean }>("is_super_admin")
+          .eq("user_id", userId)
+          .maybeSingle(),
       ),
   };
 }

@@ -13,8 +13,16 @@ const ANSWERS: Record<string, [number, string, string]> = {
     "application/json",
     '{"code":"PGRST116","message":"JSON object requested, multiple (or no) rows returned","details":"The result contains 0 rows","hint":null}',
   ],
-  "/auth-error": [403, "application/json", '{"code":403,"error_code":"session_not_found","msg":"Session from session_id claim in JWT does not exist"}'],
-  "/grant-error": [400, "application/json", '{"error":"invalid_grant","error_description":"Invalid Refresh Token: Refresh Token Not Found"}'],
+  "/auth-error": [
+    403,
+    "application/json",
+    '{"code":403,"error_code":"session_not_found","msg":"Session from session_id claim in JWT does not exist"}',
+  ],
+  "/grant-error": [
+    400,
+    "application/json",
+    '{"error":"invalid_grant","error_description":"Invalid Refresh Token: Refresh Token Not Found"}',
+  ],
   "/not-json": [502, "text/html", "<html>Bad gateway</html>"],
 };
 
@@ -56,7 +64,12 @@ describe("request results", () => {
       {
         data: null,
         status: 403,
-        error: { code: "session_not_found", message: "Session from session_id claim in JWT does not exist", details: null, hint: null },
+        error: {
+          code: "session_not_found",
+          message: "Session from session_id claim in JWT does not exist",
+          details: null,
+          hint: null,
+        },
       },
     ],
     [
@@ -64,10 +77,18 @@ describe("request results", () => {
       {
         data: null,
         status: 400,
-        error: { code: "invalid_grant", message: "Invalid Refresh Token: Refresh Token Not Found", details: null, hint: null },
+        error: {
+          code: "invalid_grant",
+          message: "Invalid Refresh Token: Refresh Token Not Found",
+          details: null,
+          hint: null,
+        },
       },
     ],
-    ["/not-json", { data: null, status: 502, error: { code: "", message: "<html>Bad gateway</html>", details: null, hint: null } }],
+    [
+      "/not-json",
+      { data: null, status: 502, error: { code: "", message: "<html>Bad gateway</html>", details: null, hint: null } },
+    ],
   ])("%s", async (path, expected) => {
     expect(await get(path)).toEqual(expected);
   });
@@ -78,6 +99,10 @@ describe("request results", () => {
     const port = (closed.address() as AddressInfo).port;
     await new Promise<void>((resolve) => closed.close(() => resolve()));
     const result = await send({ method: "GET", url: `http://127.0.0.1:${port}/rows`, headers: {} });
-    expect(result).toEqual({ data: null, status: 0, error: { code: "", message: "TypeError: fetch failed", details: null, hint: null } });
+    expect(result).toEqual({
+      data: null,
+      status: 0,
+      error: { code: "", message: "TypeError: fetch failed", details: null, hint: null },
+    });
   });
 });

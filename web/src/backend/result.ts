@@ -8,6 +8,15 @@ export interface ErrorRecord {
   hint: string | null;
 }
 
+/** The one way to make an error record: a message, and the backend's code when it gave one. */
+export function errorRecord(
+  message: string,
+  code = "",
+  more: { details?: string | null; hint?: string | null } = {},
+): ErrorRecord {
+  return { code, message, details: more.details ?? null, hint: more.hint ?? null };
+}
+
 export interface BackendResult<T> {
   data: T | null;
   error: ErrorRecord | null;
@@ -42,25 +51,24 @@ export function errorFromBody(text: string): ErrorRecord {
   try {
     body = JSON.parse(text);
   } catch {
-    return { code: "", message: text, details: null, hint: null };
+    return errorRecord(text);
   }
   if (!body || typeof body !== "object" || Array.isArray(body)) {
-    return { code: "", message: text, details: null, hint: null };
+    return errorRecord(text);
   }
   const b = body as Record<string, unknown>;
-  return {
-    code: firstText(b.error_code, b.code, b.error) ?? (typeof b.code === "number" ? String(b.code) : ""),
-    message: firstText(b.message, b.msg, b.error_description, b.error) ?? text,
-    details: textOrNull(b.details),
-    hint: textOrNull(b.hint),
-  };
+  return errorRecord(
+    firstText(b.message, b.msg, b.error_description, b.error) ?? text,
+    firstText(b.error_code, b.code, b.error) ?? (typeof b.code === "number" ? String(b.code) : ""),
+    { details: textOrNull(b.details), hint: textOrNull(b.hint) },
+  );
 }
 
 /** The error record of a request that got no response, named by the failure's kind. */
 export function errorFromFailure(failure: unknown): ErrorRecord {
   const kind = failure instanceof Error ? failure.name : "Error";
   const description = failure instanceof Error ? failure.message : String(failure);
-  return { code: "", message: `${kind}: ${description}`, details: null, hint: null };
+  return errorRecord(`${kind}: ${description}`);
 }
 
 export function failure<T>(error: ErrorRecord, status: number): BackendResult<T> {
@@ -82,6 +90,6 @@ export async function send<T>(request: HttpRequest): Promise<BackendResult<T>> {
   try {
     return { data: JSON.parse(text) as T, error: null, status: response.status };
   } catch {
-    return failure({ code: "", message: text, details: null, hint: null }, response.status);
+    return failure(errorRecord(text), response.status);
   }
 }

@@ -2,7 +2,14 @@
 import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { authorizeUrl, createAuth, isRefreshDueAtTick, nextRefreshDelay, type Session, type SessionEvent } from "./session";
+import {
+  authorizeUrl,
+  createAuth,
+  isRefreshDueAtTick,
+  nextRefreshDelay,
+  type Session,
+  type SessionEvent,
+} from "./session";
 import type { KeyValueStore } from "./storage";
 
 describe("authorize address", () => {
@@ -13,15 +20,25 @@ describe("authorize address", () => {
       true,
       "provider=google&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=CH&code_challenge_method=s256&access_type=offline&prompt=consent&skip_http_redirect=true",
     ],
-    ["apple", true, "provider=apple&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=CH&code_challenge_method=s256&skip_http_redirect=true"],
+    [
+      "apple",
+      true,
+      "provider=apple&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=CH&code_challenge_method=s256&skip_http_redirect=true",
+    ],
     [
       "google",
       false,
       "provider=google&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=CH&code_challenge_method=s256&access_type=offline&prompt=consent",
     ],
-    ["apple", false, "provider=apple&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=CH&code_challenge_method=s256"],
+    [
+      "apple",
+      false,
+      "provider=apple&redirect_to=quibra%3A%2F%2Fauth%2Fcallback&code_challenge=CH&code_challenge_method=s256",
+    ],
   ] as const)("%s, inside the host: %s", (provider, isDesktop, query) => {
-    expect(authorizeUrl(BASE, provider, "quibra://auth/callback", "CH", isDesktop)).toBe(`${BASE}/auth/v1/authorize?${query}`);
+    expect(authorizeUrl(BASE, provider, "quibra://auth/callback", "CH", isDesktop)).toBe(
+      `${BASE}/auth/v1/authorize?${query}`,
+    );
   });
 });
 
@@ -75,7 +92,12 @@ beforeAll(async () => {
     let text = "";
     req.on("data", (chunk: Buffer) => (text += chunk.toString()));
     req.on("end", () => {
-      const request = { method: req.method ?? "", url: req.url ?? "", headers: req.headers, body: text ? JSON.parse(text) : null };
+      const request = {
+        method: req.method ?? "",
+        url: req.url ?? "",
+        headers: req.headers,
+        body: text ? JSON.parse(text) : null,
+      };
       seen.push(request);
       const [status, body] = answer(request);
       res.writeHead(status, { "content-type": "application/json" });
@@ -89,13 +111,24 @@ afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
 
 function memoryStore(): KeyValueStore & { map: Map<string, string> } {
   const map = new Map<string, string>();
-  return { map, getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
+  return {
+    map,
+    getItem: (k) => map.get(k) ?? null,
+    setItem: (k, v) => void map.set(k, v),
+    removeItem: (k) => void map.delete(k),
+  };
 }
 
 const KEY = "sb-127-auth-token";
 const NOW = 1_700_000_000_000;
 const user = { id: "u1", email: "a@example.com" };
-const issued = (token: string) => ({ access_token: token, refresh_token: `r-${token}`, token_type: "bearer", expires_in: 3600, user });
+const issued = (token: string) => ({
+  access_token: token,
+  refresh_token: `r-${token}`,
+  token_type: "bearer",
+  expires_in: 3600,
+  user,
+});
 
 function setup(stored?: Partial<Session>) {
   const storage = memoryStore();
@@ -128,9 +161,30 @@ beforeEach(() => {
 
 describe("refreshing the session", () => {
   it.each([
-    ["503 forever keeps the session after 8 tries", () => [503, { message: "down" }] as Answer, 8, [200, 400, 800, 1600, 3200, 6400, 12800], true, []],
-    ["502, 504, then success stores the new session", (n: number) => (n < 2 ? [n ? 504 : 502, {}] : [200, issued("new")]) as Answer, 3, [200, 400], true, ["TOKEN_REFRESHED"]],
-    ["400 is final and ends the session", () => [400, { error: "invalid_grant", error_description: "revoked" }] as Answer, 1, [], false, ["SIGNED_OUT"]],
+    [
+      "503 forever keeps the session after 8 tries",
+      () => [503, { message: "down" }] as Answer,
+      8,
+      [200, 400, 800, 1600, 3200, 6400, 12800],
+      true,
+      [],
+    ],
+    [
+      "502, 504, then success stores the new session",
+      (n: number) => (n < 2 ? [n ? 504 : 502, {}] : [200, issued("new")]) as Answer,
+      3,
+      [200, 400],
+      true,
+      ["TOKEN_REFRESHED"],
+    ],
+    [
+      "400 is final and ends the session",
+      () => [400, { error: "invalid_grant", error_description: "revoked" }] as Answer,
+      1,
+      [],
+      false,
+      ["SIGNED_OUT"],
+    ],
     ["401 is final too", () => [401, { message: "no" }] as Answer, 1, [], false, ["SIGNED_OUT"]],
   ])("%s", async (_name, reply, attempts, delays, isKept, events) => {
     let count = 0;
@@ -138,7 +192,11 @@ describe("refreshing the session", () => {
     const s = setup(expiring);
     const { session, error } = await s.auth.getSession();
     expect(seen).toHaveLength(attempts);
-    expect(seen[0]).toMatchObject({ method: "POST", url: "/auth/v1/token?grant_type=refresh_token", body: { refresh_token: "r-old" } });
+    expect(seen[0]).toMatchObject({
+      method: "POST",
+      url: "/auth/v1/token?grant_type=refresh_token",
+      body: { refresh_token: "r-old" },
+    });
     expect(s.sleeps).toEqual(delays);
     expect(s.events).toEqual(events);
     expect(s.storage.map.has(KEY)).toBe(isKept);
@@ -157,9 +215,19 @@ describe("refreshing the session", () => {
   it("concurrent callers share one refresh", async () => {
     answer = (request) => [200, request.url === "/auth/v1/user" ? user : issued("new")];
     const s = setup(expiring);
-    const results = await Promise.all([s.auth.getSession(), s.auth.getSession(), s.auth.getUser(), s.auth.getSession()]);
+    const results = await Promise.all([
+      s.auth.getSession(),
+      s.auth.getSession(),
+      s.auth.getUser(),
+      s.auth.getSession(),
+    ]);
     expect(seen.filter((r) => r.url.startsWith("/auth/v1/token")).length).toBe(1);
-    expect(results.map((r) => ("session" in r ? r.session?.access_token : r.user?.id))).toEqual(["new", "new", "u1", "new"]);
+    expect(results.map((r) => ("session" in r ? r.session?.access_token : r.user?.id))).toEqual([
+      "new",
+      "new",
+      "u1",
+      "new",
+    ]);
   });
 
   it("a session with time left makes no request; a broken record is removed", async () => {
@@ -188,7 +256,11 @@ describe("signing out", () => {
       expect.objectContaining({
         method: "POST",
         url: "/auth/v1/logout?scope=global",
-        headers: expect.objectContaining({ authorization: "Bearer fresh", apikey: "sb_publishable_test", "x-supabase-api-version": "2024-01-01" }),
+        headers: expect.objectContaining({
+          authorization: "Bearer fresh",
+          apikey: "sb_publishable_test",
+          "x-supabase-api-version": "2024-01-01",
+        }),
       }),
     ]);
     expect(error === null).toBe(isSuccess);
@@ -207,7 +279,11 @@ describe("sign-in requests", () => {
     expect(seen[0]).toMatchObject({
       method: "POST",
       url: "/auth/v1/otp?redirect_to=quibra%3A%2F%2Fauth%2Fcallback",
-      headers: { authorization: "Bearer sb_publishable_test", apikey: "sb_publishable_test", "x-supabase-api-version": "2024-01-01" },
+      headers: {
+        authorization: "Bearer sb_publishable_test",
+        apikey: "sb_publishable_test",
+        "x-supabase-api-version": "2024-01-01",
+      },
       body: {
         email: "a@example.com",
         data: {},
@@ -218,7 +294,9 @@ describe("sign-in requests", () => {
       },
     });
     answer = () => [429, { message: "rate limited" }];
-    expect((await s.auth.signInWithMagicLink("a@example.com", "quibra://auth/callback")).error?.message).toBe("rate limited");
+    expect((await s.auth.signInWithMagicLink("a@example.com", "quibra://auth/callback")).error?.message).toBe(
+      "rate limited",
+    );
     expect(s.storage.map.has(`${KEY}-code-verifier`)).toBe(false);
   });
 
@@ -230,7 +308,10 @@ describe("sign-in requests", () => {
     const s = setup();
     s.storage.setItem(`${KEY}-code-verifier`, JSON.stringify("v".repeat(112)));
     const { session } = await s.auth.exchangeCodeForSession("the-code");
-    expect(seen[0]).toMatchObject({ url: "/auth/v1/token?grant_type=pkce", body: { auth_code: "the-code", code_verifier: "v".repeat(112) } });
+    expect(seen[0]).toMatchObject({
+      url: "/auth/v1/token?grant_type=pkce",
+      body: { auth_code: "the-code", code_verifier: "v".repeat(112) },
+    });
     expect(session?.access_token ?? null).toBe(token);
     expect(s.storage.map.has(`${KEY}-code-verifier`)).toBe(false);
     expect(s.events).toEqual(token ? ["SIGNED_IN"] : []);
@@ -239,7 +320,11 @@ describe("sign-in requests", () => {
   it("a code exchange without a stored verifier fails without asking the service", async () => {
     const s = setup();
     const { session, error } = await s.auth.exchangeCodeForSession("the-code");
-    expect({ session, isError: error !== null, requests: seen.length }).toEqual({ session: null, isError: true, requests: 0 });
+    expect({ session, isError: error !== null, requests: seen.length }).toEqual({
+      session: null,
+      isError: true,
+      requests: 0,
+    });
   });
 
   it("the current user request ends a session the service no longer knows", async () => {

@@ -2,7 +2,7 @@
 import { fromBase64Url } from "./base64url";
 import { withLock } from "./lock";
 import { CODE_CHALLENGE_METHOD, codeChallenge, createCodeVerifier } from "./pkce";
-import { errorFromFailure, send, type ErrorRecord, type HttpRequest } from "./result";
+import { errorFromFailure, errorRecord, send, type ErrorRecord, type HttpRequest } from "./result";
 import { codeVerifierKey, sessionStorageKey, type KeyValueStore } from "./storage";
 
 export interface User {
@@ -68,7 +68,13 @@ export function nextRefreshDelay(attempt: number, firstStart: number, now: numbe
 }
 
 /** The provider's authorize address with its parameters in the order the service expects. */
-export function authorizeUrl(baseUrl: string, provider: Provider, redirectTo: string, challenge: string, isDesktop: boolean): string {
+export function authorizeUrl(
+  baseUrl: string,
+  provider: Provider,
+  redirectTo: string,
+  challenge: string,
+  isDesktop: boolean,
+): string {
   const params = [
     `provider=${provider}`,
     `redirect_to=${encodeURIComponent(redirectTo)}`,
@@ -94,10 +100,6 @@ function isSessionRecord(value: unknown): value is Session {
   if (!value || typeof value !== "object") return false;
   const v = value as Record<string, unknown>;
   return typeof v.access_token === "string" && typeof v.refresh_token === "string" && typeof v.expires_at === "number";
-}
-
-function problem(message: string): ErrorRecord {
-  return { code: "", message, details: null, hint: null };
 }
 
 export interface Auth {
@@ -183,7 +185,7 @@ export function createAuth(settings: AuthSettings): Auth {
         notify("TOKEN_REFRESHED", session);
         return { session, error: null };
       }
-      const error = result.error ?? problem("the refresh answer holds no session");
+      const error = result.error ?? errorRecord("the refresh answer holds no session");
       if (!isRetryableStatus(result.status)) {
         removeSession();
         notify("SIGNED_OUT", null);
@@ -250,7 +252,7 @@ export function createAuth(settings: AuthSettings): Auth {
 
   function signedIn(data: unknown, status: number): SessionResult {
     const session = takeIssued(data);
-    if (!session) return noSession({ ...problem("the answer holds no session"), code: String(status) });
+    if (!session) return noSession({ ...errorRecord("the answer holds no session"), code: String(status) });
     save(session);
     notify("SIGNED_IN", session);
     return { session, error: null };
@@ -309,7 +311,8 @@ export function createAuth(settings: AuthSettings): Auth {
         } catch {
           verifier = null;
         }
-        if (typeof verifier !== "string" || verifier === "") return noSession(problem("no code verifier is stored for this sign-in"));
+        if (typeof verifier !== "string" || verifier === "")
+          return noSession(errorRecord("no code verifier is stored for this sign-in"));
         const result = await request("POST", "/token?grant_type=pkce", { auth_code: code, code_verifier: verifier });
         return result.error ? noSession(result.error) : signedIn(result.data, result.status);
       }, noSession);
@@ -332,7 +335,7 @@ export function createAuth(settings: AuthSettings): Auth {
           return refreshed;
         }
         const result = await request<User>("GET", "/user", undefined, accessToken);
-        if (result.error || !result.data) return noSession(result.error ?? problem("no user"));
+        if (result.error || !result.data) return noSession(result.error ?? errorRecord("no user"));
         const session: Session = {
           access_token: accessToken,
           refresh_token: refreshToken,

@@ -6,7 +6,11 @@ const SETTINGS = { baseUrl: "https://abcd.example.co", publishableKey: "sb_publi
 const access = (table: string) => tableAccess(table, { ...SETTINGS, bearer: async () => null });
 const REST = `${SETTINGS.baseUrl}/rest/v1`;
 
-const READ_HEADERS = { apikey: "sb_publishable_test", Authorization: "Bearer sb_publishable_test", "Accept-Profile": "public" };
+const READ_HEADERS = {
+  apikey: "sb_publishable_test",
+  Authorization: "Bearer sb_publishable_test",
+  "Accept-Profile": "public",
+};
 const WRITE_HEADERS = {
   apikey: "sb_publishable_test",
   Authorization: "Bearer sb_publishable_test",
@@ -15,7 +19,9 @@ const WRITE_HEADERS = {
 };
 
 describe("table requests", () => {
-  it.each<[string, { query: TableQuery }, { method: string; url: string; headers: Record<string, string>; body?: string }]>([
+  it.each<
+    [string, { query: TableQuery }, { method: string; url: string; headers: Record<string, string>; body?: string }]
+  >([
     [
       "select all, filtered and ordered newest first",
       access("expenses").select("*").is("deleted_at", null).order("date", { ascending: false }),
@@ -24,17 +30,29 @@ describe("table requests", () => {
     [
       "several orders share one parameter in call order",
       access("debts").select("*").is("deleted_at", null).order("is_settled").order("due_date", { nullsLast: true }),
-      { method: "GET", url: `${REST}/debts?select=*&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast`, headers: READ_HEADERS },
+      {
+        method: "GET",
+        url: `${REST}/debts?select=*&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast`,
+        headers: READ_HEADERS,
+      },
     ],
     [
       "an order between filters keeps its place",
       access("categories").select("*").order("sort_order").eq("is_enabled", true),
-      { method: "GET", url: `${REST}/categories?select=*&order=sort_order.asc&is_enabled=eq.true`, headers: READ_HEADERS },
+      {
+        method: "GET",
+        url: `${REST}/categories?select=*&order=sort_order.asc&is_enabled=eq.true`,
+        headers: READ_HEADERS,
+      },
     ],
     [
       "column lists lose their spaces and values are encoded",
       access("settings").select("id, name").eq("user_id", "a b&c=d/é"),
-      { method: "GET", url: `${REST}/settings?select=id,name&user_id=eq.a%20b%26c%3Dd%2F%C3%A9`, headers: READ_HEADERS },
+      {
+        method: "GET",
+        url: `${REST}/settings?select=id,name&user_id=eq.a%20b%26c%3Dd%2F%C3%A9`,
+        headers: READ_HEADERS,
+      },
     ],
     [
       "single asks for one object",
@@ -66,7 +84,13 @@ describe("table requests", () => {
     ],
     [
       "upsert names its conflict target and the union of columns",
-      access("debts").upsert([{ id: "a", amount: 1 }, { id: "b", person: "Sam", amount: 2 }], "id,user_id"),
+      access("debts").upsert(
+        [
+          { id: "a", amount: 1 },
+          { id: "b", person: "Sam", amount: 2 },
+        ],
+        "id,user_id",
+      ),
       {
         method: "POST",
         url: `${REST}/debts?on_conflict=id,user_id&columns=%22id%22,%22amount%22,%22person%22`,

@@ -1,5 +1,5 @@
 // Table reads and writes, each one request to the table interface.
-import { failure, send, type BackendResult, type HttpRequest } from "./result";
+import { errorRecord, failure, send, type BackendResult, type HttpRequest } from "./result";
 
 export interface TableSettings {
   baseUrl: string;
@@ -56,7 +56,11 @@ function unionOfColumns(rows: object[]): string {
 const METHODS = { select: "GET", insert: "POST", update: "PATCH", upsert: "POST", delete: "DELETE" } as const;
 
 /** The HTTP request for a table query, with the given bearer token. */
-export function buildTableRequest(query: TableQuery, settings: { baseUrl: string; publishableKey: string }, bearer: string | null): HttpRequest {
+export function buildTableRequest(
+  query: TableQuery,
+  settings: { baseUrl: string; publishableKey: string },
+  bearer: string | null,
+): HttpRequest {
   const { operation } = query;
   const method = METHODS[operation.kind];
   const params: [string, string][] = [];
@@ -96,15 +100,8 @@ export function reduceToOptionalRow<T>(result: BackendResult<T[]>): BackendResul
   if (result.error || !Array.isArray(result.data)) return result as unknown as BackendResult<T>;
   const rows = result.data;
   if (rows.length <= 1) return { data: rows[0] ?? null, error: null, status: result.status };
-  return failure(
-    {
-      code: "PGRST116",
-      message: "JSON object requested, multiple (or no) rows returned",
-      details: `Results contain ${rows.length} rows, application/vnd.pgrst.object+json requires 1 row`,
-      hint: null,
-    },
-    406,
-  );
+  const details = `Results contain ${rows.length} rows, application/vnd.pgrst.object+json requires 1 row`;
+  return failure(errorRecord("JSON object requested, multiple (or no) rows returned", "PGRST116", { details }), 406);
 }
 
 async function run<T>(query: TableQuery, settings: TableSettings): Promise<BackendResult<T>> {
@@ -177,7 +174,8 @@ export interface TableAccess<Row> {
 
 export function tableAccess<Row>(table: string, settings: TableSettings): TableAccess<Row> {
   // The typed views of one untyped builder.
-  const start = (operation: Operation) => builder({ table, operation, params: [], shape: "many" }, settings) as unknown as never;
+  const start = (operation: Operation) =>
+    builder({ table, operation, params: [], shape: "many" }, settings) as unknown as never;
   return {
     select: (columns = "*") => start({ kind: "select", columns }),
     insert: (row) => start({ kind: "insert", row }),

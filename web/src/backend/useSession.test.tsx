@@ -20,8 +20,20 @@ it("follows the session from the first answer through sign-out", async () => {
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const map = new Map<string, string>();
-  const storage: KeyValueStore = { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
-  map.set("sb-127-auth-token", JSON.stringify({ access_token: "a", refresh_token: "r", expires_at: Date.now() / 1000 + 3600, user: { id: "u-7", email: "u7@example.com" } }));
+  const storage: KeyValueStore = {
+    getItem: (k) => map.get(k) ?? null,
+    setItem: (k, v) => void map.set(k, v),
+    removeItem: (k) => void map.delete(k),
+  };
+  map.set(
+    "sb-127-auth-token",
+    JSON.stringify({
+      access_token: "a",
+      refresh_token: "r",
+      expires_at: Date.now() / 1000 + 3600,
+      user: { id: "u-7", email: "u7@example.com" },
+    }),
+  );
   const client = createBackendClient({
     baseUrl: `http://127.0.0.1:${(server.address() as AddressInfo).port}`,
     publishableKey: "sb_publishable_test",

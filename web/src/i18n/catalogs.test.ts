@@ -111,9 +111,7 @@ describe("English catalog", () => {
 
   it("emphasises only “stupidly simple” in the home description", () => {
     const withTags = [...english].filter(([, text]) => shapeOf(text, "en").tags.length > 0);
-    expect(withTags).toEqual([
-      ["home.description", expect.stringContaining("<bold>stupidly simple</bold>")],
-    ]);
+    expect(withTags).toEqual([["home.description", expect.stringContaining("<bold>stupidly simple</bold>")]]);
     expect(shapeOf(english.get("home.description")!, "en").tags).toEqual(["bold"]);
   });
 });

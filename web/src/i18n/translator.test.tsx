@@ -37,12 +37,16 @@ describe("translator", () => {
 
   it("a missing placeholder argument shows the key's path instead of throwing", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    expect(createTranslator(messages, "fr", "account.dashboard")("expenseCount")).toBe("account.dashboard.expenseCount");
+    expect(createTranslator(messages, "fr", "account.dashboard")("expenseCount")).toBe(
+      "account.dashboard.expenseCount",
+    );
   });
 
   it("renders the bold tag through the view's renderer without visible tags", () => {
     const t = createTranslator(messages, "en", "home");
-    const html = renderToStaticMarkup(<p>{t.rich("description", {}, { bold: (chunks) => <strong>{chunks}</strong> })}</p>);
+    const html = renderToStaticMarkup(
+      <p>{t.rich("description", {}, { bold: (chunks) => <strong>{chunks}</strong> })}</p>,
+    );
     expect(html).toBe("<p>Tracking is <strong>stupidly simple</strong> now.</p>");
   });
 });

@@ -3,11 +3,7 @@ import { describe, expect, it } from "vitest";
 import { dayOfMonth, monthAheadDay, nextDueDay } from "./recurrence";
 
 function localAt(day: string, hours: number, minutes = 0): Date {
-  const [year, month, date] = day.split("-").map(Number) as [
-    number,
-    number,
-    number,
-  ];
+  const [year, month, date] = day.split("-").map(Number) as [number, number, number];
   return new Date(year, month - 1, date, hours, minutes);
 }
 

@@ -26,9 +26,7 @@ export function nextDueDay(day: Day, frequency: string): Day | null {
   const months = frequency === "quarterly" ? 3 : 1;
   const target = noon(year, month - 1 + months, 1);
   const last = lastDayOf(target.getFullYear(), target.getMonth());
-  return dayOf(
-    noon(target.getFullYear(), target.getMonth(), Math.min(date, last)),
-  );
+  return dayOf(noon(target.getFullYear(), target.getMonth(), Math.min(date, last)));
 }
 
 /**

@@ -13,10 +13,9 @@ const loadShell = () =>
 
 /** Frames a signed-in view; the placeholder stands in until the shell has loaded. */
 export function AccountFrame({ children }: { children: ReactNode }) {
-  const [shell, setShell] = useState<{ Shell: Shell } | null>(null);
+  const [shell, setShell] = useState<{ Shell: Shell } | null>(() => (loadedShell ? { Shell: loadedShell } : null));
   useEffect(() => {
-    if (loadedShell) setShell({ Shell: loadedShell });
-    else void loadShell().then((Shell) => setShell({ Shell }));
+    if (!loadedShell) void loadShell().then((Shell) => setShell({ Shell }));
   }, []);
   if (!shell) return <ShellPlaceholder />;
   return <shell.Shell>{children}</shell.Shell>;

@@ -1,6 +1,6 @@
 import { Direction } from "radix-ui";
 import { useEffect, useRef, type ReactNode } from "react";
-import { useRouter } from "../app/router";
+import { useRouter } from "../router/router";
 import { signOut } from "../backend/client";
 import { QueryCacheProvider } from "../backend/useQuery";
 import { useSession } from "../backend/useSession";

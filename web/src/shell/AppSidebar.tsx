@@ -1,6 +1,16 @@
-import { ChartColumn, ChevronRight, LayoutGrid, Banknote, RefreshCw, Settings, Shield, Webhook, type LucideIcon } from "lucide-react";
+import {
+  ChartColumn,
+  ChevronRight,
+  LayoutGrid,
+  Banknote,
+  RefreshCw,
+  Settings,
+  Shield,
+  Webhook,
+  type LucideIcon,
+} from "lucide-react";
 import { Collapsible } from "radix-ui";
-import { Link, useRouter } from "../app/router";
+import { Link, useRouter } from "../router/router";
 import { useQuery } from "../backend/useQuery";
 import { QUERIES } from "../backend/queries";
 import { useTranslations } from "../i18n/I18nProvider";
@@ -34,7 +44,17 @@ const NAV_ICONS: Record<NavIconName, LucideIcon> = {
   settings: Settings,
 };
 
-function NavLink({ href, label, Icon, isActive }: { href: string; label: string; Icon?: LucideIcon; isActive: boolean }) {
+function NavLink({
+  href,
+  label,
+  Icon,
+  isActive,
+}: {
+  href: string;
+  label: string;
+  Icon?: LucideIcon;
+  isActive: boolean;
+}) {
   const { isNarrow, setDrawerOpen } = useSidebar();
   return (
     <SidebarMenuItem>

@@ -21,8 +21,12 @@ function Identity({ user }: { user: MenuUser }) {
         {userInitial(user)}
       </span>
       <span className="grid min-w-0 flex-1 text-start text-sm leading-tight">
-        <span className={cn(USER_TEXT, "font-medium")} data-user="name">{displayName(user)}</span>
-        <span className={cn(USER_TEXT, "text-xs text-zinc-500 dark:text-zinc-400")} data-user="email">{user.email ?? ""}</span>
+        <span className={cn(USER_TEXT, "font-medium")} data-user="name">
+          {displayName(user)}
+        </span>
+        <span className={cn(USER_TEXT, "text-xs text-zinc-500 dark:text-zinc-400")} data-user="email">
+          {user.email ?? ""}
+        </span>
       </span>
     </>
   );
@@ -40,11 +44,19 @@ export function UserMenu({ user, onSignOut }: UserMenuProps) {
   const isRtl = Direction.useDirection() === "rtl";
   return (
     <DropdownMenu>
-      <DropdownMenuTrigger aria-label={labels.userMenu} className={cn(menuButtonClass(false, "lg"), "data-[state=open]:bg-zinc-200 dark:data-[state=open]:bg-zinc-800")}>
+      <DropdownMenuTrigger
+        aria-label={labels.userMenu}
+        className={cn(menuButtonClass(false, "lg"), "data-[state=open]:bg-zinc-200 dark:data-[state=open]:bg-zinc-800")}
+      >
         <Identity user={user} />
         <ChevronsUpDown className="ms-auto size-4 group-data-[state=collapsed]/sidebar:hidden" />
       </DropdownMenuTrigger>
-      <DropdownMenuContent side={isNarrow ? "bottom" : isRtl ? "left" : "right"} align="end" sideOffset={8} className="w-(--radix-dropdown-menu-trigger-width) min-w-56">
+      <DropdownMenuContent
+        side={isNarrow ? "bottom" : isRtl ? "left" : "right"}
+        align="end"
+        sideOffset={8}
+        className="w-(--radix-dropdown-menu-trigger-width) min-w-56"
+      >
         <DropdownMenuLabel className="flex items-center gap-2">
           <Identity user={user} />
         </DropdownMenuLabel>

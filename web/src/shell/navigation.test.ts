@@ -25,7 +25,14 @@ describe("navigation", () => {
   });
 
   it("lists the six entries in their fixed order", () => {
-    expect(NAV_ENTRIES.map((e) => e.labelKey)).toEqual(["expenses", "dashboard", "debts", "recurring", "integrations", "settings"]);
+    expect(NAV_ENTRIES.map((e) => e.labelKey)).toEqual([
+      "expenses",
+      "dashboard",
+      "debts",
+      "recurring",
+      "integrations",
+      "settings",
+    ]);
   });
 
   it.each([

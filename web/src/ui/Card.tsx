@@ -6,7 +6,10 @@ type DivProps = HTMLAttributes<HTMLDivElement>;
 export function Card({ className, ...rest }: DivProps) {
   return (
     <div
-      className={cn("rounded-xl border border-zinc-200 bg-white shadow-sm dark:border-zinc-800 dark:bg-zinc-900", className)}
+      className={cn(
+        "rounded-xl border border-zinc-200 bg-white shadow-sm dark:border-zinc-800 dark:bg-zinc-900",
+        className,
+      )}
       {...rest}
     />
   );
@@ -16,8 +19,12 @@ export function CardHeader({ className, ...rest }: DivProps) {
   return <div className={cn("flex flex-col gap-1.5 p-6 pb-4", className)} {...rest} />;
 }
 
-export function CardTitle({ className, ...rest }: HTMLAttributes<HTMLHeadingElement>) {
-  return <h2 className={cn("text-lg leading-none font-semibold", className)} {...rest} />;
+export function CardTitle({ className, children, ...rest }: HTMLAttributes<HTMLHeadingElement>) {
+  return (
+    <h2 className={cn("text-lg leading-none font-semibold", className)} {...rest}>
+      {children}
+    </h2>
+  );
 }
 
 export function CardDescription({ className, ...rest }: HTMLAttributes<HTMLParagraphElement>) {

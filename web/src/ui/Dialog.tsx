@@ -17,7 +17,14 @@ interface ContentProps extends ComponentProps<typeof DialogPrimitive.Content> {
 }
 
 /** A centred modal: traps focus, closes on Escape and on the corner cross. */
-export function DialogContent({ className, children, closeLabel = "Close", onOpenAutoFocus, onCloseAutoFocus, ...rest }: ContentProps) {
+export function DialogContent({
+  className,
+  children,
+  closeLabel = "Close",
+  onOpenAutoFocus,
+  onCloseAutoFocus,
+  ...rest
+}: ContentProps) {
   // Dialogs opened by code rather than by a trigger still give focus back to what opened them.
   const opener = useRef<HTMLElement | null>(null);
   return (
@@ -66,5 +73,7 @@ export function DialogTitle({ className, ...rest }: ComponentProps<typeof Dialog
 }
 
 export function DialogDescription({ className, ...rest }: ComponentProps<typeof DialogPrimitive.Description>) {
-  return <DialogPrimitive.Description className={cn("text-sm text-zinc-500 dark:text-zinc-400", className)} {...rest} />;
+  return (
+    <DialogPrimitive.Description className={cn("text-sm text-zinc-500 dark:text-zinc-400", className)} {...rest} />
+  );
 }

@@ -103,7 +103,9 @@ export function Sidebar({ label, children }: SidebarProps) {
           }}
           onOpenAutoFocus={(event) => {
             // Start on the current entry rather than on the first button of the drawer.
-            const current = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLElement>('[aria-current="page"]');
+            const current = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLElement>(
+              '[aria-current="page"]',
+            );
             if (current) {
               event.preventDefault();
               current.focus();
@@ -155,7 +157,14 @@ function SidebarRail() {
 export function SidebarTrigger({ label, className }: { label: string; className?: string }) {
   const { toggle } = useSidebar();
   return (
-    <Button variant="ghost" size="icon-sm" aria-label={label} data-sidebar="trigger" onClick={toggle} className={cn("rtl:-scale-x-100", className)}>
+    <Button
+      variant="ghost"
+      size="icon-sm"
+      aria-label={label}
+      data-sidebar="trigger"
+      onClick={toggle}
+      className={cn("rtl:-scale-x-100", className)}
+    >
       <PanelLeft />
     </Button>
   );
@@ -166,7 +175,12 @@ export function SidebarHeader({ className, ...rest }: HTMLAttributes<HTMLDivElem
 }
 
 export function SidebarContent({ className, ...rest }: HTMLAttributes<HTMLDivElement>) {
-  return <div className={cn("flex min-h-0 flex-1 flex-col gap-2 overflow-x-hidden overflow-y-auto p-2", className)} {...rest} />;
+  return (
+    <div
+      className={cn("flex min-h-0 flex-1 flex-col gap-2 overflow-x-hidden overflow-y-auto p-2", className)}
+      {...rest}
+    />
+  );
 }
 
 export function SidebarFooter({ className, ...rest }: HTMLAttributes<HTMLDivElement>) {
@@ -210,11 +224,20 @@ export function TipWhenCollapsed({ label, children }: TipWhenCollapsedProps) {
   );
 }
 
-export const SidebarMenuButton = forwardRef<HTMLButtonElement, ButtonHTMLAttributes<HTMLButtonElement> & { isActive?: boolean }>(
-  function SidebarMenuButton({ isActive, className, type, ...rest }, ref) {
-    return <button ref={ref} type={type ?? "button"} data-active={isActive} className={cn(menuButtonClass(isActive), className)} {...rest} />;
-  },
-);
+export const SidebarMenuButton = forwardRef<
+  HTMLButtonElement,
+  ButtonHTMLAttributes<HTMLButtonElement> & { isActive?: boolean }
+>(function SidebarMenuButton({ isActive, className, type, ...rest }, ref) {
+  return (
+    <button
+      ref={ref}
+      type={type ?? "button"}
+      data-active={isActive}
+      className={cn(menuButtonClass(isActive), className)}
+      {...rest}
+    />
+  );
+});
 
 /** Hides its content while the sidebar is collapsed to icons. */
 export function ExpandedOnly({ className, ...rest }: HTMLAttributes<HTMLDivElement>) {

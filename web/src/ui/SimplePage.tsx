@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Link } from "../app/router";
+import { Link } from "../router/router";
 
 /** A titled page body; views that have not grown their own layout yet use it. */
 export function SimplePage({ title, children }: { title: string; children?: ReactNode }) {

@@ -7,7 +7,11 @@ import { BUILD_SETTINGS } from "../../src/config";
  * is sent to the sign-in page instead, whose client takes a sign-in from the page address.
  * (Routes see only the first request of a redirect chain, so the link itself is routed.)
  */
-export async function contextWithCallback(browser: Browser, site: string, options: Parameters<Browser["newContext"]>[0] = {}): Promise<BrowserContext> {
+export async function contextWithCallback(
+  browser: Browser,
+  site: string,
+  options: Parameters<Browser["newContext"]>[0] = {},
+): Promise<BrowserContext> {
   const context = await browser.newContext(options);
   await context.route(`${BUILD_SETTINGS.backendUrl}/auth/v1/verify**`, async (route) => {
     const answer = await route.fetch({ maxRedirects: 0 });

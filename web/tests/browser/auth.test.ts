@@ -37,7 +37,9 @@ describe("signing in with Chromium", () => {
   async function storedSession(context: BrowserContext): Promise<Session | null> {
     const cookie = (await context.cookies(site)).find((c) => c.name === KEY);
     if (!cookie) return null;
-    return JSON.parse(Buffer.from(decodeURIComponent(cookie.value).slice("base64-".length), "base64url").toString()) as Session;
+    return JSON.parse(
+      Buffer.from(decodeURIComponent(cookie.value).slice("base64-".length), "base64url").toString(),
+    ) as Session;
   }
 
   function countRefreshes(page: Page): () => number {
@@ -152,37 +154,43 @@ describe("signing in with Chromium", () => {
   it.each([
     ["google", "Continue with Google", "&access_type=offline&prompt=consent"],
     ["apple", "Continue with Apple", ""],
-  ])("%s outside the host: the page goes to the authorize address and comes back signed in", async (provider, button, extra) => {
-    const context = await newContext();
-    const page = await context.newPage();
-    await page.goto(`${site}/en/sign-in/`);
-    await page.waitForLoadState("networkidle");
-    const [request] = await Promise.all([
-      page.waitForRequest((r) => r.url().startsWith(`${BACKEND}/auth/v1/authorize?`)),
-      page.getByRole("button", { name: button }).click(),
-    ]);
-    const callback = encodeURIComponent(`${site}/auth/callback`);
-    const expected = `${BACKEND}/auth/v1/authorize?provider=${provider}&redirect_to=${callback}&code_challenge=CHALLENGE&code_challenge_method=s256${extra}`;
-    expect(request.url().replace(/code_challenge=[A-Za-z0-9_-]{43}&/, "code_challenge=CHALLENGE&")).toBe(expected);
+  ])(
+    "%s outside the host: the page goes to the authorize address and comes back signed in",
+    async (provider, button, extra) => {
+      const context = await newContext();
+      const page = await context.newPage();
+      await page.goto(`${site}/en/sign-in/`);
+      await page.waitForLoadState("networkidle");
+      const [request] = await Promise.all([
+        page.waitForRequest((r) => r.url().startsWith(`${BACKEND}/auth/v1/authorize?`)),
+        page.getByRole("button", { name: button }).click(),
+      ]);
+      const callback = encodeURIComponent(`${site}/auth/callback`);
+      const expected = `${BACKEND}/auth/v1/authorize?provider=${provider}&redirect_to=${callback}&code_challenge=CHALLENGE&code_challenge_method=s256${extra}`;
+      expect(request.url().replace(/code_challenge=[A-Za-z0-9_-]{43}&/, "code_challenge=CHALLENGE&")).toBe(expected);
 
-    // The local backend's stand-in for the provider decides. Its page's own form cannot be used in
-    // Chromium: its form-action 'self' policy also blocks the redirect back to the site.
-    const email = uniqueEmail(provider);
-    const flow = await page.locator('input[name="flow"]').getAttribute("value");
-    const decision = await fetch(`${BACKEND}/auth/v1/authorize/decision`, {
-      method: "POST",
-      headers: { "content-type": "application/x-www-form-urlencoded" },
-      body: new URLSearchParams({ flow: flow ?? "", decision: "continue", email, name: "Web User" }).toString(),
-      redirect: "manual",
-    });
-    const back = new URL(decision.headers.get("location") ?? "");
-    expect(back.origin + back.pathname).toBe(`${site}/auth/callback`);
-    // Standing in for the web deployment's callback page, as for the mailed link.
-    await page.goto(`${site}/en/sign-in/${back.search}`);
-    await page.waitForURL(`${site}/en/account`);
-    expect((await storedSession(context))?.user).toMatchObject({ email, user_metadata: { full_name: expect.any(String) } });
-    await context.close();
-  });
+      // The local backend's stand-in for the provider decides. Its page's own form cannot be used in
+      // Chromium: its form-action 'self' policy also blocks the redirect back to the site.
+      const email = uniqueEmail(provider);
+      const flow = await page.locator('input[name="flow"]').getAttribute("value");
+      const decision = await fetch(`${BACKEND}/auth/v1/authorize/decision`, {
+        method: "POST",
+        headers: { "content-type": "application/x-www-form-urlencoded" },
+        body: new URLSearchParams({ flow: flow ?? "", decision: "continue", email, name: "Web User" }).toString(),
+        redirect: "manual",
+      });
+      const back = new URL(decision.headers.get("location") ?? "");
+      expect(back.origin + back.pathname).toBe(`${site}/auth/callback`);
+      // Standing in for the web deployment's callback page, as for the mailed link.
+      await page.goto(`${site}/en/sign-in/${back.search}`);
+      await page.waitForURL(`${site}/en/account`);
+      expect((await storedSession(context))?.user).toMatchObject({
+        email,
+        user_metadata: { full_name: expect.any(String) },
+      });
+      await context.close();
+    },
+  );
 });
 
 describe("the hand-off page", () => {
@@ -194,12 +202,16 @@ describe("the hand-off page", () => {
   });
 
   it("on a phone waits, then offers the store page and another try", async () => {
-    const context = await browser.newContext({ userAgent: "Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15" });
+    const context = await browser.newContext({
+      userAgent: "Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X) AppleWebKit/605.1.15",
+    });
     const page = await context.newPage();
     await page.goto(`${site}/auth/open-app/`);
     await page.getByText("Opening Quibra...").waitFor();
     await page.getByRole("heading", { name: "Get the Quibra App" }).waitFor({ timeout: 5000 });
-    expect(await page.getByRole("link", { name: "Download on the App Store" }).getAttribute("href")).toBe(BUILD_SETTINGS.storePage);
+    expect(await page.getByRole("link", { name: "Download on the App Store" }).getAttribute("href")).toBe(
+      BUILD_SETTINGS.storePage,
+    );
     expect(await page.getByRole("button", { name: "Try opening again" }).count()).toBe(1);
     expect(page.url()).toBe(`${site}/auth/open-app/`);
     await context.close();

@@ -7,17 +7,23 @@ import { eventually, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
 type ListedRow = Category & Partial<Pick<Wallet, "monthly_goal">>;
 
 function categoriesOf(userId: string): ListedRow[] {
-  return sql<ListedRow>(`SELECT row_to_json(c) FROM (SELECT * FROM public.categories WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) c`);
+  return sql<ListedRow>(
+    `SELECT row_to_json(c) FROM (SELECT * FROM public.categories WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) c`,
+  );
 }
 
 function walletsOf(userId: string): ListedRow[] {
-  return sql<ListedRow>(`SELECT row_to_json(w) FROM (SELECT * FROM public.wallets WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) w`);
+  return sql<ListedRow>(
+    `SELECT row_to_json(w) FROM (SELECT * FROM public.wallets WHERE user_id = ${lit(userId)} ORDER BY sort_order, id) w`,
+  );
 }
 
 type SettingsRow = Pick<UserSettings, "enabled_currencies" | "dictionary_words" | "spoken_language_variant_id">;
 
 function settingsOf(userId: string): SettingsRow | undefined {
-  return sql<SettingsRow>(`SELECT row_to_json(s) FROM (SELECT * FROM public.settings WHERE user_id = ${lit(userId)}) s`)[0];
+  return sql<SettingsRow>(
+    `SELECT row_to_json(s) FROM (SELECT * FROM public.settings WHERE user_id = ${lit(userId)}) s`,
+  )[0];
 }
 
 /** Names of the listed rows, top to bottom. */
@@ -61,8 +67,20 @@ describe("the Settings view", () => {
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => listedNames(page, "categories")).toEqual([...before, " Pets "]);
     const added = categoriesOf(userId).find((c) => c.name === " Pets ");
-    expect(added).toMatchObject({ icon: "pawprint.fill", color_hex: "#A2845E", description: "Food and vet", is_enabled: true, is_protected: false });
-    expect(added?.sort_order).toBe(Math.max(...categoriesOf(userId).filter((c) => c.id !== added?.id).map((c) => c.sort_order)) + 1);
+    expect(added).toMatchObject({
+      icon: "pawprint.fill",
+      color_hex: "#A2845E",
+      description: "Food and vet",
+      is_enabled: true,
+      is_protected: false,
+    });
+    expect(added?.sort_order).toBe(
+      Math.max(
+        ...categoriesOf(userId)
+          .filter((c) => c.id !== added?.id)
+          .map((c) => c.sort_order),
+      ) + 1,
+    );
     expect(added?.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
 
     // Edit: rename, disable, empty the description.
@@ -75,21 +93,28 @@ describe("the Settings view", () => {
     await edit.getByRole("button", { name: "Save" }).click();
     await edit.waitFor({ state: "detached" });
     await expect.poll(() => page.locator(`[data-row-id="${added?.id}"]`).getAttribute("data-enabled")).toBe("false");
-    expect(categoriesOf(userId).find((c) => c.id === added?.id)).toMatchObject({ name: "Pets", description: null, is_enabled: false });
+    expect(categoriesOf(userId).find((c) => c.id === added?.id)).toMatchObject({
+      name: "Pets",
+      description: null,
+      is_enabled: false,
+    });
 
     // Move the new row up past its neighbour: two updates of sort_order alone, both sent before
     // either answers, and only the two values are exchanged.
     const ordersBefore = categoriesOf(userId);
     const patches: { url: string; body: string | null; answered: boolean }[] = [];
     page.on("request", (r) => {
-      if (r.method() === "PATCH" && r.url().includes("/rest/v1/categories")) patches.push({ url: r.url(), body: r.postData(), answered: false });
+      if (r.method() === "PATCH" && r.url().includes("/rest/v1/categories"))
+        patches.push({ url: r.url(), body: r.postData(), answered: false });
     });
     page.on("requestfinished", (r) => {
       const sent = patches.find((p) => p.url === r.url());
       if (sent && patches.length < 2) sent.answered = true;
     });
     await page.getByRole("button", { name: "Move up Pets" }).click();
-    await expect.poll(() => listedNames(page, "categories")).toEqual([...before.slice(0, -1), "Pets", before[before.length - 1]]);
+    await expect
+      .poll(() => listedNames(page, "categories"))
+      .toEqual([...before.slice(0, -1), "Pets", before[before.length - 1]]);
     const ordersAfter = categoriesOf(userId);
     const changed = ordersAfter.filter((c) => ordersBefore.find((b) => b.id === c.id)?.sort_order !== c.sort_order);
     expect(changed.map((c) => c.name).sort()).toEqual(["Other", "Pets"].sort());
@@ -99,7 +124,9 @@ describe("the Settings view", () => {
         ["eq.other", { sort_order: added?.sort_order }],
       ].sort(),
     );
-    expect(patches.every((p) => new URL(p.url).searchParams.get("user_id") === `eq.${userId}` && !p.answered)).toBe(true);
+    expect(patches.every((p) => new URL(p.url).searchParams.get("user_id") === `eq.${userId}` && !p.answered)).toBe(
+      true,
+    );
 
     // Delete: one press, no confirmation.
     await page.getByRole("button", { name: "Delete Pets" }).click();
@@ -129,7 +156,9 @@ describe("the Settings view", () => {
     await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Add category");
 
     const count = categoriesOf(userId).length;
-    await page.route("**/rest/v1/categories", (route) => (route.request().method() === "POST" ? route.abort("connectionrefused") : route.fallback()));
+    await page.route("**/rest/v1/categories", (route) =>
+      route.request().method() === "POST" ? route.abort("connectionrefused") : route.fallback(),
+    );
     await add.click();
     await dialog.getByPlaceholder("Category name").fill("Offline");
     await dialog.getByRole("button", { name: "Save" }).click();
@@ -178,7 +207,10 @@ describe("the Settings view", () => {
       await dialog.getByPlaceholder("0.00").fill(goal);
       await dialog.getByRole("button", { name: "Save" }).click();
       await dialog.waitFor({ state: "detached" });
-      const wallet = await eventually(() => walletsOf(userId).find((w) => w.name === name), (w) => w !== undefined);
+      const wallet = await eventually(
+        () => walletsOf(userId).find((w) => w.name === name),
+        (w) => w !== undefined,
+      );
       expect(wallet).toMatchObject({ monthly_goal: stored, icon: "piggybank.fill" });
       const goalText = page.locator(`[data-row-id="${wallet?.id}"] [data-field="goal"]`);
       await page.locator(`[data-row-id="${wallet?.id}"]`).waitFor();
@@ -248,7 +280,11 @@ describe("the Settings view", () => {
     await openSettings(page, site);
     await page.getByRole("tab", { name: "Currencies" }).click();
     const selected = page.locator('[data-section="selected"] li');
-    expect(await selected.evaluateAll((items) => items.map((i) => i.getAttribute("data-code")))).toEqual(["USD", "EUR", "MAD"]);
+    expect(await selected.evaluateAll((items) => items.map((i) => i.getAttribute("data-code")))).toEqual([
+      "USD",
+      "EUR",
+      "MAD",
+    ]);
     expect(await page.locator('[data-section="selected"] h3').textContent()).toBe("Selected (3)");
     await page.getByRole("button", { name: "Move up EUR" }).click();
     await expect.poll(() => settingsOf(userId)?.enabled_currencies).toEqual(["EUR", "USD", "MAD"]);
@@ -284,7 +320,10 @@ describe("the Settings view", () => {
   it("the Arabic settings page runs right to left", async () => {
     const { page, context } = await signedInPage(browser, site, "arabic", { viewport: { width: 1280, height: 860 } });
     await openSettings(page, site, "ar");
-    expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual(["rtl", "ar"]);
+    expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual([
+      "rtl",
+      "ar",
+    ]);
     // The sidebar stands on the right, the tabs run from the right.
     const sidebar = await page.locator('aside[data-sidebar="sidebar"]').boundingBox();
     expect(sidebar && sidebar.x + sidebar.width).toBeGreaterThan(1270);
@@ -301,10 +340,17 @@ describe("the Settings view", () => {
           ["narrow", { width: 390, height: 844 }],
         ] as const) {
           it(`${locale} ${theme} ${size}`, async () => {
-            const { page, context } = await signedInPage(browser, site, `shot-${locale}-${theme}-${size}`, { viewport, colorScheme: theme });
+            const { page, context } = await signedInPage(browser, site, `shot-${locale}-${theme}-${size}`, {
+              viewport,
+              colorScheme: theme,
+            });
             const errors = collectErrors(page);
             await openSettings(page, site, locale);
-            const shot = (what: string) => page.screenshot({ path: `test-results/screenshots/settings-${what}-${locale}-${theme}-${size}.png`, fullPage: true });
+            const shot = (what: string) =>
+              page.screenshot({
+                path: `test-results/screenshots/settings-${what}-${locale}-${theme}-${size}.png`,
+                fullPage: true,
+              });
             await page.getByRole("tab").nth(2).click();
             await page.locator('[data-section="selected"]').waitFor();
             await shot("currencies");

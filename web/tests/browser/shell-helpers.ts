@@ -22,7 +22,12 @@ export async function signIn(page: Page, site: string, email: string): Promise<v
   await page.waitForURL(`${site}/en/account`);
 }
 
-export async function signedInPage(browser: Browser, site: string, tag: string, options: Parameters<Browser["newContext"]>[0] = {}) {
+export async function signedInPage(
+  browser: Browser,
+  site: string,
+  tag: string,
+  options: Parameters<Browser["newContext"]>[0] = {},
+) {
   const context = await contextWithCallback(browser, site, options);
   const page = await context.newPage();
   const email = newEmail(tag);
@@ -35,7 +40,9 @@ const dataDir = process.env.QUIBRA_BACKEND_DATA ?? join(import.meta.dirname, "..
 /** The running cluster's port, as PostgreSQL records it beside its data. */
 function pgPort(): string {
   try {
-    const port = readFileSync(join(dataDir, "pg", "postmaster.pid"), "utf8").split("\n")[3]?.trim();
+    const port = readFileSync(join(dataDir, "pg", "postmaster.pid"), "utf8")
+      .split("\n")[3]
+      ?.trim();
     if (port) return port;
   } catch {
     // No pid file: fall back to the setting the backend was started with.
@@ -45,10 +52,28 @@ function pgPort(): string {
 
 /** Runs SQL as the database owner and returns the rows as JSON values. */
 export function sql<T = unknown>(statement: string): T[] {
-  const args = ["-X", "-q", "-tA", "-v", "ON_ERROR_STOP=1", "-h", join(dataDir, "run"), "-p", pgPort(), "-U", "postgres", "-d", "quibra", "-c", statement];
+  const args = [
+    "-X",
+    "-q",
+    "-tA",
+    "-v",
+    "ON_ERROR_STOP=1",
+    "-h",
+    join(dataDir, "run"),
+    "-p",
+    pgPort(),
+    "-U",
+    "postgres",
+    "-d",
+    "quibra",
+    "-c",
+    statement,
+  ];
   const isRoot = process.getuid?.() === 0;
   const out = isRoot
-    ? execFileSync("runuser", ["-u", "postgres", "--", "/usr/lib/postgresql/15/bin/psql", ...args], { encoding: "utf8" })
+    ? execFileSync("runuser", ["-u", "postgres", "--", "/usr/lib/postgresql/15/bin/psql", ...args], {
+        encoding: "utf8",
+      })
     : execFileSync("/usr/lib/postgresql/15/bin/psql", args, { encoding: "utf8" });
   return out
     .split("\n")
@@ -62,7 +87,9 @@ export function lit(text: string): string {
 }
 
 export function userIdOf(email: string): string {
-  const [row] = sql<{ id: string }>(`SELECT row_to_json(u) FROM (SELECT id FROM auth.users WHERE email = ${lit(email)}) u`);
+  const [row] = sql<{ id: string }>(
+    `SELECT row_to_json(u) FROM (SELECT id FROM auth.users WHERE email = ${lit(email)}) u`,
+  );
   if (!row) throw new Error(`no user ${email}`);
   return row.id;
 }

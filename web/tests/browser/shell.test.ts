@@ -15,7 +15,8 @@ const ENTRIES = [
 ] as const;
 
 const SESSION_KEY = `sb-${new URL(BACKEND).hostname.split(".")[0]}-auth-token`;
-const rootTheme = (page: Page) => page.evaluate(() => [document.documentElement.className, document.documentElement.style.colorScheme]);
+const rootTheme = (page: Page) =>
+  page.evaluate(() => [document.documentElement.className, document.documentElement.style.colorScheme]);
 const sidebarWidth = async (page: Page) => (await page.locator('aside[data-sidebar="sidebar"]').boundingBox())?.width;
 const currentEntry = (page: Page) => page.locator('nav a[aria-current="page"]').allTextContents();
 
@@ -60,7 +61,11 @@ describe("the account shell", () => {
     await page.locator('[role="tablist"]').waitFor();
     // The same sidebar element throughout: the shell was never re-created, and the settings row
     // read on the first visit is still fresh on the second.
-    expect(await page.evaluate(() => document.querySelector("aside") === (window as unknown as { __aside: Element }).__aside)).toBe(true);
+    expect(
+      await page.evaluate(
+        () => document.querySelector("aside") === (window as unknown as { __aside: Element }).__aside,
+      ),
+    ).toBe(true);
     expect(settingsReads).toBe(1);
     expect(errors).toEqual([]);
     await context.close();
@@ -101,10 +106,16 @@ describe("the account shell", () => {
     const drawer = page.getByRole("dialog", { name: "Menu" });
     await drawer.waitFor();
     // It opens on the current entry and closes on Escape, handing focus back to its button.
-    expect(await page.evaluate(() => document.activeElement?.getAttribute("aria-current") && document.activeElement.textContent)).toBe("Settings");
+    expect(
+      await page.evaluate(
+        () => document.activeElement?.getAttribute("aria-current") && document.activeElement.textContent,
+      ),
+    ).toBe("Settings");
     await page.keyboard.press("Escape");
     await drawer.waitFor({ state: "detached" });
-    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("Toggle sidebar");
+    await expect
+      .poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label")))
+      .toBe("Toggle sidebar");
     await page.keyboard.press("Control+b");
     await drawer.getByRole("link", { name: "Debts" }).click();
     await page.waitForURL(`${site}/en/account/debts`);
@@ -138,7 +149,9 @@ describe("the account shell", () => {
   });
 
   it("names the user by the address, signs out to a public page, and the signed-in area then sends to sign-in", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "menu", { viewport: { width: 1280, height: 860 } });
+    const { page, context, email } = await signedInPage(browser, site, "menu", {
+      viewport: { width: 1280, height: 860 },
+    });
     const menu = page.getByRole("button", { name: "Account menu" });
     await menu.waitFor();
     expect(await menu.locator("[data-user=name]").textContent()).toBe(email.split("@")[0]);
@@ -154,7 +167,9 @@ describe("the account shell", () => {
   });
 
   it("shows the administrator group only to a super-admin, opening it on admin paths", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "admin", { viewport: { width: 1280, height: 860 } });
+    const { page, context, email } = await signedInPage(browser, site, "admin", {
+      viewport: { width: 1280, height: 860 },
+    });
     await page.locator('aside[data-sidebar="sidebar"]').waitFor();
     await page.waitForLoadState("networkidle");
     expect(await page.locator('[data-nav="admin"]').count()).toBe(0);
@@ -178,7 +193,9 @@ describe("the account shell", () => {
     await page.locator('nav a[aria-current="page"]').waitFor();
     // Sign the session out on the server, and let the stored copy run out so the next check refreshes.
     const cookie = (await context.cookies(site)).find((c) => c.name === SESSION_KEY);
-    const session = JSON.parse(Buffer.from(decodeURIComponent(cookie?.value ?? "").slice("base64-".length), "base64url").toString()) as {
+    const session = JSON.parse(
+      Buffer.from(decodeURIComponent(cookie?.value ?? "").slice("base64-".length), "base64url").toString(),
+    ) as {
       access_token: string;
       expires_at: number;
     };
@@ -188,7 +205,9 @@ describe("the account shell", () => {
     });
     expect(logout.status).toBeLessThan(300);
     const expired = { ...session, expires_at: Math.floor(Date.now() / 1000) - 5 };
-    await context.addCookies([{ name: SESSION_KEY, value: `base64-${Buffer.from(JSON.stringify(expired)).toString("base64url")}`, url: site }]);
+    await context.addCookies([
+      { name: SESSION_KEY, value: `base64-${Buffer.from(JSON.stringify(expired)).toString("base64url")}`, url: site },
+    ]);
     await page.clock.runFor(31_000);
     await page.waitForURL(`${site}/en/sign-in`);
     await context.close();

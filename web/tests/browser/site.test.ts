@@ -77,9 +77,16 @@ describe("the pre-rendered site", () => {
         await document.fonts.ready;
         const name = (url: string) => url.slice(url.lastIndexOf("/") + 1);
         return {
-          preloaded: [...document.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="font"]')].map((l) => name(l.href)),
-          fetched: performance.getEntriesByType("resource").map((e) => name(e.name)).filter((n) => n.endsWith(".woff2")),
-          loaded: [...document.fonts].filter((f) => f.status === "loaded").map((f) => `${f.family.replace(/"/g, "")} ${f.weight}`),
+          preloaded: [...document.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="font"]')].map((l) =>
+            name(l.href),
+          ),
+          fetched: performance
+            .getEntriesByType("resource")
+            .map((e) => name(e.name))
+            .filter((n) => n.endsWith(".woff2")),
+          loaded: [...document.fonts]
+            .filter((f) => f.status === "loaded")
+            .map((f) => `${f.family.replace(/"/g, "")} ${f.weight}`),
         };
       });
       expect(seen.preloaded.length).toBeGreaterThan(0);
@@ -89,7 +96,10 @@ describe("the pre-rendered site", () => {
       };
       for (const file of seen.preloaded) {
         expect(seen.loaded, file).toContain(face(file));
-        expect(seen.fetched.filter((f) => f === file), file).toHaveLength(1);
+        expect(
+          seen.fetched.filter((f) => f === file),
+          file,
+        ).toHaveLength(1);
       }
       await page.close();
     },

@@ -9,7 +9,12 @@ export const CALLBACK = "quibra://auth/callback";
 
 export function memoryStore(): KeyValueStore & { map: Map<string, string> } {
   const map = new Map<string, string>();
-  return { map, getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
+  return {
+    map,
+    getItem: (k) => map.get(k) ?? null,
+    setItem: (k, v) => void map.set(k, v),
+    removeItem: (k) => void map.delete(k),
+  };
 }
 
 export function newClient(storage = memoryStore()) {
@@ -54,7 +59,9 @@ export async function followLink(link: string): Promise<URL> {
 }
 
 /** A client signed in through the e-mail link and its code. */
-export async function signedIn(tag: string): Promise<{ client: BackendClient; storage: ReturnType<typeof memoryStore>; email: string }> {
+export async function signedIn(
+  tag: string,
+): Promise<{ client: BackendClient; storage: ReturnType<typeof memoryStore>; email: string }> {
   const { client, storage } = newClient();
   const email = uniqueEmail(tag);
   const { error } = await client.auth.signInWithMagicLink(email, CALLBACK);

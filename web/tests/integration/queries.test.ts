@@ -30,9 +30,21 @@ const q = () => queriesFor(() => client);
 describe("cache entries", () => {
   it.each<[string, () => QueryDef<unknown>, unknown[], number, string[]]>([
     ["expenses", () => q().expenses, ["expenses"], 2, ["expenses?select=*&deleted_at=is.null&order=date.desc"]],
-    ["enabled categories", () => q().enabledCategories, ["categories", "enabled"], 5, ["categories?select=*&is_enabled=eq.true&order=sort_order.asc"]],
+    [
+      "enabled categories",
+      () => q().enabledCategories,
+      ["categories", "enabled"],
+      5,
+      ["categories?select=*&is_enabled=eq.true&order=sort_order.asc"],
+    ],
     ["all categories", () => q().allCategories, ["categories", "all"], 5, ["categories?select=*&order=sort_order.asc"]],
-    ["enabled wallets", () => q().enabledWallets, ["wallets", "enabled"], 5, ["wallets?select=*&is_enabled=eq.true&order=sort_order.asc"]],
+    [
+      "enabled wallets",
+      () => q().enabledWallets,
+      ["wallets", "enabled"],
+      5,
+      ["wallets?select=*&is_enabled=eq.true&order=sort_order.asc"],
+    ],
     ["all wallets", () => q().allWallets, ["wallets", "all"], 5, ["wallets?select=*&order=sort_order.asc"]],
     ["settings", () => q().settings, ["settings"], 5, ["settings?select=*"]],
     ["exchange rates", () => q().exchangeRates, ["exchange_rates"], 30, ["exchange_rates?select=*"]],
@@ -50,8 +62,20 @@ describe("cache entries", () => {
         "exchange_rates?select=currency_code,rate_to_usd",
       ],
     ],
-    ["debts", () => q().debts, ["debts"], 2, ["debts?select=*&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast"]],
-    ["enabled currencies", () => q().enabledCurrencies, ["settings", "enabled-currencies"], 5, ["settings?select=enabled_currencies"]],
+    [
+      "debts",
+      () => q().debts,
+      ["debts"],
+      2,
+      ["debts?select=*&deleted_at=is.null&order=is_settled.asc,due_date.asc.nullslast"],
+    ],
+    [
+      "enabled currencies",
+      () => q().enabledCurrencies,
+      ["settings", "enabled-currencies"],
+      5,
+      ["settings?select=enabled_currencies"],
+    ],
     [
       "recurring page",
       () => q().recurringPage,
@@ -64,9 +88,27 @@ describe("cache entries", () => {
         "settings?select=enabled_currencies",
       ],
     ],
-    ["spoken language variants", () => q().spokenLanguageVariants, ["spoken-language-variants"], 10, ["spoken_language_variants?select=*&is_active=eq.true&order=sort_order.asc"]],
-    ["webhook address", () => q().webhookUrl(userId), ["webhook-url", "USER"], 2, ["settings?select=webhook_url&user_id=eq.USER"]],
-    ["administrator flag", () => q().isAdmin(userId), ["auth", "is-admin", "USER"], 5, ["user_profiles?select=is_super_admin&user_id=eq.USER"]],
+    [
+      "spoken language variants",
+      () => q().spokenLanguageVariants,
+      ["spoken-language-variants"],
+      10,
+      ["spoken_language_variants?select=*&is_active=eq.true&order=sort_order.asc"],
+    ],
+    [
+      "webhook address",
+      () => q().webhookUrl(userId),
+      ["webhook-url", "USER"],
+      2,
+      ["settings?select=webhook_url&user_id=eq.USER"],
+    ],
+    [
+      "administrator flag",
+      () => q().isAdmin(userId),
+      ["auth", "is-admin", "USER"],
+      5,
+      ["user_profiles?select=is_super_admin&user_id=eq.USER"],
+    ],
   ])("%s", async (_name, def, key, minutes, requests) => {
     const entry = def();
     const withUser = (text: string) => text.replace("USER", userId);

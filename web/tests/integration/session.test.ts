@@ -108,7 +108,11 @@ describe("keeping the session", () => {
     const target = newClient();
     const { session, error } = await target.client.auth.setSession(source.access_token, source.refresh_token);
     expect(error).toBeNull();
-    expect(session).toMatchObject({ access_token: source.access_token, expires_at: source.expires_at, user: { id: source.user.id } });
+    expect(session).toMatchObject({
+      access_token: source.access_token,
+      expires_at: source.expires_at,
+      user: { id: source.user.id },
+    });
     expect(stored(target.storage.map)?.refresh_token).toBe(source.refresh_token);
   });
 });

@@ -9,20 +9,73 @@ describe("table requests against the backend", () => {
     const userId = user!.id;
     const debts = client.from("debts");
 
-    expect(await debts.insert({ id: "d-open", user_id: userId, amount: 10, currency: "USD", description: "Lunch", direction: "owed_to_me", due_date: "2026-01-05" })).toEqual({ data: null, error: null, status: 201 });
+    expect(
+      await debts.insert({
+        id: "d-open",
+        user_id: userId,
+        amount: 10,
+        currency: "USD",
+        description: "Lunch",
+        direction: "owed_to_me",
+        due_date: "2026-01-05",
+      }),
+    ).toEqual({ data: null, error: null, status: 201 });
     const upsert = await debts.upsert(
       [
-        { id: "d-voice", user_id: userId, amount: 5, currency: "EUR", description: "Taxi", direction: "unspecified", deleted_at: null },
-        { id: "d-later", user_id: userId, amount: 7, currency: "EUR", description: "Book", direction: "unspecified", person: "Sam" },
+        {
+          id: "d-voice",
+          user_id: userId,
+          amount: 5,
+          currency: "EUR",
+          description: "Taxi",
+          direction: "unspecified",
+          deleted_at: null,
+        },
+        {
+          id: "d-later",
+          user_id: userId,
+          amount: 7,
+          currency: "EUR",
+          description: "Book",
+          direction: "unspecified",
+          person: "Sam",
+        },
       ],
       "id,user_id",
     );
     expect(upsert.error).toBeNull();
     // The same upsert again changes rows instead of failing on the duplicates.
-    expect((await debts.upsert([{ id: "d-voice", user_id: userId, amount: 6, currency: "EUR", description: "Taxi", direction: "unspecified" }], "id,user_id")).error).toBeNull();
-    expect((await debts.update({ is_settled: true, settled_at: new Date().toISOString() }).eq("id", "d-later").eq("user_id", userId)).error).toBeNull();
+    expect(
+      (
+        await debts.upsert(
+          [
+            {
+              id: "d-voice",
+              user_id: userId,
+              amount: 6,
+              currency: "EUR",
+              description: "Taxi",
+              direction: "unspecified",
+            },
+          ],
+          "id,user_id",
+        )
+      ).error,
+    ).toBeNull();
+    expect(
+      (
+        await debts
+          .update({ is_settled: true, settled_at: new Date().toISOString() })
+          .eq("id", "d-later")
+          .eq("user_id", userId)
+      ).error,
+    ).toBeNull();
 
-    const list = await debts.select("*").is("deleted_at", null).order("is_settled").order("due_date", { nullsLast: true });
+    const list = await debts
+      .select("*")
+      .is("deleted_at", null)
+      .order("is_settled")
+      .order("due_date", { nullsLast: true });
     expect(list.error).toBeNull();
     expect(list.data?.map((d) => [d.id, Number(d.amount)])).toEqual([
       ["d-open", 10],
@@ -46,13 +99,25 @@ describe("table requests against the backend", () => {
 
     const manyAsOptional = await client.from("categories").select("id").maybeSingle();
     expect(manyAsOptional.status).toBe(406);
-    expect(manyAsOptional.error).toMatchObject({ code: "PGRST116", message: "JSON object requested, multiple (or no) rows returned" });
-    expect(manyAsOptional.error?.details).toMatch(/^Results contain \d+ rows, application\/vnd\.pgrst\.object\+json requires 1 row$/);
+    expect(manyAsOptional.error).toMatchObject({
+      code: "PGRST116",
+      message: "JSON object requested, multiple (or no) rows returned",
+    });
+    expect(manyAsOptional.error?.details).toMatch(
+      /^Results contain \d+ rows, application\/vnd\.pgrst\.object\+json requires 1 row$/,
+    );
 
     const none = await client.from("categories").select("id").eq("id", "no-such-category").maybeSingle();
     expect(none).toEqual({ data: null, error: null, status: 200 });
 
-    const created = await client.from("categories").insert({ id: "c-new", name: "Pets", icon: "tag.fill", color_hex: "#007AFF", sort_order: 99, user_id: (await client.auth.getUser()).user!.id });
+    const created = await client.from("categories").insert({
+      id: "c-new",
+      name: "Pets",
+      icon: "tag.fill",
+      color_hex: "#007AFF",
+      sort_order: 99,
+      user_id: (await client.auth.getUser()).user!.id,
+    });
     expect(created.error).toBeNull();
     expect((await client.from("categories").delete().eq("id", "c-new")).error).toBeNull();
     expect((await client.from("categories").select("id").eq("id", "c-new").maybeSingle()).data).toBeNull();

@@ -1,22 +1,11 @@
 // Runs under a zone west of UTC and under one east of it; clocks are fixed local wall times.
 import { describe, expect, it } from "vitest";
 import type { Debt } from "../../backend/rows";
-import {
-  canSaveDebt,
-  debtBadge,
-  debtFields,
-  formFromDebt,
-  groupDebts,
-  newDebtForm,
-} from "./debtRules";
+import { canSaveDebt, debtBadge, debtFields, formFromDebt, groupDebts, newDebtForm } from "./debtRules";
 
 function localAt(text: string): Date {
   const [day, time] = text.split(" ") as [string, string];
-  const [year, month, date] = day.split("-").map(Number) as [
-    number,
-    number,
-    number,
-  ];
+  const [year, month, date] = day.split("-").map(Number) as [number, number, number];
   const [h, m, s, ms = 0] = time.split(/[:.]/).map(Number) as number[];
   return new Date(year, month - 1, date, h, m, s, ms);
 }
@@ -61,16 +50,27 @@ describe("the two groups keep the order read", () => {
   it.each([
     [
       "unsettled by due date, undated last, settled apart",
-      [["a", false], ["b", false], ["c", false], ["s", true]],
+      [
+        ["a", false],
+        ["b", false],
+        ["c", false],
+        ["s", true],
+      ],
       ["a", "b", "c"],
       ["s"],
     ],
-    ["every debt settled", [["s1", true], ["s2", true]], [], ["s1", "s2"]],
+    [
+      "every debt settled",
+      [
+        ["s1", true],
+        ["s2", true],
+      ],
+      [],
+      ["s1", "s2"],
+    ],
     ["none settled", [["a", false]], ["a"], []],
   ] as const)("%s", (_, rows, active, settled) => {
-    const groups = groupDebts(
-      rows.map(([id, is_settled]) => debt({ id, is_settled })),
-    );
+    const groups = groupDebts(rows.map(([id, is_settled]) => debt({ id, is_settled })));
     expect(groups.active.map((d) => d.id)).toEqual(active);
     expect(groups.settled.map((d) => d.id)).toEqual(settled);
   });
@@ -112,9 +112,7 @@ describe("the form", () => {
     });
     const form = formFromDebt(row);
     expect(form.amount).toBe("0.0000001");
-    expect(
-      debtFields({ ...form, description: "  Lunch  ", person: "  " }),
-    ).toEqual({
+    expect(debtFields({ ...form, description: "  Lunch  ", person: "  " })).toEqual({
       amount: 1e-7,
       currency: "JPY",
       description: "Lunch",

@@ -3,7 +3,7 @@ import type { Category, Wallet } from "../../backend/rows";
 import { useQueryCache } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { dayOf } from "../../lib/dates";
-import { resolveIcon } from "../../lib/icons";
+import { resolveIcon } from "../../ui/icons";
 import type { RateLookup } from "../../lib/money";
 import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";

@@ -2,7 +2,7 @@ import { Wallet as WalletIcon } from "lucide-react";
 import type { Wallet } from "../../backend/rows";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { HOME_PRESETS, type HomePreset } from "../../lib/dates";
-import { resolveIcon } from "../../lib/icons";
+import { resolveIcon } from "../../ui/icons";
 import { Tabs, TabsList, TabsTrigger } from "../../ui/Tabs";
 
 interface HomeFiltersProps {

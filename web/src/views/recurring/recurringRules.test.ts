@@ -1,13 +1,7 @@
 // Runs under a zone west of UTC and under one east of it; clocks are fixed local wall times.
 import { describe, expect, it } from "vitest";
 import type { RecurringExpense } from "../../backend/rows";
-import {
-  canSaveRecurring,
-  formFromRecurring,
-  nameOrId,
-  newRecurringForm,
-  recurringFields,
-} from "./recurringRules";
+import { canSaveRecurring, formFromRecurring, nameOrId, newRecurringForm, recurringFields } from "./recurringRules";
 
 const CHOICES = {
   currencies: ["EUR", "USD"],
@@ -35,15 +29,8 @@ describe("a new entry", () => {
   });
 
   it("falls back without enabled choices", () => {
-    const form = newRecurringForm(
-      { currencies: [], categories: [], wallets: [] },
-      new Date(2025, 3, 15, 9),
-    );
-    expect([form.currency, form.categoryId, form.walletId]).toEqual([
-      "USD",
-      "other",
-      "personal",
-    ]);
+    const form = newRecurringForm({ currencies: [], categories: [], wallets: [] }, new Date(2025, 3, 15, 9));
+    expect([form.currency, form.categoryId, form.walletId]).toEqual(["USD", "other", "personal"]);
   });
 });
 
@@ -93,9 +80,7 @@ describe("saving", () => {
     ["12", "Rent", "", false],
     ["12", "Rent", "2025-06-01", true],
   ])("amount %j, item %j, due %j may be saved: %s", (amount, item, nextDueDate, expected) => {
-    expect(
-      canSaveRecurring({ ...formFromRecurring(ROW), amount, item, nextDueDate }),
-    ).toBe(expected);
+    expect(canSaveRecurring({ ...formFromRecurring(ROW), amount, item, nextDueDate })).toBe(expected);
   });
 });
 

@@ -58,11 +58,7 @@ export function formFromRecurring(row: RecurringExpense): RecurringForm {
 }
 
 export function canSaveRecurring(form: RecurringForm): boolean {
-  return (
-    isPositiveAmount(form.amount) &&
-    form.item.trim() !== "" &&
-    dayOfMonth(form.nextDueDate) !== null
-  );
+  return isPositiveAmount(form.amount) && form.item.trim() !== "" && dayOfMonth(form.nextDueDate) !== null;
 }
 
 export type RecurringFields = Pick<
@@ -98,9 +94,6 @@ export function recurringFields(form: RecurringForm): RecurringFields {
 }
 
 /** The name of an enabled row, or its id when it is not among them. */
-export function nameOrId(
-  id: string,
-  rows: readonly { id: string; name: string }[],
-): string {
+export function nameOrId(id: string, rows: readonly { id: string; name: string }[]): string {
   return rows.find((row) => row.id === id)?.name ?? id;
 }

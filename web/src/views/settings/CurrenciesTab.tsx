@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Search, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import type { Currency, UserSettings } from "../../backend/rows";
-import { useQueryCache } from "../../backend/useQuery";
+import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { useControlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
@@ -24,21 +24,25 @@ function CurrencyText({ row }: { row: Currency }) {
 }
 
 function GroupHeading({ children }: { children: ReactNode }) {
-  return <h3 className="px-1 pt-2 pb-1 text-xs font-semibold tracking-wide text-zinc-500 uppercase dark:text-zinc-400">{children}</h3>;
+  return (
+    <h3 className="px-1 pt-2 pb-1 text-xs font-semibold tracking-wide text-zinc-500 uppercase dark:text-zinc-400">
+      {children}
+    </h3>
+  );
 }
 
 export function CurrenciesTab({ settings, currencies }: { settings: UserSettings; currencies: Currency[] }) {
   const t = useTranslations("account.settings.currencies");
   const tRemove = useTranslations("account.voiceExpense");
   const labels = useControlLabels();
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   // Kept by the tab from here on; later reads of the row do not reset it.
   const [list, setList] = useState<string[]>(() => settings.enabled_currencies ?? []);
   const [search, setSearch] = useState("");
 
   const change = (next: string[]) => {
     setList(next);
-    void updateSettings(cache, settings.user_id, { enabled_currencies: next });
+    void updateSettings(target, settings.user_id, { enabled_currencies: next });
   };
 
   const byCode = new Map(currencies.map((c) => [c.code, c]));
@@ -46,69 +50,105 @@ export function CurrenciesTab({ settings, currencies }: { settings: UserSettings
 
   return (
     <SettingsCard title={t("title")} description={t("description")}>
-        {list.length > 0 && (
-          <section data-section="selected">
-            <GroupHeading>
-              {t("selected")} ({list.length})
-            </GroupHeading>
-            <ul className="flex flex-col gap-1">
-              {list.map((code, index) => {
-                const row = byCode.get(code);
-                if (!row) return null;
-                return (
-                  <li key={`${index}:${code}`} data-code={code} className="flex items-center gap-2 rounded-md border border-zinc-200 px-3 py-1.5 text-sm dark:border-zinc-800">
-                    <CurrencyText row={row} />
-                    {index === 0 && <Badge className="shrink-0">{t("main")}</Badge>}
-                    <span className="ms-auto flex shrink-0 items-center">
-                      <Button variant="ghost" size="icon-sm" aria-label={`${labels.moveUp} ${code}`} disabled={index === 0} onClick={() => change(moveCode(list, index, -1))}>
-                        <ArrowUp />
-                      </Button>
-                      <Button variant="ghost" size="icon-sm" aria-label={`${labels.moveDown} ${code}`} disabled={index === list.length - 1} onClick={() => change(moveCode(list, index, 1))}>
-                        <ArrowDown />
-                      </Button>
-                      <Button variant="ghost" size="icon-sm" aria-label={`${tRemove("remove")} ${code}`} onClick={() => change(removeCode(list, code))}>
-                        <X />
-                      </Button>
-                    </span>
-                  </li>
-                );
-              })}
-            </ul>
-          </section>
+      {list.length > 0 && (
+        <section data-section="selected">
+          <GroupHeading>
+            {t("selected")} ({list.length})
+          </GroupHeading>
+          <ul className="flex flex-col gap-1">
+            {list.map((code, index) => {
+              const row = byCode.get(code);
+              if (!row) return null;
+              return (
+                <li
+                  key={`${index}:${code}`}
+                  data-code={code}
+                  className="flex items-center gap-2 rounded-md border border-zinc-200 px-3 py-1.5 text-sm dark:border-zinc-800"
+                >
+                  <CurrencyText row={row} />
+                  {index === 0 && <Badge className="shrink-0">{t("main")}</Badge>}
+                  <span className="ms-auto flex shrink-0 items-center">
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`${labels.moveUp} ${code}`}
+                      disabled={index === 0}
+                      onClick={() => change(moveCode(list, index, -1))}
+                    >
+                      <ArrowUp />
+                    </Button>
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`${labels.moveDown} ${code}`}
+                      disabled={index === list.length - 1}
+                      onClick={() => change(moveCode(list, index, 1))}
+                    >
+                      <ArrowDown />
+                    </Button>
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`${tRemove("remove")} ${code}`}
+                      onClick={() => change(removeCode(list, code))}
+                    >
+                      <X />
+                    </Button>
+                  </span>
+                </li>
+              );
+            })}
+          </ul>
+        </section>
+      )}
+      <div className="relative">
+        <Search
+          className="pointer-events-none absolute start-3 top-1/2 size-4 -translate-y-1/2 text-zinc-400"
+          aria-hidden
+        />
+        <Input
+          value={search}
+          onChange={(e) => setSearch(e.target.value)}
+          placeholder={t("searchPlaceholder")}
+          aria-label={t("searchPlaceholder")}
+          className="ps-9"
+        />
+      </div>
+      <div
+        className="max-h-80 overflow-y-auto rounded-md border border-zinc-200 p-1 dark:border-zinc-800"
+        data-section="available"
+      >
+        {(
+          [
+            ["popular", groups.popular],
+            ["all", groups.all],
+          ] as const
+        ).map(
+          ([name, rows]) =>
+            rows.length > 0 && (
+              <section key={name} data-group={name}>
+                <GroupHeading>{t(name)}</GroupHeading>
+                <ul>
+                  {rows.map((row) => (
+                    <li key={row.code}>
+                      <button
+                        type="button"
+                        data-code={row.code}
+                        onClick={() => change(appendCode(list, row.code))}
+                        className={cn(
+                          "flex w-full items-center rounded-md px-2 py-1.5 text-start text-sm hover:bg-zinc-100 dark:hover:bg-zinc-800",
+                          FOCUS_RING,
+                        )}
+                      >
+                        <CurrencyText row={row} />
+                      </button>
+                    </li>
+                  ))}
+                </ul>
+              </section>
+            ),
         )}
-        <div className="relative">
-          <Search className="pointer-events-none absolute start-3 top-1/2 size-4 -translate-y-1/2 text-zinc-400" aria-hidden />
-          <Input value={search} onChange={(e) => setSearch(e.target.value)} placeholder={t("searchPlaceholder")} aria-label={t("searchPlaceholder")} className="ps-9" />
-        </div>
-        <div className="max-h-80 overflow-y-auto rounded-md border border-zinc-200 p-1 dark:border-zinc-800" data-section="available">
-          {(
-            [
-              ["popular", groups.popular],
-              ["all", groups.all],
-            ] as const
-          ).map(
-            ([name, rows]) =>
-              rows.length > 0 && (
-                <section key={name} data-group={name}>
-                  <GroupHeading>{t(name)}</GroupHeading>
-                  <ul>
-                    {rows.map((row) => (
-                      <li key={row.code}>
-                        <button
-                          type="button"
-                          data-code={row.code}
-                          onClick={() => change(appendCode(list, row.code))}
-                          className={cn("flex w-full items-center rounded-md px-2 py-1.5 text-start text-sm hover:bg-zinc-100 dark:hover:bg-zinc-800", FOCUS_RING)}
-                        >
-                          <CurrencyText row={row} />
-                        </button>
-                      </li>
-                    ))}
-                  </ul>
-                </section>
-              ),
-          )}
-        </div>
+      </div>
     </SettingsCard>
   );
 }

@@ -1,7 +1,7 @@
 import { useMemo, useState } from "react";
 import { QUERIES } from "../../backend/queries";
 import type { SpokenLanguageVariant, UserSettings } from "../../backend/rows";
-import { useQuery, useQueryCache } from "../../backend/useQuery";
+import { useQuery, useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { Badge } from "../../ui/Badge";
 import { SettingsCard } from "./SettingsCard";
@@ -20,21 +20,21 @@ export function LanguageTab({ settings }: { settings: UserSettings }) {
   const variants = useQuery(QUERIES.spokenLanguageVariants);
   return (
     <SettingsCard title={t("title")} description={t("description")}>
-        {variants.status === "pending" ? (
-          <div className="flex flex-col gap-4">
-            <Skeleton className="h-9 w-full" />
-            <Skeleton className="h-9 w-full" />
-          </div>
-        ) : (
-          <LanguageForm settings={settings} variants={variants.data ?? []} />
-        )}
+      {variants.status === "pending" ? (
+        <div className="flex flex-col gap-4">
+          <Skeleton className="h-9 w-full" />
+          <Skeleton className="h-9 w-full" />
+        </div>
+      ) : (
+        <LanguageForm settings={settings} variants={variants.data ?? []} />
+      )}
     </SettingsCard>
   );
 }
 
 function LanguageForm({ settings, variants }: { settings: UserSettings; variants: SpokenLanguageVariant[] }) {
   const t = useTranslations("account.settings.spokenLanguage");
-  const cache = useQueryCache();
+  const target = useWriteTarget();
   const groups = useMemo(() => groupVariants(variants), [variants]);
   const stored = settings.spoken_language_variant_id;
   const [chosenId, setChosenId] = useState<string | null>(stored ?? null);
@@ -47,7 +47,7 @@ function LanguageForm({ settings, variants }: { settings: UserSettings; variants
 
   const save = async () => {
     setSaving(true);
-    await updateSettings(cache, settings.user_id, { spoken_language_variant_id: chosenId });
+    await updateSettings(target, settings.user_id, { spoken_language_variant_id: chosenId });
     setSaving(false);
   };
 
@@ -56,7 +56,10 @@ function LanguageForm({ settings, variants }: { settings: UserSettings; variants
       <div className="flex flex-col gap-2">
         <Label htmlFor="spoken-language">{t("language")}</Label>
         {/* A stored variant that is no longer offered shows no language, yet choosing "none" still clears it. */}
-        <Select value={language ?? (chosenId === null ? NONE : "")} onValueChange={(v) => setChosenId(variantForLanguage(groups, v === NONE ? null : v))}>
+        <Select
+          value={language ?? (chosenId === null ? NONE : "")}
+          onValueChange={(v) => setChosenId(variantForLanguage(groups, v === NONE ? null : v))}
+        >
           <SelectTrigger id="spoken-language">
             <SelectValue placeholder={t("selectLanguage")} />
           </SelectTrigger>

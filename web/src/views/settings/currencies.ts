@@ -20,7 +20,11 @@ export interface CurrencyGroups<R extends CurrencyRow> {
 }
 
 /** Rows not yet selected, split into popular and the rest, each in the read's order. */
-export function availableGroups<R extends CurrencyRow>(rows: readonly R[], selected: readonly string[], search: string): CurrencyGroups<R> {
+export function availableGroups<R extends CurrencyRow>(
+  rows: readonly R[],
+  selected: readonly string[],
+  search: string,
+): CurrencyGroups<R> {
   const chosen = new Set(selected);
   const open = rows.filter((r) => !chosen.has(r.code) && matchesSearch(r, search));
   return { popular: open.filter((r) => r.is_popular), all: open.filter((r) => !r.is_popular) };

@@ -3,8 +3,22 @@ import type { Category, Wallet } from "../../backend/rows";
 import type { CategoryFields, ListKind, WalletFields } from "./writes";
 
 export const CATEGORY_COLORS = [
-  "#007AFF", "#34C759", "#FF9500", "#FF3B30", "#5856D6", "#AF52DE", "#FF2D55", "#A2845E",
-  "#6A9B5E", "#5B7BA8", "#CC7A3A", "#B89840", "#8E6B99", "#C45B4F", "#C46B78", "#8A847B",
+  "#007AFF",
+  "#34C759",
+  "#FF9500",
+  "#FF3B30",
+  "#5856D6",
+  "#AF52DE",
+  "#FF2D55",
+  "#A2845E",
+  "#6A9B5E",
+  "#5B7BA8",
+  "#CC7A3A",
+  "#B89840",
+  "#8E6B99",
+  "#C45B4F",
+  "#C46B78",
+  "#8A847B",
 ] as const;
 
 export interface RowForm {
@@ -29,7 +43,14 @@ export function formFromRow(kind: ListKind, row: Category | Wallet | null): RowF
     };
   }
   const goal = "monthly_goal" in row && row.monthly_goal !== null ? String(row.monthly_goal) : "";
-  return { name: row.name, icon: row.icon, color_hex: row.color_hex, description: row.description ?? "", is_enabled: row.is_enabled, goal };
+  return {
+    name: row.name,
+    icon: row.icon,
+    color_hex: row.color_hex,
+    description: row.description ?? "",
+    is_enabled: row.is_enabled,
+    goal,
+  };
 }
 
 /** An empty or unreadable goal stores none; a typed 0 stores 0. */
@@ -41,6 +62,13 @@ export function parseGoal(text: string): number | null {
 
 /** The columns a dialog writes; the name as typed, an empty description as null. */
 export function rowFields(kind: ListKind, form: RowForm): CategoryFields | WalletFields {
-  const common = { name: form.name, icon: form.icon, description: form.description === "" ? null : form.description, is_enabled: form.is_enabled };
-  return kind === "categories" ? { ...common, color_hex: form.color_hex } : { ...common, monthly_goal: parseGoal(form.goal) };
+  const common = {
+    name: form.name,
+    icon: form.icon,
+    description: form.description === "" ? null : form.description,
+    is_enabled: form.is_enabled,
+  };
+  return kind === "categories"
+    ? { ...common, color_hex: form.color_hex }
+    : { ...common, monthly_goal: parseGoal(form.goal) };
 }

@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { appendCode, availableGroups, matchesSearch, moveCode, removeCode, type CurrencyRow } from "./currencies";
 import { addWord, removeWord } from "./dictionary";
-import { groupVariants, chosenLanguage, isVariantChanged, languageNameOf, providerLabel, variantForLanguage } from "./language";
+import {
+  groupVariants,
+  chosenLanguage,
+  isVariantChanged,
+  languageNameOf,
+  providerLabel,
+  variantForLanguage,
+} from "./language";
 import { displayOrder, moveUpdates, nextSortOrder } from "./ordering";
 import { formFromRow, parseGoal, rowFields } from "./rowForm";
 
@@ -20,7 +27,12 @@ describe("language grouping", () => {
   const variants = [
     { id: "en-us", localized_name: "English (United States)", display_name: "United States", provider: "groq_whisper" },
     { id: "ar-ma", localized_name: "Arabic (Morocco)", display_name: "Morocco", provider: "elevenlabs_scribe" },
-    { id: "en-gb", localized_name: "English (United Kingdom)", display_name: "United Kingdom", provider: "groq_whisper" },
+    {
+      id: "en-gb",
+      localized_name: "English (United Kingdom)",
+      display_name: "United Kingdom",
+      provider: "groq_whisper",
+    },
     { id: "sw", localized_name: "Swahili", display_name: "Swahili", provider: "other_engine" },
   ] as const;
 
@@ -151,12 +163,31 @@ describe("row order", () => {
   });
 
   it("orders ascending and keeps the read's order for equal values", () => {
-    expect(displayOrder([row("x", 2), row("a", 1), row("y", 2), row("b", 0)]).map((r) => r.id)).toEqual(["b", "a", "x", "y"]);
+    expect(displayOrder([row("x", 2), row("a", 1), row("y", 2), row("b", 0)]).map((r) => r.id)).toEqual([
+      "b",
+      "a",
+      "x",
+      "y",
+    ]);
   });
 
   it.each([
-    [1, -1, [{ id: "b", sort_order: 0 }, { id: "a", sort_order: 1 }]],
-    [1, 1, [{ id: "b", sort_order: 5 }, { id: "c", sort_order: 1 }]],
+    [
+      1,
+      -1,
+      [
+        { id: "b", sort_order: 0 },
+        { id: "a", sort_order: 1 },
+      ],
+    ],
+    [
+      1,
+      1,
+      [
+        { id: "b", sort_order: 5 },
+        { id: "c", sort_order: 1 },
+      ],
+    ],
     [0, -1, []],
     [2, 1, []],
   ] as const)("moving row %i by %i sends %j", (index, step, updates) => {
@@ -166,7 +197,10 @@ describe("row order", () => {
   it("moving between equal values exchanges equal values, so the order stays", () => {
     const rows = [row("a", 3), row("b", 3)];
     const updates = moveUpdates(rows, 0, 1);
-    expect(updates).toEqual([{ id: "a", sort_order: 3 }, { id: "b", sort_order: 3 }]);
+    expect(updates).toEqual([
+      { id: "a", sort_order: 3 },
+      { id: "b", sort_order: 3 },
+    ]);
     const after = rows.map((r) => ({ ...r, ...updates.find((u) => u.id === r.id) }));
     expect(displayOrder(after).map((r) => r.id)).toEqual(["a", "b"]);
   });
@@ -185,22 +219,70 @@ describe("dialog fields", () => {
   });
 
   it("writes the name as typed, an empty description as null, and only the kind's own columns", () => {
-    const form = { name: " Pets ", icon: "pawprint.fill", color_hex: "#123456", description: "", is_enabled: false, goal: "0" };
-    expect(rowFields("categories", form)).toEqual({ name: " Pets ", icon: "pawprint.fill", color_hex: "#123456", description: null, is_enabled: false });
-    expect(rowFields("wallets", form)).toEqual({ name: " Pets ", icon: "pawprint.fill", description: null, is_enabled: false, monthly_goal: 0 });
+    const form = {
+      name: " Pets ",
+      icon: "pawprint.fill",
+      color_hex: "#123456",
+      description: "",
+      is_enabled: false,
+      goal: "0",
+    };
+    expect(rowFields("categories", form)).toEqual({
+      name: " Pets ",
+      icon: "pawprint.fill",
+      color_hex: "#123456",
+      description: null,
+      is_enabled: false,
+    });
+    expect(rowFields("wallets", form)).toEqual({
+      name: " Pets ",
+      icon: "pawprint.fill",
+      description: null,
+      is_enabled: false,
+      monthly_goal: 0,
+    });
   });
 
   it.each([
-    ["categories", null, { name: "", icon: "tag.fill", color_hex: "#007AFF", description: "", is_enabled: true, goal: "" }],
-    ["wallets", null, { name: "", icon: "wallet.bifold.fill", color_hex: "#007AFF", description: "", is_enabled: true, goal: "" }],
+    [
+      "categories",
+      null,
+      { name: "", icon: "tag.fill", color_hex: "#007AFF", description: "", is_enabled: true, goal: "" },
+    ],
     [
       "wallets",
-      { id: "w", user_id: "u", name: "Cash", icon: "banknote.fill", color_hex: "#000000", description: null, is_enabled: false, is_protected: false, monthly_goal: 250.75, sort_order: 3 },
+      null,
+      { name: "", icon: "wallet.bifold.fill", color_hex: "#007AFF", description: "", is_enabled: true, goal: "" },
+    ],
+    [
+      "wallets",
+      {
+        id: "w",
+        user_id: "u",
+        name: "Cash",
+        icon: "banknote.fill",
+        color_hex: "#000000",
+        description: null,
+        is_enabled: false,
+        is_protected: false,
+        monthly_goal: 250.75,
+        sort_order: 3,
+      },
       { name: "Cash", icon: "banknote.fill", color_hex: "#000000", description: "", is_enabled: false, goal: "250.75" },
     ],
     [
       "categories",
-      { id: "c", user_id: "u", name: "Odd", icon: "nope", color_hex: "#ABCDEF", description: "kept", is_enabled: true, is_protected: true, sort_order: 0 },
+      {
+        id: "c",
+        user_id: "u",
+        name: "Odd",
+        icon: "nope",
+        color_hex: "#ABCDEF",
+        description: "kept",
+        is_enabled: true,
+        is_protected: true,
+        sort_order: 0,
+      },
       { name: "Odd", icon: "nope", color_hex: "#ABCDEF", description: "kept", is_enabled: true, goal: "" },
     ],
   ] as const)("%s dialog opened on %j starts as %j", (kind, row, form) => {

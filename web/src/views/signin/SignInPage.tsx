@@ -1,5 +1,5 @@
 import { useEffect, useState, type FormEvent } from "react";
-import { Link, useRouter } from "../../app/router";
+import { Link, useRouter } from "../../router/router";
 import { createClient, getAuthCallbackUrl, getSession } from "../../backend/client";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { direction } from "../../i18n/locales";
@@ -36,7 +36,9 @@ export default function SignInPage() {
     const { pathname, search, hash } = window.location;
     const reason = new URLSearchParams(search).get("error");
     if (reason) {
-      // A failed return shows on the form, even over a "check your email" card.
+      // A failed return shows on the form, even over a "check your email" card. The address only
+      // holds the reason once the page runs, so this cannot be part of the first render.
+      // eslint-disable-next-line react-hooks/set-state-in-effect
       setLinkSent(false);
       setError(reason === "link_expired" ? t("errorLinkExpired") : t("errorAuthFailed"));
     }
@@ -82,11 +84,19 @@ export default function SignInPage() {
               <h1 className="text-2xl font-semibold tracking-tight">{t("title")}</h1>
               <p className="text-sm text-zinc-600 dark:text-zinc-400">{t("subtitle")}</p>
             </div>
-            <button type="button" className={BUTTON} onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}>
+            <button
+              type="button"
+              className={BUTTON}
+              onClick={() => void createClient().auth.signInWithGoogle(getAuthCallbackUrl())}
+            >
               <GoogleMark />
               {t("googleButton")}
             </button>
-            <button type="button" className={BUTTON} onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}>
+            <button
+              type="button"
+              className={BUTTON}
+              onClick={() => void createClient().auth.signInWithApple(getAuthCallbackUrl())}
+            >
               <AppleMark />
               {t("appleButton")}
             </button>

@@ -12,7 +12,6 @@ import {
 } from "react";
 import { localeOf, localizePath, stripLocale, type Locale } from "../i18n/locales";
 import { useLocale } from "../i18n/I18nProvider";
-import { matchRoute } from "../routes";
 
 export interface NavigateOptions {
   replace?: boolean;
@@ -40,7 +39,18 @@ function splitTarget(href: string): { pathname: string; search: string } {
   return { pathname: url.pathname, search: url.search + url.hash };
 }
 
-export function RouterProvider({ initial, children }: { initial: ViewState; children: (view: ViewState) => ReactNode }) {
+/** Finds the view module of a path without locale prefix; the app layer knows the views. */
+export type ViewLoader = (path: string) => (() => Promise<{ default: ComponentType }>) | undefined;
+
+export function RouterProvider({
+  initial,
+  loadView,
+  children,
+}: {
+  initial: ViewState;
+  loadView: ViewLoader;
+  children: (view: ViewState) => ReactNode;
+}) {
   const locale = useLocale();
   const [view, setView] = useState(initial);
 
@@ -49,14 +59,14 @@ export function RouterProvider({ initial, children }: { initial: ViewState; chil
     async (pathname: string, search: string, commit: () => void): Promise<boolean> => {
       if (localeOf(pathname) !== locale) return false;
       const path = stripLocale(pathname, locale);
-      const route = matchRoute(path);
-      if (!route) return false;
-      const mod = await route.load();
+      const load = loadView(path);
+      if (!load) return false;
+      const mod = await load();
       commit();
       setView({ path, search, View: mod.default });
       return true;
     },
-    [locale],
+    [locale, loadView],
   );
 
   const navigate = useCallback(
@@ -105,17 +115,27 @@ type LinkProps = Omit<AnchorHTMLAttributes<HTMLAnchorElement>, "href"> & {
 };
 
 /** An anchor whose app paths get the locale prefix and move inside the page. */
-export function Link({ href, locale, replace, onClick, target, ...rest }: LinkProps) {
+export function Link({ href, locale, replace, onClick, target, children, ...rest }: LinkProps) {
   const router = useRouter();
   const current = useLocale();
   const full = localizePath(href, locale ?? current);
   const handleClick = (event: MouseEvent<HTMLAnchorElement>) => {
     onClick?.(event);
-    const isPlain = !event.defaultPrevented && event.button === 0 && !event.metaKey && !event.ctrlKey && !event.shiftKey && !event.altKey;
+    const isPlain =
+      !event.defaultPrevented &&
+      event.button === 0 &&
+      !event.metaKey &&
+      !event.ctrlKey &&
+      !event.shiftKey &&
+      !event.altKey;
     const isAppPath = href.startsWith("/") && !href.startsWith("//");
     if (!isPlain || !isAppPath || (target && target !== "_self")) return;
     event.preventDefault();
     router.navigate(href, { locale, replace });
   };
-  return <a href={full} target={target} onClick={handleClick} {...rest} />;
+  return (
+    <a href={full} target={target} onClick={handleClick} {...rest}>
+      {children}
+    </a>
+  );
 }
