@@ -1,6 +1,9 @@
 // quibra-backend: a local stand-in for the hosted backend (auth, REST over
 // PostgreSQL with row-level security, the mailbox). Started by backendctl.
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -9,13 +12,35 @@
 #include "db/db.hpp"
 #include "http/http.hpp"
 #include "mailbox/mailbox.hpp"
+#include "recurring/job.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
 
 using namespace quibra;
 
-int main() {
+// `--run-recurring [YYYY-MM-DD]`: post the recurring payments due on or before that day
+// (the local day by default), print how many expenses were written, and end.
+static int run_recurring_once(const Settings& settings, const std::string& today) {
+  db::Pool pool(settings.db_conninfo, 1);
+  auto conn = pool.acquire();
+  if (!conn) {
+    std::fprintf(stderr, "cannot reach the database: %s\n", conn.error().message.c_str());
+    return 1;
+  }
+  auto posted = recurring::post_due(**conn, today);
+  if (!posted) {
+    std::fprintf(stderr, "posting due payments failed: %s\n", posted.error().message.c_str());
+    return 1;
+  }
+  std::printf("%ld\n", *posted);
+  return 0;
+}
+
+int main(int argc, char** argv) {
   Settings settings = settings_from_environment();
+  if (argc >= 2 && std::string(argv[1]) == "--run-recurring") {
+    return run_recurring_once(settings, argc >= 3 ? argv[2] : recurring::local_today());
+  }
 
   // SIGTERM/SIGINT are taken by one thread that stops the server cleanly.
   sigset_t stop_signals;
@@ -47,6 +72,13 @@ int main() {
   mailbox.add_routes(router);
   storage.add_routes(router);
 
+  // Due payments are posted at start and then hourly; QUIBRA_RECURRING_EVERY (seconds) changes
+  // the period, 0 turns the schedule off.
+  const char* every_text = std::getenv("QUIBRA_RECURRING_EVERY");
+  long every = every_text ? std::atol(every_text) : 3600;
+  std::optional<recurring::Schedule> schedule;
+  if (every > 0) schedule.emplace(pool, std::chrono::seconds(every));
+
   httplib::Server server;
   server.set_payload_max_length(64 * 1024 * 1024);
   http::serve(server, router, settings.publishable_key);
@@ -59,7 +91,8 @@ int main() {
   });
 
   if (!server.bind_to_port(settings.bind_host, settings.port)) {
-    http::log_line("ERROR", "main", "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
+    http::log_line("ERROR", "main",
+                   "cannot listen on " + settings.bind_host + ":" + std::to_string(settings.port));
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return 1;

@@ -34,13 +34,20 @@ function DebtRow({ debt, onEdit }: { debt: Debt; onEdit: () => void }) {
         <div className="flex min-w-0 items-center gap-2">
           <span className="truncate font-medium">{debt.description}</span>
           {badge.kind === "settled" ? (
-            <Badge className="text-zinc-500 dark:text-zinc-400">{t("settled")}</Badge>
+            <Badge data-badge className="text-zinc-500 dark:text-zinc-400">
+              {t("settled")}
+            </Badge>
           ) : badge.kind === "overdue" ? (
-            <Badge className="border-red-200 bg-red-100 text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300">
+            <Badge
+              data-badge
+              className="border-red-200 bg-red-100 text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300"
+            >
               {t("overdue")}
             </Badge>
           ) : (
-            <Badge className="bg-transparent dark:bg-transparent">{t(badge.key)}</Badge>
+            <Badge data-badge className="bg-transparent dark:bg-transparent">
+              {t(badge.key)}
+            </Badge>
           )}
         </div>
         {details.length > 0 && (
@@ -71,10 +78,20 @@ function DebtRow({ debt, onEdit }: { debt: Debt; onEdit: () => void }) {
   );
 }
 
-function DebtGroup({ title, debts, onEdit }: { title: string; debts: readonly Debt[]; onEdit: (debt: Debt) => void }) {
+function DebtGroup({
+  group,
+  title,
+  debts,
+  onEdit,
+}: {
+  group: "active" | "settled";
+  title: string;
+  debts: readonly Debt[];
+  onEdit: (debt: Debt) => void;
+}) {
   if (debts.length === 0) return null;
   return (
-    <Card>
+    <Card data-group={group}>
       <CardHeader>
         <CardTitle>{title}</CardTitle>
       </CardHeader>
@@ -116,11 +133,13 @@ export default function DebtsView() {
       ) : (
         <>
           <DebtGroup
+            group="active"
             title={t("active")}
             debts={groups.active}
             onEdit={(debt) => setDialog({ id: debt.id, form: formFromDebt(debt) })}
           />
           <DebtGroup
+            group="settled"
             title={t("settled")}
             debts={groups.settled}
             onEdit={(debt) => setDialog({ id: debt.id, form: formFromDebt(debt) })}
