@@ -40,7 +40,7 @@ void insert(const std::string& user, const Payment& p) {
 std::string posted_days(const std::string& user, const std::string& item_note) {
   auto r =
       sql("SELECT coalesce(string_agg(date::text, ' ' ORDER BY date), '') FROM public.expenses"
-          " WHERE user_id = $1 AND note IS NOT DISTINCT FROM $2",
+          " WHERE user_id = $1 AND coalesce(note, '') = $2",
           {user, item_note});
   return r.rows[0][0].value_or("");
 }
@@ -159,8 +159,8 @@ TEST_F(Recurring, ASecondRunChangesNothing) {
   EXPECT_NE(first, after_delete);
 
   // A run a month later posts only the new period.
-  ASSERT_EQ(run_job("2025-07-15", &out), 0);
-  EXPECT_EQ(out, "1\n");
+  ASSERT_EQ(run_job("2025-07-15"), 0);
+  EXPECT_EQ(posted_days(a_, ""), "2025-03-15 2025-04-15 2025-05-15 2025-06-15 2025-07-15");
   EXPECT_EQ(next_due(a_, "rent"), "2025-08-15");
 }
 

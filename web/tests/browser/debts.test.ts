@@ -26,11 +26,12 @@ async function open(
   view: "debts" | "recurring",
   arrange: (user: { client: BackendClient; userId: string }) => Promise<void> = async () => {},
   locale = "en",
+  options: Parameters<Browser["newContext"]>[0] = {},
 ): Promise<Opened> {
   const { client, email } = await signedIn(tag);
   const userId = userIdOf(email);
   await arrange({ client, userId });
-  const context = await contextWithCallback(browser, site, { timezoneId: ZONE });
+  const context = await contextWithCallback(browser, site, { timezoneId: ZONE, ...options });
   const page = await context.newPage();
   const errors = collectErrors(page);
   await signIn(page, site, email);
@@ -325,6 +326,69 @@ describe("Recurring", () => {
     });
     await page.getByText("No recurring expenses yet").waitFor();
     expect(await page.getByRole("button", { name: "Add recurring expense" }).isDisabled()).toBe(true);
+    await context.close();
+  });
+});
+
+describe("screenshots", () => {
+  let browser: Browser;
+  const site = inject("siteUrl");
+
+  beforeAll(async () => {
+    browser = await launchChromium();
+  });
+  afterAll(async () => browser?.close());
+
+  it.each([
+    ["en", "light"],
+    ["en", "dark"],
+    ["ar", "light"],
+    ["ar", "dark"],
+  ] as const)("of Debts and Recurring in %s, %s", async (locale, theme) => {
+    const { page, context, errors } = await open(
+      browser,
+      site,
+      `debts-shot-${locale}-${theme}`,
+      "debts",
+      async ({ client, userId }) => {
+        await insert(client, "debts", [
+          debt(userId, "Dinner in Rabat", { amount: 350, currency: "MAD", person: "Karim", due_date: "2025-04-20" }),
+          debt(userId, "Concert tickets", { amount: 45.5, currency: "EUR", person: "Sara", due_date: "2025-05-20" }),
+          debt(userId, "Laptop loan", { amount: 1200, direction: "owed_by_me", due_date: "2025-06-30" }),
+          debt(userId, "Taxi", { amount: 3000, currency: "JPY", direction: "unspecified" }),
+          debt(userId, "Birthday present", { amount: 80, is_settled: true, due_date: "2025-03-01" }),
+        ]);
+        await insert(client, "recurring_expenses", [
+          recurring(userId, "Rent", {
+            amount: 4500,
+            currency: "MAD",
+            merchant: "Landlord",
+            next_due_date: "2025-06-01",
+          }),
+          recurring(userId, "Internet", { amount: 249, currency: "MAD", next_due_date: "2025-05-15" }),
+          recurring(userId, "Music streaming", {
+            amount: 13.99,
+            currency: "EUR",
+            category_id: "entertainment",
+            next_due_date: "2025-05-07",
+          }),
+          recurring(userId, "Cloud storage", {
+            amount: 99,
+            frequency: "yearly",
+            is_active: false,
+            next_due_date: "2026-01-20",
+          }),
+        ]);
+      },
+      locale,
+      { viewport: { width: 1280, height: 900 }, colorScheme: theme },
+    );
+    await page.locator("[data-debt]").first().waitFor();
+    await page.screenshot({ path: `test-results/screenshots/debts-${locale}-${theme}.png`, fullPage: true });
+    await page.goto(`${site}/${locale}/account/recurring/`);
+    await page.locator("[data-recurring]").first().waitFor();
+    await page.screenshot({ path: `test-results/screenshots/recurring-${locale}-${theme}.png`, fullPage: true });
+    expect(errors).toEqual([]);
     await context.close();
   });
 });
