@@ -75,6 +75,8 @@ function recurring(userId: string, id: string, change: Partial<RecurringExpense>
     day_of_month: 1,
     next_due_date: "2025-06-01",
     is_active: true,
+    merchant: null,
+    note: null,
     ...change,
   };
 }
@@ -94,7 +96,7 @@ async function failWrites(page: Page, table: string) {
 }
 
 const debtDescriptions = (page: Page, group: string) =>
-  page.locator(`[data-group="${group}"] [data-debt] .font-medium`).allInnerTexts();
+  page.locator(`[data-group="${group}"] [data-debt] [data-description]`).allInnerTexts();
 
 describe("Debts", () => {
   let browser: Browser;
@@ -129,7 +131,18 @@ describe("Debts", () => {
   });
 
   it("adds, edits, settles, reopens and deletes a debt", async () => {
-    const { page, userId, context, errors } = await open(browser, site, "debts-actions", "debts");
+    const { page, userId, context, errors } = await open(
+      browser,
+      site,
+      "debts-actions",
+      "debts",
+      async ({ client, userId }) => {
+        await client
+          .from("settings")
+          .update({ enabled_currencies: ["USD", "JPY"] })
+          .eq("user_id", userId);
+      },
+    );
     await page.getByText("No debts yet").waitFor();
     await page.getByRole("button", { name: "Add debt" }).click();
     const dialog = page.getByRole("dialog", { name: "New debt" });
@@ -211,6 +224,8 @@ describe("Debts", () => {
     const { page, client, userId, context } = await open(browser, site, "debts-rest", "debts");
     await page.getByText("No debts yet").waitFor();
     await insert(client, "debts", [debt(userId, "From voice", { direction: "unspecified" })]);
+    // Once the cached list is older than its two minutes, the next visit reads it again.
+    await context.clock.setFixedTime(new Date(EVENING.getTime() + 3 * 60_000));
     await page.reload();
     await expect.poll(() => debtDescriptions(page, "active")).toEqual(["From voice"]);
     await context.close();

@@ -32,7 +32,9 @@ function DebtRow({ debt, onEdit }: { debt: Debt; onEdit: () => void }) {
     <li data-debt={debt.id} className="flex flex-wrap items-center gap-x-4 gap-y-2 py-3">
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex min-w-0 items-center gap-2">
-          <span className="truncate font-medium">{debt.description}</span>
+          <span data-description className="truncate font-medium">
+            {debt.description}
+          </span>
           {badge.kind === "settled" ? (
             <Badge data-badge className="text-zinc-500 dark:text-zinc-400">
               {t("settled")}
