@@ -59,7 +59,18 @@ async function insert(client: BackendClient, table: "debts" | "recurring_expense
 }
 
 function debt(userId: string, id: string, change: Partial<Debt>): Partial<Debt> {
-  return { id, user_id: userId, amount: 10, currency: "USD", description: id, direction: "owed_to_me", ...change };
+  return {
+    id,
+    user_id: userId,
+    amount: 10,
+    currency: "USD",
+    description: id,
+    direction: "owed_to_me",
+    person: null,
+    due_date: null,
+    is_settled: false,
+    ...change,
+  };
 }
 
 function recurring(userId: string, id: string, change: Partial<RecurringExpense>): Partial<RecurringExpense> {
@@ -88,7 +99,7 @@ async function choose(page: Page, trigger: string, option: string) {
 
 /** Makes every write to a table fail with a server error, reads pass. */
 async function failWrites(page: Page, table: string) {
-  await page.route(`**/rest/v1/${table}?**`, (route) =>
+  await page.route(`**/rest/v1/${table}**`, (route) =>
     ["PATCH", "POST"].includes(route.request().method())
       ? route.fulfill({ status: 500, contentType: "application/json", body: '{"code":"XX000","message":"boom"}' })
       : route.fallback(),
