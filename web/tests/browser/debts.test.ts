@@ -123,7 +123,8 @@ describe("Debts", () => {
       insert(client, "debts", [
         debt(userId, "May", { due_date: "2025-05-01" }),
         debt(userId, "March", { due_date: "2025-03-01", direction: "owed_by_me" }),
-        debt(userId, "Undated", { direction: "lent" as never }),
+        // The table only takes the three directions; an unknown one is covered by the unit rules.
+        debt(userId, "Undated", { direction: "unspecified" }),
         debt(userId, "Paid", { due_date: "2024-01-01", is_settled: true }),
       ]),
     );
