@@ -36,18 +36,15 @@ function DebtRow({ debt, onEdit }: { debt: Debt; onEdit: () => void }) {
             {debt.description}
           </span>
           {badge.kind === "settled" ? (
-            <Badge data-badge className="text-zinc-500 dark:text-zinc-400">
+            <Badge data-badge tone="muted">
               {t("settled")}
             </Badge>
           ) : badge.kind === "overdue" ? (
-            <Badge
-              data-badge
-              className="border-red-200 bg-red-100 text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300"
-            >
+            <Badge data-badge tone="alarm">
               {t("overdue")}
             </Badge>
           ) : (
-            <Badge data-badge className="bg-transparent dark:bg-transparent">
+            <Badge data-badge tone="outline">
               {t(badge.key)}
             </Badge>
           )}

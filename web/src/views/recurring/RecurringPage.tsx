@@ -44,9 +44,7 @@ function RecurringCard({
         <div className="flex min-w-0 flex-col gap-1">
           <div className="flex min-w-0 items-center gap-2">
             <span className="truncate font-semibold">{row.item}</span>
-            <Badge className={cn(!row.is_active && "text-zinc-500 dark:text-zinc-400")}>
-              {row.is_active ? t("active") : t("inactive")}
-            </Badge>
+            <Badge tone={row.is_active ? "default" : "muted"}>{row.is_active ? t("active") : t("inactive")}</Badge>
           </div>
           <span className="truncate text-sm text-zinc-500 dark:text-zinc-400">
             {nameOrId(row.category_id, categories)} · {nameOrId(row.wallet_id, wallets)}
@@ -57,9 +55,7 @@ function RecurringCard({
         </span>
       </div>
       <div className="flex flex-wrap items-center gap-2 text-sm">
-        <Badge className="bg-transparent dark:bg-transparent">
-          {isKnownFrequency ? t(`frequencies.${row.frequency}`) : row.frequency}
-        </Badge>
+        <Badge tone="outline">{isKnownFrequency ? t(`frequencies.${row.frequency}`) : row.frequency}</Badge>
         <span className="text-zinc-600 dark:text-zinc-300">
           {t("next", { date: formatDay(row.next_due_date, locale) })}
         </span>
