@@ -19,7 +19,7 @@ export default defineConfig({
         // The date and money rules once more east of UTC, under Europe's summer-time changes.
         test: {
           name: "unit-east",
-          include: ["src/lib/**/*.test.ts"],
+          include: ["src/lib/**/*.test.ts", "src/views/debts/**/*.test.ts", "src/views/recurring/**/*.test.ts"],
           environment: "node",
           env: { TZ: "Europe/Paris" },
         },

@@ -3,6 +3,9 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "ai/service.hpp"
@@ -11,13 +14,35 @@
 #include "db/db.hpp"
 #include "http/http.hpp"
 #include "mailbox/mailbox.hpp"
+#include "recurring/job.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
 
 using namespace quibra;
 
-int main() {
+// `--run-recurring [YYYY-MM-DD]`: post the recurring payments due on or before that day
+// (the local day by default), print how many expenses were written, and end.
+static int run_recurring_once(const Settings& settings, const std::string& today) {
+  db::Pool pool(settings.db_conninfo, 1);
+  auto conn = pool.acquire();
+  if (!conn) {
+    std::fprintf(stderr, "cannot reach the database: %s\n", conn.error().message.c_str());
+    return 1;
+  }
+  auto posted = recurring::post_due(**conn, today);
+  if (!posted) {
+    std::fprintf(stderr, "posting due payments failed: %s\n", posted.error().message.c_str());
+    return 1;
+  }
+  std::printf("%ld\n", *posted);
+  return 0;
+}
+
+int main(int argc, char** argv) {
   Settings settings = settings_from_environment();
+  if (argc >= 2 && std::string(argv[1]) == "--run-recurring") {
+    return run_recurring_once(settings, argc >= 3 ? argv[2] : recurring::local_today());
+  }
 
   // SIGTERM/SIGINT are taken by one thread that stops the server cleanly.
   sigset_t stop_signals;
@@ -58,6 +83,13 @@ int main() {
   mailbox.add_routes(router);
   storage.add_routes(router);
   ai.add_routes(router);
+
+  // Due payments are posted at start and then hourly; QUIBRA_RECURRING_EVERY (seconds) changes
+  // the period, 0 turns the schedule off.
+  const char* every_text = std::getenv("QUIBRA_RECURRING_EVERY");
+  long every = every_text ? std::atol(every_text) : 3600;
+  std::optional<recurring::Schedule> schedule;
+  if (every > 0) schedule.emplace(pool, std::chrono::seconds(every));
 
   http::Server server(http::limits_from_environment());
   server.set_payload_max_length(64 * 1024 * 1024);

@@ -162,3 +162,12 @@ export function dayMonthDay(day: Day): string {
   const parts = parseDay(day);
   return parts ? `${MONTHS[parts.month - 1]} ${parts.date}` : day;
 }
+
+/** A stored day in the locale's default date form, read at noon local time. */
+export function formatDay(day: Day, locale: string): string {
+  const parts = parseDay(day);
+  if (!parts) return day;
+  const noon = localDate(parts.year, parts.month - 1, parts.date);
+  noon.setHours(12);
+  return new Intl.DateTimeFormat(locale).format(noon);
+}

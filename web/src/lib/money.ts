@@ -160,3 +160,9 @@ export function plainDecimal(value: number | string): string {
   }
   return `${sign}${digits.slice(0, point)}.${digits.slice(point)}`;
 }
+
+/** Typed amount text a form may save: a finite number above zero. */
+export function isPositiveAmount(text: string): boolean {
+  const amount = Number(text);
+  return text.trim() !== "" && Number.isFinite(amount) && amount > 0;
+}

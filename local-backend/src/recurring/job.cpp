@@ -1,0 +1,54 @@
+#include "recurring/job.hpp"
+
+#include <ctime>
+
+#include "http/http.hpp"
+
+namespace quibra::recurring {
+
+std::string local_today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[11];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+Result<long, db::DbError> post_due(db::Connection& conn, const std::string& today) {
+  auto rows = conn.exec("SELECT jobs.post_due_recurring($1::date)", {today});
+  if (!rows) return fail(rows.error());
+  const auto& count = rows->at(0, 0);
+  return count ? std::stol(*count) : 0L;
+}
+
+Schedule::Schedule(db::Pool& pool, std::chrono::seconds every)
+    : pool_(pool), every_(every), thread_([this] { run(); }) {}
+
+Schedule::~Schedule() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  thread_.join();
+}
+
+void Schedule::run() {
+  std::unique_lock lock(mu_);
+  while (!stopping_) {
+    lock.unlock();
+    if (auto conn = pool_.acquire(); !conn) {
+      http::log_line("ERROR", "recurring", "no database connection: " + conn.error().message);
+    } else if (auto posted = post_due(**conn, local_today()); !posted) {
+      http::log_line("ERROR", "recurring",
+                     "posting due payments failed: " + posted.error().message);
+    } else if (*posted > 0) {
+      http::log_line("INFO", "recurring", "posted " + std::to_string(*posted) + " expenses");
+    }
+    lock.lock();
+    cv_.wait_for(lock, every_, [this] { return stopping_; });
+  }
+}
+
+}  // namespace quibra::recurring

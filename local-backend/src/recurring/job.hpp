@@ -1,0 +1,39 @@
+#pragma once
+// Recurring payments that fall due become expenses: once at start, then periodically, and on
+// demand (`quibra-backend --run-recurring`, used by `backendctl run-recurring`).
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/result.hpp"
+#include "db/db.hpp"
+
+namespace quibra::recurring {
+
+// The local calendar day of the machine, YYYY-MM-DD.
+std::string local_today();
+
+// Posts every period due on or before `today` (YYYY-MM-DD); returns the expenses written.
+Result<long, db::DbError> post_due(db::Connection& conn, const std::string& today);
+
+// Runs post_due for the local day at once and then every `every`, until destroyed.
+class Schedule {
+ public:
+  Schedule(db::Pool& pool, std::chrono::seconds every);
+  ~Schedule();
+  Schedule(const Schedule&) = delete;
+  Schedule& operator=(const Schedule&) = delete;
+
+ private:
+  void run();
+  db::Pool& pool_;
+  std::chrono::seconds every_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace quibra::recurring

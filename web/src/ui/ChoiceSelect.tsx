@@ -1,0 +1,41 @@
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "./Select";
+
+export interface Choice {
+  value: string;
+  label: string;
+}
+
+/**
+ * A pick among plain choices. A held value that is not among them is offered too, so that it
+ * is written back unchanged unless another is picked.
+ */
+export function ChoiceSelect({
+  id,
+  label,
+  value,
+  choices,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  choices: readonly Choice[];
+  onChange: (value: string) => void;
+}) {
+  const held = choices.some((choice) => choice.value === value);
+  const shown = held || value === "" ? choices : [...choices, { value, label: value }];
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <SelectTrigger id={id} aria-label={label}>
+        <SelectValue placeholder={label} />
+      </SelectTrigger>
+      <SelectContent>
+        {shown.map((choice) => (
+          <SelectItem key={choice.value} value={choice.value}>
+            {choice.label}
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
