@@ -1,5 +1,5 @@
 // quibra-backend: a local stand-in for the hosted backend (auth, REST over
-// PostgreSQL with row-level security, the mailbox). Started by backendctl.
+// PostgreSQL with row-level security, the mailbox, webhook delivery). Started by backendctl.
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -11,6 +11,7 @@
 #include "mailbox/mailbox.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
+#include "webhooks/delivery.hpp"
 
 using namespace quibra;
 
@@ -65,7 +66,10 @@ int main() {
     return 1;
   }
   http::log_line("INFO", "main", "listening on " + settings.public_url);
+  webhooks::Worker webhook_delivery(pool, webhooks::options_from_environment());
+  webhook_delivery.start();
   server.listen_after_bind();
   stopper.join();
+  webhook_delivery.stop();
   return 0;
 }
