@@ -10,10 +10,9 @@ import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
 import { Skeleton } from "../../ui/Skeleton";
 import { SigningSecret } from "./SigningSecret";
+import { StatusMessage, type Status } from "./StatusMessage";
 import { EXAMPLE_BODY, isAcceptedAddress } from "./webhook";
 import { storeAddress } from "./writes";
-
-type Status = { isError: boolean; text: string } | null;
 
 function Placeholder() {
   return (
@@ -97,16 +96,7 @@ function WebhookCard({ userId, stored }: { userId: string | null; stored: string
               }}
             />
           </div>
-          {status && (
-            <p
-              role={status.isError ? "alert" : "status"}
-              className={
-                status.isError ? "text-sm text-red-600 dark:text-red-400" : "text-sm text-green-600 dark:text-green-400"
-              }
-            >
-              {status.text}
-            </p>
-          )}
+          <StatusMessage status={status} />
           <div className="flex gap-2">
             <Button type="submit" disabled={busy !== null}>
               {busy === "save" ? t("saving") : t("save")}

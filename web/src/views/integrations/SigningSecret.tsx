@@ -4,9 +4,8 @@ import { QUERIES } from "../../backend/queries";
 import { useQuery, useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { Button } from "../../ui/Button";
+import { StatusMessage, type Status } from "./StatusMessage";
 import { rotateSecret } from "./writes";
-
-type Status = { isError: boolean; text: string } | null;
 
 /** The secret that signs the reports: hidden until asked, copyable, and replaceable. */
 export function SigningSecret({ userId }: { userId: string }) {
@@ -75,16 +74,7 @@ export function SigningSecret({ userId }: { userId: string }) {
           {isRotating ? t("rotatingSecret") : t("rotateSecret")}
         </Button>
       </div>
-      {status && (
-        <p
-          role={status.isError ? "alert" : "status"}
-          className={
-            status.isError ? "text-sm text-red-600 dark:text-red-400" : "text-sm text-green-600 dark:text-green-400"
-          }
-        >
-          {status.text}
-        </p>
-      )}
+      <StatusMessage status={status} />
     </section>
   );
 }
