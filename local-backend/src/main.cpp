@@ -1,5 +1,5 @@
 // quibra-backend: a local stand-in for the hosted backend (auth, REST over
-// PostgreSQL with row-level security, the mailbox). Started by backendctl.
+// PostgreSQL with row-level security, the mailbox, webhook delivery). Started by backendctl.
 #include <pthread.h>
 
 #include <csignal>
@@ -17,6 +17,7 @@
 #include "recurring/job.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
+#include "webhooks/delivery.hpp"
 
 using namespace quibra;
 
@@ -110,7 +111,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   http::log_line("INFO", "main", "listening on " + settings.public_url);
+  webhooks::Worker webhook_delivery(pool, webhooks::options_from_environment());
+  webhook_delivery.start();
   server.listen_after_bind();
   stopper.join();
+  webhook_delivery.stop();
   return 0;
 }

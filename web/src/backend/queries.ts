@@ -13,6 +13,7 @@ import type {
   SpokenLanguageVariant,
   UserSettings,
   Wallet,
+  WebhookSecret,
 } from "./rows";
 
 const MINUTE = 60_000;
@@ -123,6 +124,14 @@ export function queriesFor(db: () => BackendClient) {
             .single(),
         ),
       ),
+    webhookSecret: (userId: string) =>
+      entry<Pick<WebhookSecret, "secret"> | null>(["webhook-secret", userId], 2, () =>
+        db()
+          .from("webhook_secrets")
+          .select<Pick<WebhookSecret, "secret">>("secret")
+          .eq("user_id", userId)
+          .maybeSingle(),
+      ),
     isAdmin: (userId: string) =>
       entry<{ is_super_admin: boolean } | null>(["auth", "is-admin", userId], 5, () =>
         db()
@@ -146,4 +155,5 @@ export const INVALIDATES = {
   category: [["categories"]],
   wallet: [["wallets"]],
   webhook: [["webhook-url"]],
+  webhookSecret: [["webhook-secret"]],
 } as const satisfies Record<string, readonly QueryKey[]>;

@@ -115,6 +115,13 @@ export interface UserProfile {
   is_super_admin: boolean;
 }
 
+/** The signing secret of the user's webhook reports; made and replaced by the backend only. */
+export interface WebhookSecret {
+  user_id: string;
+  secret: string;
+  rotated_at: string;
+}
+
 /** Table name to row type, so that `from("debts")` reads typed rows. */
 export interface Tables {
   expenses: Expense;
@@ -127,6 +134,7 @@ export interface Tables {
   debts: Debt;
   recurring_expenses: RecurringExpense;
   user_profiles: UserProfile;
+  webhook_secrets: WebhookSecret;
 }
 
 export type TableName = keyof Tables;

@@ -1,0 +1,282 @@
+#include "webhooks/delivery.hpp"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "http/http.hpp"
+#include "tokens/tokens.hpp"
+
+namespace quibra::webhooks {
+namespace {
+
+std::int64_t env_positive(const char* name, std::int64_t fallback) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  long long n = std::strtoll(v, &end, 10);
+  return (*end == '\0' && n > 0) ? n : fallback;
+}
+
+std::string base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
+  out.resize(n);
+  return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  std::string out(3 * text.size() / 4, '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()));
+  if (n < 0) return std::nullopt;
+  // EVP_DecodeBlock counts the padding as zero bytes.
+  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+  out.resize(static_cast<std::size_t>(n) - padding);
+  return out;
+}
+
+struct Due {
+  std::string seq, id, user_id, url, body, secret;
+  int attempts = 0;
+};
+
+struct Outcome {
+  bool delivered = false;
+  std::string status;  // "HTTP 500", "timed out", ...
+};
+
+const db::DbError& log_db(const db::DbError& e) {
+  http::log_line("ERROR", "webhooks", "outbox: " + e.message);
+  return e;
+}
+
+size_t discard(char*, size_t size, size_t n, void*) {
+  return size * n;
+}
+
+int abort_when_stopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping) {
+  std::int64_t now = tokens::now_seconds();
+  std::string msg_id = "msg_" + due.id;
+  auto signature = sign(due.secret, msg_id, now, due.body);
+  if (!signature) return {false, "no signing secret"};
+
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) return {false, "no HTTP client"};
+  curl_slist* raw_headers = nullptr;
+  for (const std::string& h :
+       {std::string("Content-Type: application/json"), "webhook-id: " + msg_id,
+        "webhook-timestamp: " + std::to_string(now), "webhook-signature: " + *signature}) {
+    raw_headers = curl_slist_append(raw_headers, h.c_str());
+  }
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(raw_headers,
+                                                                      &curl_slist_free_all);
+
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, due.url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION,
+                   0L);  // a redirect is an answer, not a new destination
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, due.body.c_str());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(due.body.size()));
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Quibra-Webhooks/1");
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abort_when_stopping);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stopping);
+  if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
+
+  CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    return {false,
+            rc == CURLE_OPERATION_TIMEDOUT ? "timed out" : std::string(curl_easy_strerror(rc))};
+  }
+  long code = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+  return {code >= 200 && code < 300, "HTTP " + std::to_string(code)};
+}
+
+// Takes the oldest undelivered report of some user whose reports are not
+// already being sent, and leases it, so one slow receiver holds up only its
+// own user and reports to one address keep their order.
+std::optional<Due> claim(db::Connection& conn, const Options& options) {
+  auto out = db::in_transaction<std::optional<Due>, db::DbError>(
+      conn,
+      [&](db::Connection& c) -> Result<std::optional<Due>, db::DbError> {
+        if (auto r = c.exec("SELECT set_config('role', 'webhook_sender', true)"); !r)
+          return fail(r.error());
+        // Longer than one transfer can last; a report whose sender died is sent again after it.
+        auto lease_seconds = std::to_string((options.timeout.count() + 999) / 1000 + 5);
+        auto r = c.exec(
+            "UPDATE webhooks.outbox o SET attempts = o.attempts + 1,"
+            " leased_until = now() + make_interval(secs => $1::int)"
+            " WHERE o.seq = (SELECT p.seq FROM webhooks.outbox p"
+            "  WHERE p.delivered_at IS NULL AND p.given_up_at IS NULL"
+            "   AND p.next_attempt_at <= now() AND (p.leased_until IS NULL OR p.leased_until < "
+            "now())"
+            "   AND p.seq = (SELECT min(q.seq) FROM webhooks.outbox q WHERE q.user_id = p.user_id"
+            "                 AND q.delivered_at IS NULL AND q.given_up_at IS NULL)"
+            "  ORDER BY p.next_attempt_at, p.seq LIMIT 1 FOR UPDATE SKIP LOCKED)"
+            " RETURNING o.seq::text, replace(o.id::text, '-', ''), o.user_id, o.url, o.body, "
+            "o.attempts::text",
+            {lease_seconds});
+        if (!r) return fail(r.error());
+        if (r->rows.empty()) return std::optional<Due>{};
+        Due due{*r->at(0, 0), *r->at(0, 1), *r->at(0, 2),           *r->at(0, 3),
+                *r->at(0, 4), "",           std::stoi(*r->at(0, 5))};
+        // Accounts made before secrets existed get theirs on first use.
+        if (auto made = c.exec(
+                "INSERT INTO public.webhook_secrets (user_id) VALUES ($1) ON CONFLICT DO NOTHING",
+                {due.user_id});
+            !made)
+          return fail(made.error());
+        auto s =
+            c.exec("SELECT secret FROM public.webhook_secrets WHERE user_id = $1", {due.user_id});
+        if (!s) return fail(s.error());
+        if (!s->rows.empty() && s->at(0, 0)) due.secret = *s->at(0, 0);
+        return std::optional<Due>{std::move(due)};
+      },
+      [](const db::DbError& e) { return log_db(e); });
+  if (!out) return std::nullopt;
+  return *out;
+}
+
+void record(db::Connection& conn, const Options& options, const Due& due, const Outcome& outcome) {
+  const char* sql;
+  std::vector<db::Value> params{due.seq, outcome.status};
+  std::string where =
+      "report " + due.id + " for user " + due.user_id + ", attempt " + std::to_string(due.attempts);
+  if (outcome.delivered) {
+    sql =
+        "UPDATE webhooks.outbox SET delivered_at = now(), leased_until = NULL, last_status = $2 "
+        "WHERE seq = $1::bigint";
+  } else if (due.attempts >= options.max_attempts || !is_deliverable_address(due.url)) {
+    sql =
+        "UPDATE webhooks.outbox SET given_up_at = now(), leased_until = NULL, last_status = $2 "
+        "WHERE seq = $1::bigint";
+    http::log_line("WARN", "webhooks", "gave up on " + where + " (" + outcome.status + ")");
+  } else {
+    sql =
+        "UPDATE webhooks.outbox SET next_attempt_at = now() + make_interval(secs => $3::double "
+        "precision),"
+        " leased_until = NULL, last_status = $2 WHERE seq = $1::bigint";
+    params.emplace_back(std::to_string(retry_delay(options, due.attempts).count() / 1000.0));
+    http::log_line("INFO", "webhooks", "will retry " + where + " (" + outcome.status + ")");
+  }
+  db::in_transaction<Unit, db::DbError>(
+      conn,
+      [&](db::Connection& c) -> Result<Unit, db::DbError> {
+        if (auto r = c.exec("SELECT set_config('role', 'webhook_sender', true)"); !r)
+          return fail(r.error());
+        if (auto r = c.exec(sql, params); !r) return fail(r.error());
+        return Unit{};
+      },
+      [](const db::DbError& e) { return log_db(e); });
+}
+
+}  // namespace
+
+Options options_from_environment() {
+  Options o;
+  o.workers = static_cast<int>(env_positive("QUIBRA_WEBHOOK_WORKERS", o.workers));
+  o.timeout =
+      std::chrono::milliseconds(env_positive("QUIBRA_WEBHOOK_TIMEOUT_MS", o.timeout.count()));
+  o.retry_base =
+      std::chrono::milliseconds(env_positive("QUIBRA_WEBHOOK_RETRY_BASE_MS", o.retry_base.count()));
+  o.max_attempts = static_cast<int>(env_positive("QUIBRA_WEBHOOK_MAX_ATTEMPTS", o.max_attempts));
+  o.idle_poll =
+      std::chrono::milliseconds(env_positive("QUIBRA_WEBHOOK_POLL_MS", o.idle_poll.count()));
+  if (const char* ca = std::getenv("QUIBRA_WEBHOOK_CA_FILE")) o.ca_file = ca;
+  return o;
+}
+
+std::optional<std::string> sign(std::string_view secret, std::string_view id,
+                                std::int64_t timestamp, std::string_view body) {
+  constexpr std::string_view prefix = "whsec_";
+  if (!secret.starts_with(prefix)) return std::nullopt;
+  auto key = base64_decode(secret.substr(prefix.size()));
+  if (!key || key->empty()) return std::nullopt;
+  std::string content;
+  content.reserve(id.size() + body.size() + 24);
+  content.append(id).append(".").append(std::to_string(timestamp)).append(".").append(body);
+  return "v1," + base64(tokens::hmac_sha256(*key, content));
+}
+
+bool is_deliverable_address(std::string_view url) {
+  return url.starts_with("https://") && url.size() > 8;
+}
+
+std::chrono::milliseconds retry_delay(const Options& options, int attempts) {
+  int doublings = std::min(std::max(attempts - 1, 0), 20);
+  return options.retry_base * (std::int64_t{1} << doublings);
+}
+
+Worker::Worker(db::Pool& pool, Options options) : pool_(pool), options_(std::move(options)) {}
+
+Worker::~Worker() {
+  stop();
+}
+
+void Worker::start() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  for (int i = 0; i < options_.workers; ++i) threads_.emplace_back([this] { run(); });
+}
+
+void Worker::stop() {
+  {
+    std::lock_guard lock(mu_);
+    if (stopping_ && threads_.empty()) return;
+    stopping_ = true;
+  }
+  transfers_stopping_ =
+      true;  // ends transfers in progress; their reports stay leased and are sent again later
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+}
+
+void Worker::run() {
+  for (;;) {
+    {
+      std::lock_guard lock(mu_);
+      if (stopping_) return;
+    }
+    if (deliver_one()) continue;
+    std::unique_lock lock(mu_);
+    wake_.wait_for(lock, options_.idle_poll, [this] { return stopping_; });
+  }
+}
+
+bool Worker::deliver_one() {
+  std::optional<Due> due;
+  {
+    auto conn = pool_.acquire();
+    if (!conn) return false;
+    due = claim(**conn, options_);
+  }
+  if (!due) return false;
+  // No connection is held while the receiver answers.
+  Outcome outcome = is_deliverable_address(due->url) ? post(options_, *due, transfers_stopping_)
+                                                     : Outcome{false, "not an https address"};
+  if (transfers_stopping_) return false;
+  auto conn = pool_.acquire();
+  if (!conn) return true;
+  record(**conn, options_, *due, outcome);
+  return true;
+}
+
+}  // namespace quibra::webhooks

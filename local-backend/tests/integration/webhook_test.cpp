@@ -1,0 +1,389 @@
+// Webhook reports end to end: expense changes through the REST interface, the
+// outbox in PostgreSQL, the delivery worker, and real TLS receivers on loopback.
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "harness.hpp"
+#include "webhooks/delivery.hpp"
+
+using namespace harness;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The receivers' certificate, and short delivery settings, must be in place
+// before the shared environment starts the backend (it inherits this process's
+// environment), so they are made while the binary loads.
+struct Certificate {
+  std::string dir, cert, key;
+  Certificate() {
+    char tmpl[] = "/tmp/quibra-webhook-cert-XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    dir = tmpl;
+    cert = dir + "/cert.pem";
+    key = dir + "/key.pem";
+    std::string cmd =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+        " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+    setenv("QUIBRA_WEBHOOK_CA_FILE", cert.c_str(), 1);
+    setenv("QUIBRA_WEBHOOK_TIMEOUT_MS", "1000", 1);
+    setenv("QUIBRA_WEBHOOK_RETRY_BASE_MS", "200", 1);
+    setenv("QUIBRA_WEBHOOK_MAX_ATTEMPTS", "3", 1);
+    setenv("QUIBRA_WEBHOOK_POLL_MS", "100", 1);
+  }
+  ~Certificate() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+const Certificate kCertificate;
+
+struct Delivery {
+  std::string id, timestamp, signature, body;
+  json parsed;
+};
+
+// A TLS receiver on an ephemeral loopback port. `answer` picks the status for
+// the n-th request (0-based); -1 means never answer (until the receiver stops).
+class Receiver {
+ public:
+  explicit Receiver(std::function<int(int)> answer = [](int) { return 200; })
+      : server_(kCertificate.cert.c_str(), kCertificate.key.c_str()), answer_(std::move(answer)) {
+    server_.Post("/hook", [this](const httplib::Request& req, httplib::Response& res) {
+      int n;
+      {
+        std::lock_guard lock(mu_);
+        n = requests_++;
+      }
+      int status = answer_(n);
+      if (status < 0) {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [this] { return stopping_; });
+        return;
+      }
+      res.status = status;
+      if (status >= 200 && status < 300) {
+        std::lock_guard lock(mu_);
+        got_.push_back({req.get_header_value("webhook-id"),
+                        req.get_header_value("webhook-timestamp"),
+                        req.get_header_value("webhook-signature"), req.body,
+                        json::parse(req.body, nullptr, false)});
+      }
+      cv_.notify_all();
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(5ms);
+  }
+  ~Receiver() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/hook"; }
+  void answer_with(std::function<int(int)> answer) {
+    std::lock_guard lock(mu_);
+    answer_ = std::move(answer);
+  }
+  int requests() {
+    std::lock_guard lock(mu_);
+    return requests_;
+  }
+  // Waits (at most `limit`) until `count` reports were accepted; returns them.
+  std::vector<Delivery> await(std::size_t count, std::chrono::milliseconds limit = 15s) {
+    std::unique_lock lock(mu_);
+    cv_.wait_for(lock, limit, [&] { return got_.size() >= count; });
+    return got_;
+  }
+
+ private:
+  httplib::SSLServer server_;
+  std::function<int(int)> answer_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Delivery> got_;
+  int requests_ = 0;
+  bool stopping_ = false;
+};
+
+void set_webhook(const Session& user, const std::string& url) {
+  json body = {{"webhook_url", url.empty() ? json(nullptr) : json(url)}};
+  auto r =
+      Api(user.access_token).patch("/rest/v1/settings?user_id=eq." + user.user_id, body.dump());
+  ASSERT_EQ(r.status, 204) << r.body;
+}
+
+std::string secret_of(const Session& user) {
+  auto r = Api(user.access_token).get("/rest/v1/webhook_secrets?select=secret");
+  EXPECT_EQ(r.status, 200) << r.body;
+  return r.json.size() == 1 ? r.json[0].value("secret", "") : "";
+}
+
+json expense(const Session& user, const std::string& id, const std::string& item) {
+  return {{"id", id},
+          {"user_id", user.user_id},
+          {"amount", 12.50},
+          {"currency", "EUR"},
+          {"item", item},
+          {"category_id", "food"},
+          {"merchant", nullptr},
+          {"note", "to the \"office\""},
+          {"date", "2026-02-13"},
+          {"wallet_id", "personal"}};
+}
+
+void create(const Session& user, const json& row) {
+  auto r = Api(user.access_token).post("/rest/v1/expenses", row.dump());
+  ASSERT_EQ(r.status, 201) << r.body;
+}
+
+json outbox_row(const std::string& expense_id) {
+  auto r =
+      sql("SELECT attempts, delivered_at IS NOT NULL, given_up_at IS NOT NULL, "
+          "coalesce(last_status, '')"
+          " FROM webhooks.outbox WHERE body::json->'data'->>'id' = $1 ORDER BY seq DESC LIMIT 1",
+          {expense_id});
+  if (r.rows.empty()) return nullptr;
+  return {{"attempts", std::stoi(*r.at(0, 0))},
+          {"delivered", *r.at(0, 1) == "t"},
+          {"given_up", *r.at(0, 2) == "t"},
+          {"status", *r.at(0, 3)}};
+}
+
+json await_outbox(const std::string& expense_id, const std::function<bool(const json&)>& done,
+                  std::chrono::milliseconds limit = 20s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  json row;
+  while (std::chrono::steady_clock::now() < until) {
+    row = outbox_row(expense_id);
+    if (!row.is_null() && done(row)) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return row;
+}
+
+std::string backend_log() {
+  std::ifstream in(data_dir() + "/logs/backend.log");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string unique_id(const std::string& tag) {
+  static int n = 0;
+  return tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
+}
+
+TEST(WebhookSigning, MatchesTheStandardWebhooksExample) {
+  // The worked example receivers' libraries are checked against.
+  EXPECT_EQ(
+      quibra::webhooks::sign("whsec_MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw",
+                             "msg_p5jXN8AQM9LWM0D4loKWxJek", 1614265330, R"({"test": 2432232314})"),
+      "v1,g0hM9SsE+OTPJTGt/tmIKtSyZlE3uFJELVlNIOLJ1OE=");
+  for (const char* bad : {"", "MfKQ9r8GKYqrTwjUPD8ILPZIo2LaLaSw", "whsec_", "whsec_not base64!"}) {
+    EXPECT_EQ(quibra::webhooks::sign(bad, "msg_1", 1, "{}"), std::nullopt) << bad;
+  }
+}
+
+TEST(WebhookDelivery, EveryKindOfChangeArrivesSignedInOrderAndStopsWhenRemoved) {
+  Session user = sign_in(unique_email("hook-order"));
+  Receiver receiver;
+  set_webhook(user, receiver.url());
+  Api api(user.access_token);
+  std::string id = unique_id("order");
+
+  create(user, expense(user, id, "Coffee"));
+  ASSERT_EQ(api.patch("/rest/v1/expenses?id=eq." + id, R"({"amount":4.75,"merchant":"Café Noir"})")
+                .status,
+            204);
+  // A retried upsert that changes nothing is not a change.
+  json same = expense(user, id, "Coffee");
+  same["amount"] = 4.75;
+  same["merchant"] = "Café Noir";
+  ASSERT_EQ(api.post("/rest/v1/expenses", same.dump(), {{"Prefer", "resolution=merge-duplicates"}})
+                .status,
+            201);
+  ASSERT_EQ(
+      api.patch("/rest/v1/expenses?id=eq." + id, R"({"deleted_at":"2026-02-14T08:00:00.000Z"})")
+          .status,
+      204);
+
+  auto got = receiver.await(3);
+  ASSERT_EQ(got.size(), 3u);
+  std::string secret = secret_of(user);
+  ASSERT_TRUE(secret.starts_with("whsec_"));
+  std::set<std::string> ids;
+  const char* events[] = {"expense.created", "expense.updated", "expense.deleted"};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const auto& d = got[i];
+    SCOPED_TRACE(d.body);
+    EXPECT_EQ(d.parsed["event"], events[i]);
+    EXPECT_EQ(quibra::webhooks::sign(secret, d.id, std::stoll(d.timestamp), d.body), d.signature);
+    ids.insert(d.id);
+    EXPECT_TRUE(std::regex_match(d.parsed["timestamp"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+  }
+  EXPECT_EQ(ids.size(), 3u) << "each report has its own id";
+  // Members in the documented order, the amount a number, nulls as null.
+  EXPECT_EQ(got[0].body.substr(0, 26), R"({"event":"expense.created")");
+  EXPECT_NE(
+      got[0].body.find(
+          R"("data":{"id":")" + id +
+          R"(","amount":12.5,"currency":"EUR","item":"Coffee","category":"food",)"
+          R"("merchant":null,"note":"to the \"office\"","date":"2026-02-13","wallet_id":"personal"}})"),
+      std::string::npos)
+      << got[0].body;
+  EXPECT_EQ(got[1].parsed["data"]["merchant"], "Café Noir");
+  EXPECT_EQ(got[1].parsed["data"]["amount"], 4.75);
+
+  // Rotating gives a new secret (never one the caller picks) that signs what follows.
+  auto picked = api.post("/rest/v1/webhook_secrets",
+                         R"({"user_id":")" + user.user_id + R"(","secret":"whsec_bWluZQ=="})",
+                         {{"Prefer", "resolution=merge-duplicates"}});
+  EXPECT_NE(picked.status, 201) << picked.body;
+  auto rotated = api.patch("/rest/v1/webhook_secrets?user_id=eq." + user.user_id,
+                           R"({"rotated_at":"now"})", {{"Prefer", "return=representation"}});
+  ASSERT_EQ(rotated.status, 200) << rotated.body;
+  std::string fresh = rotated.json[0]["secret"];
+  EXPECT_NE(fresh, secret);
+  EXPECT_EQ(fresh.size(), std::string("whsec_").size() + 44);
+  std::string second = unique_id("order");
+  create(user, expense(user, second, "Tea"));
+  got = receiver.await(4);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(quibra::webhooks::sign(fresh, got[3].id, std::stoll(got[3].timestamp), got[3].body),
+            got[3].signature);
+
+  set_webhook(user, "");
+  create(user, expense(user, unique_id("order"), "Unreported"));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(receiver.requests(), 4);
+}
+
+TEST(WebhookDelivery, FailedAttemptsAreRetriedWithTheSameIdAndDeliveredOnce) {
+  Session user = sign_in(unique_email("hook-retry"));
+  Receiver receiver([](int n) { return n < 2 ? 500 : 200; });
+  set_webhook(user, receiver.url());
+  std::string id = unique_id("retry");
+  create(user, expense(user, id, "Lunch"));
+
+  auto row = await_outbox(id, [](const json& r) { return r["delivered"] == true; });
+  EXPECT_EQ(row["attempts"], 3);
+  EXPECT_EQ(row["status"], "HTTP 200");
+  auto got = receiver.await(1);
+  std::this_thread::sleep_for(800ms);
+  EXPECT_EQ(receiver.await(1).size(), 1u) << "accepted once, not again";
+  EXPECT_EQ(receiver.requests(), 3);
+  auto attempts = sql(
+      "SELECT replace(id::text, '-', '') FROM webhooks.outbox WHERE body::json->'data'->>'id' = $1",
+      {id});
+  ASSERT_EQ(attempts.rows.size(), 1u);
+  EXPECT_EQ(got[0].id, "msg_" + *attempts.at(0, 0));
+}
+
+TEST(WebhookDelivery, AHangingReceiverIsGivenUpWithoutHoldingBackOthers) {
+  Session stuck = sign_in(unique_email("hook-stuck"));
+  Session other = sign_in(unique_email("hook-other"));
+  Receiver hanging([](int) { return -1; });
+  Receiver healthy;
+  set_webhook(stuck, hanging.url());
+  set_webhook(other, healthy.url());
+
+  std::string stuck_first = unique_id("stuck"), stuck_second = unique_id("stuck"),
+              fine = unique_id("fine");
+  create(stuck, expense(stuck, stuck_first, "Waits"));
+  create(stuck, expense(stuck, stuck_second, "Queued behind"));
+  auto sent = std::chrono::steady_clock::now();
+  create(other, expense(other, fine, "Arrives"));
+  auto got = healthy.await(1, 5s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].parsed["data"]["id"], fine);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s)
+      << "not queued behind the hanging receiver's time-outs";
+
+  EXPECT_EQ(outbox_row(stuck_second)["attempts"], 0) << "reports to one address keep their order";
+
+  auto row = await_outbox(stuck_first, [](const json& r) { return r["given_up"] == true; });
+  EXPECT_EQ(row["attempts"], 3);
+  EXPECT_EQ(row["status"], "timed out");
+  EXPECT_NE(backend_log().find("gave up on report"), std::string::npos);
+  EXPECT_GE(hanging.requests(), 3);
+}
+
+TEST(WebhookDelivery, ReportsInTheOutboxSurviveAKilledServer) {
+  Session user = sign_in(unique_email("hook-restart"));
+  Receiver receiver([](int) { return -1; });
+  set_webhook(user, receiver.url());
+  std::string id = unique_id("restart");
+  create(user, expense(user, id, "Survives"));
+  auto row = await_outbox(id, [](const json& r) { return r["attempts"].get<int>() >= 1; });
+  ASSERT_EQ(row["delivered"], false);
+  ASSERT_EQ(row["given_up"], false);
+
+  std::ifstream pidfile(data_dir() + "/backend.pid");
+  pid_t pid = 0;
+  pidfile >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  receiver.answer_with([](int) { return 200; });
+  std::string out;
+  ASSERT_EQ(backendctl("start", &out), 0) << out;
+
+  auto got = receiver.await(1, 30s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].parsed["data"]["id"], id);
+  EXPECT_TRUE(await_outbox(id, [](const json& r) { return r["delivered"] == true; })["delivered"]);
+}
+
+TEST(WebhookDelivery, OnlyTheOwnersChangesAndSecretAreTheirs) {
+  Session owner = sign_in(unique_email("hook-owner"));
+  Session stranger = sign_in(unique_email("hook-stranger"));
+  Receiver receiver;
+  set_webhook(owner, receiver.url());
+
+  std::string strangers = unique_id("stranger"), owners = unique_id("owner");
+  create(stranger, expense(stranger, strangers, "Not yours"));
+  // A stranger cannot aim their rows at the owner's address or read the owner's secret.
+  auto forged =
+      Api(stranger.access_token)
+          .post("/rest/v1/expenses", expense(owner, unique_id("forged"), "Forged").dump());
+  EXPECT_NE(forged.status, 201);
+  EXPECT_NE(secret_of(stranger), secret_of(owner));
+  auto peek =
+      Api(stranger.access_token).get("/rest/v1/webhook_secrets?user_id=eq." + owner.user_id);
+  EXPECT_EQ(peek.json, json::array()) << peek.body;
+  auto rotate = Api(stranger.access_token)
+                    .patch("/rest/v1/webhook_secrets?user_id=eq." + owner.user_id,
+                           R"({"rotated_at":"now"})", {{"Prefer", "return=representation"}});
+  EXPECT_EQ(rotate.json, json::array()) << rotate.body;
+  EXPECT_NE(Api(stranger.access_token).get("/rest/v1/outbox").status, 200);
+
+  create(owner, expense(owner, owners, "Mine"));
+  auto got = receiver.await(1);
+  std::this_thread::sleep_for(800ms);
+  got = receiver.await(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].parsed["data"]["id"], owners);
+  EXPECT_EQ(outbox_row(strangers), nullptr)
+      << "the stranger has no address, so nothing was recorded";
+}
+
+}  // namespace
