@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "ai/service.hpp"
 #include "auth/service.hpp"
 #include "core/settings.hpp"
 #include "db/db.hpp"
@@ -24,6 +25,12 @@ int main() {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  auto ai_options = ai::options_from_environment();
+  if (!ai_options) {
+    http::log_line("ERROR", "main", ai_options.error());
+    return 1;
+  }
+
   db::Pool pool(settings.db_conninfo, settings.db_pool_size);
   rest::Service rest(pool, settings);
   if (auto r = rest.refresh_catalog(); !r) {
@@ -33,6 +40,7 @@ int main() {
   auth::Service auth(pool, settings);
   mailbox::Pages mailbox(pool);
   storage::PublicFiles storage(settings.storage_dir);
+  ai::Service ai(settings, *ai_options);
 
   // The routing table: each area adds its own routes. Edge functions
   // (/functions/v1) join here as a module of their own.
@@ -46,6 +54,7 @@ int main() {
   auth.add_routes(router);
   mailbox.add_routes(router);
   storage.add_routes(router);
+  ai.add_routes(router);
 
   httplib::Server server;
   server.set_payload_max_length(64 * 1024 * 1024);

@@ -1,0 +1,261 @@
+// ai-process end to end on sentences spoken by espeak-ng (several voices and speeds,
+// English and French): the share of items whose amount, currency and category come out
+// right, and the processing time against the audio's length. Beside it, the same audio
+// through pocketsphinx's stock US English language model, which is what the per-request
+// model is there to beat. Starts its own backend on private ports, prints a table, exits.
+#include <httplib.h>
+#include <pocketsphinx.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../tests/ai_fixture.hpp"
+#include "ai/decode.hpp"
+#include "ai/extract.hpp"
+#include "ai/request.hpp"
+#include "core/settings.hpp"
+#include "tokens/tokens.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kHttpPort = 54397;
+constexpr int kPgPort = 54398;
+constexpr const char* kModel = "/usr/share/pocketsphinx/model/en-us";
+
+struct Expect {
+  double amount;
+  const char* currency;
+  const char* category;
+};
+
+struct Sentence {
+  const char* language;
+  const char* text;
+  std::vector<Expect> items;
+};
+
+const std::vector<Sentence> kSentences = {
+    {"en",
+     "Groceries at the supermarket, 240 dirhams, from my personal wallet",
+     {{240, "MAD", "groceries"}}},
+    {"en", "Taxi to work this morning, 35 dirhams, transport", {{35, "MAD", "transport"}}},
+    {"en", "Dinner with friends yesterday, 180 dirhams at the restaurant", {{180, "MAD", "food"}}},
+    {"en", "Internet subscription, 250 dirhams, recurring every month", {{250, "MAD", "housing"}}},
+    {"en", "Coffee, 15 dirhams", {{15, "MAD", "food"}}},
+    {"en", "Lunch at the office, 60 dirhams", {{60, "MAD", "food"}}},
+    {"en", "Fuel for the car, 400 dirhams", {{400, "MAD", "transport"}}},
+    {"en", "Electricity bill, 320 dirhams", {{320, "MAD", "housing"}}},
+    {"en", "Pharmacy, 85 dirhams", {{85, "MAD", "health"}}},
+    {"en", "Cinema tickets, 90 dirhams", {{90, "MAD", "entertainment"}}},
+    {"en", "New shoes, 450 dirhams", {{450, "MAD", "shopping"}}},
+    {"en", "Rent, 3000 dirhams, every month", {{3000, "MAD", "housing"}}},
+    {"en", "Bus ticket, 8 dirhams", {{8, "MAD", "transport"}}},
+    {"en", "Breakfast, 25 euros", {{25, "EUR", "food"}}},
+    {"en", "Train to the airport, 40 euros", {{40, "EUR", "transport"}}},
+    {"en", "Groceries, 75 dollars", {{75, "USD", "groceries"}}},
+    {"en", "Doctor visit, 300 dirhams", {{300, "MAD", "health"}}},
+    {"en", "Netflix, 65 dirhams, every month", {{65, "MAD", "entertainment"}}},
+    {"en", "Phone bill, 199 dirhams", {{199, "MAD", "housing"}}},
+    {"en",
+     "Taxi, 50 dirhams, and coffee, 20 dirhams",
+     {{50, "MAD", "transport"}, {20, "MAD", "food"}}},
+    {"en", "Pizza, 120 dirhams", {{120, "MAD", "food"}}},
+    {"en", "Parking, 10 dirhams", {{10, "MAD", "transport"}}},
+    {"en", "Clothes, 600 dirhams, from my business wallet", {{600, "MAD", "shopping"}}},
+    {"en", "Water bill, 150 dirhams", {{150, "MAD", "housing"}}},
+    {"fr", "Courses au supermarché, 240 dirhams", {{240, "MAD", "groceries"}}},
+    {"fr", "Taxi pour le travail, 35 dirhams", {{35, "MAD", "transport"}}},
+    {"fr", "Dîner avec des amis hier, 180 dirhams", {{180, "MAD", "food"}}},
+    {"fr", "Abonnement internet, 250 dirhams, tous les mois", {{250, "MAD", "housing"}}},
+    {"fr", "Pharmacie, 85 euros", {{85, "EUR", "health"}}},
+    {"fr", "Cinéma, 90 dirhams", {{90, "MAD", "entertainment"}}},
+    {"fr", "Café, 15 dirhams", {{15, "MAD", "food"}}},
+    {"fr", "Loyer, 3000 dirhams", {{3000, "MAD", "housing"}}},
+};
+
+const json& kWallets = ai_fixture::wallets();
+const json& kCategories = ai_fixture::categories();
+const json& kCurrencies = ai_fixture::currencies();
+
+std::string run(const std::string& cmd, int* status = nullptr) {
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[1 << 16];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int right_items(const std::vector<quibra::ai::Item>& got, const std::vector<Expect>& want) {
+  int right = 0;
+  for (std::size_t i = 0; i < want.size() && i < got.size(); ++i)
+    if (std::fabs(got[i].amount - want[i].amount) < 0.005 && got[i].currency == want[i].currency &&
+        got[i].category == want[i].category)
+      ++right;
+  return right;
+}
+
+std::vector<quibra::ai::Item> items_of(const json& expenses) {
+  std::vector<quibra::ai::Item> out;
+  for (const auto& e : expenses) {
+    quibra::ai::Item it;
+    it.amount = e.value("amount", 0.0);
+    it.currency = e.value("currency", "");
+    it.category = e.value("category", "");
+    out.push_back(it);
+  }
+  return out;
+}
+
+// The stock model: the whole US English dictionary and its general language model.
+struct Stock {
+  ps_decoder_t* ps = nullptr;
+  Stock() {
+    std::string m = kModel;
+    cmd_ln_t* c = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (m + "/en-us").c_str(), "-dict",
+                              (m + "/cmudict-en-us.dict").c_str(), "-lm",
+                              (m + "/en-us.lm.bin").c_str(), "-logfn", "/dev/null", nullptr);
+    ps = ps_init(c);
+    cmd_ln_free_r(c);
+  }
+  ~Stock() { ps_free(ps); }
+  std::string hear(const std::vector<std::int16_t>& pcm) {
+    ps_start_utt(ps);
+    ps_process_raw(ps, pcm.data(), pcm.size(), FALSE, TRUE);
+    ps_end_utt(ps);
+    std::int32_t score = 0;
+    const char* h = ps_get_hyp(ps, &score);
+    return h ? h : "";
+  }
+};
+
+quibra::ai::Request request_for(const std::string& language) {
+  std::multimap<std::string, quibra::ai::Part> parts = {
+      {"audio", {"x", "voice-expense.wav", "audio/wav"}},
+      {"wallets", {kWallets.dump(), "", ""}},
+      {"categories", {kCategories.dump(), "", ""}},
+      {"currencies", {kCurrencies.dump(), "", ""}},
+      {"language", {language, "", ""}}};
+  return *quibra::ai::parse_request(parts);
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/quibra-ai-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::string data = tmpl;
+  const std::string env = "env QUIBRA_BACKEND_DATA=" + data +
+                          " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort) +
+                          " QUIBRA_PG_PORT=" + std::to_string(kPgPort) +
+                          " QUIBRA_BACKEND_BIN=" QUIBRA_BACKEND_BIN " QUIBRA_AI_TODAY=2026-03-04 ";
+  int status = 0;
+  std::string said = run(env + QUIBRA_BACKENDCTL " start 2>&1", &status);
+  if (status != 0) {
+    std::fprintf(stderr, "%s", said.c_str());
+    return 1;
+  }
+  quibra::Settings settings = quibra::settings_from_environment();
+  auto now = quibra::tokens::now_seconds();
+  const std::string token =
+      quibra::tokens::sign_jwt({{"sub", "6d1f7a52-4c1e-4c55-9a39-3d3f1b0c2a11"},
+                                {"role", "authenticated"},
+                                {"aud", "authenticated"},
+                                {"iat", now},
+                                {"exp", now + 3600}},
+                               settings.jwt_secret);
+
+  httplib::Client client("127.0.0.1", kHttpPort);
+  client.set_read_timeout(120, 0);
+  const httplib::Headers headers = {{"apikey", settings.publishable_key},
+                                    {"Authorization", "Bearer " + token}};
+  const char* voices_en[] = {"en-us", "en-us+m3", "en-us+f2", "en-us+m7"};
+  const char* voices_fr[] = {"fr", "fr+m3", "fr+f2", "fr+m7"};
+
+  Stock stock;
+  struct Tally {
+    int items = 0, right = 0, stock_right = 0;
+    double audio_s = 0, processing_s = 0;
+  } en, fr;
+
+  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-5s  %s\n", "", "voice", "speed", "audio", "time",
+              "rtf", "ours", "stock", "transcript");
+  for (std::size_t i = 0; i < kSentences.size(); ++i) {
+    const auto& s = kSentences[i];
+    bool is_en = std::string(s.language) == "en";
+    std::string voice = is_en ? voices_en[i % 4] : voices_fr[i % 4];
+    int speed = 140 + static_cast<int>((i * 7) % 40);
+    std::string wav = data + "/s" + std::to_string(i) + ".wav";
+    run("espeak-ng -v '" + voice + "' -s " + std::to_string(speed) + " -w " + wav + " \"" + s.text +
+        "\"");
+    std::string audio = read_file(wav);
+    auto pcm = quibra::ai::decode_to_pcm16k(audio, 60);
+    double audio_s = pcm ? static_cast<double>(pcm->size()) / quibra::ai::kSampleRate : 0;
+
+    httplib::MultipartFormDataItems form = {{"audio", audio, "voice-expense.wav", "audio/wav"},
+                                            {"provider", "groq_whisper", "", ""},
+                                            {"wallets", kWallets.dump(), "", ""},
+                                            {"categories", kCategories.dump(), "", ""},
+                                            {"currencies", kCurrencies.dump(), "", ""},
+                                            {"dictionaryHints", "[]", "", ""},
+                                            {"correctionMappings", "[]", "", ""},
+                                            {"language", s.language, "", ""}};
+    auto t0 = std::chrono::steady_clock::now();
+    auto res = client.Post("/functions/v1/ai-process", headers, form);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    json body = res ? json::parse(res->body, nullptr, false) : json();
+    std::string transcript = body.is_object() ? body.value("transcript", "") : "(no answer)";
+    int right = body.is_object() && body.contains("expenses")
+                    ? right_items(items_of(body["expenses"]), s.items)
+                    : 0;
+
+    int stock_right = 0;
+    if (pcm) {
+      std::string heard = stock.hear(*pcm);
+      stock_right = right_items(
+          quibra::ai::extract_items(heard, request_for(s.language), "2026-03-04"), s.items);
+    }
+    Tally& t = is_en ? en : fr;
+    t.items += static_cast<int>(s.items.size());
+    t.right += right;
+    t.stock_right += stock_right;
+    t.audio_s += audio_s;
+    t.processing_s += took;
+    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %s\n", s.language,
+                voice.c_str(), speed, audio_s, took, audio_s > 0 ? took / audio_s : 0, right,
+                s.items.size(), stock_right, s.items.size(), transcript.c_str());
+    std::fflush(stdout);
+  }
+  auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
+  std::printf("\n%-8s %6s %18s %18s %12s\n", "language", "items", "right (ours)",
+              "right (stock LM)", "time/audio");
+  for (auto [name, t] : {std::pair{"en", en}, std::pair{"fr", fr}})
+    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11.2fx\n", name, t.items, t.right,
+                share(t.right, t.items), t.stock_right, share(t.stock_right, t.items),
+                t.audio_s > 0 ? t.processing_s / t.audio_s : 0);
+  std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
+
+  run(env + QUIBRA_BACKENDCTL " stop 2>&1");
+  std::filesystem::remove_all(data);
+  return 0;
+}

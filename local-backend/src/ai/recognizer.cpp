@@ -1,0 +1,345 @@
+#include "ai/recognizer.hpp"
+
+#include <pocketsphinx.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "ai/extract.hpp"
+
+namespace quibra::ai {
+namespace {
+
+std::string number_words(int n) {
+  static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
+                                      "five",    "six",     "seven",     "eight",    "nine",
+                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+  static const char* const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                      "fifty", "sixty", "seventy", "eighty", "ninety"};
+  if (n < 20) return kOnes[n];
+  if (n < 100) return std::string(kTens[n / 10]) + (n % 10 ? std::string(" ") + kOnes[n % 10] : "");
+  if (n < 1000) {
+    std::string rest = n % 100 ? number_words(n % 100) : "";
+    return std::string(kOnes[n / 100]) + " hundred" +
+           (rest.empty() ? "" : (n % 7 == 0 ? " and " : " ") + rest);
+  }
+  std::string rest = n % 1000 ? number_words(n % 1000) : "";
+  return number_words(n / 1000) + " thousand" + (rest.empty() ? "" : " " + rest);
+}
+
+const std::vector<std::string> kThings = {
+    "groceries", "coffee",     "lunch",        "dinner",      "breakfast", "taxi",        "bus",
+    "train",     "fuel",       "gas",          "parking",     "rent",      "electricity", "water",
+    "internet",  "phone",      "subscription", "pharmacy",    "medicine",  "doctor",      "cinema",
+    "movie",     "tickets",    "clothes",      "shoes",       "books",     "gift",        "pizza",
+    "sandwich",  "snacks",     "restaurant",   "supermarket", "market",    "bread",       "milk",
+    "fruit",     "vegetables", "gym",          "insurance",   "netflix",   "spotify",     "uber",
+    "flight",    "hotel",      "haircut",      "laundry",     "drinks",    "tea",         "burger"};
+const std::vector<std::string> kPeople = {"sam",  "karim", "ali",  "john",    "sarah", "mohamed",
+                                          "anna", "david", "omar", "yasmine", "paul",  "maria"};
+const std::vector<std::string> kPlaces = {
+    "work",        "home",        "the office", "the restaurant", "the supermarket",
+    "the airport", "the station", "the market"};
+const std::vector<std::string> kDates = {
+    "today",          "yesterday",       "this morning", "this evening",
+    "last night",     "last monday",     "last friday",  "on monday",
+    "on tuesday",     "on wednesday",    "on thursday",  "on friday",
+    "on saturday",    "on sunday",       "two days ago", "the day before yesterday",
+    "on march third", "on the fifteenth"};
+const std::vector<std::string> kPeriods = {"every month", "every week",    "every year",
+                                           "monthly",     "weekly",        "yearly",
+                                           "each month",  "every quarter", "each year"};
+
+std::string join(const std::vector<std::string>& w) {
+  std::string s;
+  for (const auto& x : w) s += (s.empty() ? "" : " ") + x;
+  return s;
+}
+
+}  // namespace
+
+LanguageModel build_language_model(const Request& request,
+                                   const std::function<bool(const std::string&)>& known) {
+  std::mt19937 rng(20240601);
+  auto pick = [&](const std::vector<std::string>& from) -> std::string {
+    if (from.empty()) return "";
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+
+  std::vector<std::string> currencies, categories, wallets, things = kThings, names = kPeople;
+  for (const auto& c : request.currencies) {
+    for (const auto& f : c.spoken_forms) currencies.push_back(join(words_of(f)));
+    if (!c.display_name.empty()) currencies.push_back(join(words_of(c.display_name)) + "s");
+  }
+  if (currencies.empty()) currencies = {"dollars", "euros", "dirhams"};
+  for (const auto& c : request.categories) {
+    for (const auto& n : c.names) categories.push_back(join(words_of(n)));
+    for (const auto& w : words_of(c.description))
+      if (w.size() > 3) things.push_back(w);
+  }
+  for (const auto& w : request.wallets) {
+    wallets.push_back(join(words_of(w.name)));
+    for (const auto& x : words_of(w.description))
+      if (x.size() > 3) things.push_back(x);
+  }
+  if (wallets.empty()) wallets = {"personal"};
+  for (const auto& h : request.dictionary_hints) {
+    // The user's words may be things, shops or people; they are offered in all three places.
+    things.push_back(join(words_of(h)));
+    names.push_back(join(words_of(h)));
+  }
+  if (categories.empty()) categories = {"other"};
+
+  auto amount = [&]() {
+    int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+    int n = kind < 4   ? std::uniform_int_distribution<int>(1, 99)(rng)
+            : kind < 8 ? std::uniform_int_distribution<int>(100, 999)(rng)
+                       : std::uniform_int_distribution<int>(1000, 20000)(rng);
+    std::string s = number_words(n);
+    if (kind == 9 && n < 100)
+      s += " point " + number_words(std::uniform_int_distribution<int>(1, 9)(rng));
+    return s;
+  };
+  auto thing = [&] { return pick(things); };
+  auto money = [&] { return amount() + " " + pick(currencies); };
+
+  std::vector<std::function<std::string()>> templates = {
+      [&] { return thing() + " " + money(); },
+      [&] {
+        return thing() + " at " + pick(names) + " " + money() + " from my " + pick(wallets) +
+               " wallet";
+      },
+      [&] { return thing() + " " + pick(kDates) + " " + money() + " " + pick(categories); },
+      [&] {
+        return thing() + " to " + pick(kPlaces) + " " + pick(kDates) + " " + money() + " " +
+               pick(categories);
+      },
+      [&] {
+        return thing() + " with friends " + pick(kDates) + " " + money() + " at " + pick(kPlaces);
+      },
+      [&] { return "i paid " + money() + " for " + thing() + " " + pick(kDates); },
+      [&] { return "i spent " + money() + " on " + thing() + " at " + pick(names); },
+      [&] { return thing() + " subscription " + money() + " recurring " + pick(kPeriods); },
+      [&] { return thing() + " " + money() + " " + pick(kPeriods); },
+      [&] { return "i owe " + pick(names) + " " + money() + " due on " + pick(kDates); },
+      [&] { return "i lent " + pick(names) + " " + money(); },
+      [&] { return "i borrowed " + money() + " from " + pick(names); },
+      [&] { return pick(names) + " owes me " + money(); },
+      [&] { return thing() + " " + money() + " and " + thing() + " " + money(); },
+      [&] { return thing() + " " + money() + " with my " + pick(wallets) + " card"; },
+      [&] { return "no it was " + money(); },
+      [&] { return "change the category to " + pick(categories); },
+      [&] { return "change the wallet to " + pick(wallets); },
+      [&] {
+        return "remove the " + pick({"first", "second", "third", "last"}) + " one";
+      },
+      [&] { return "it was " + pick(kDates); },
+      [&] {
+        return "the " + pick({"first", "second", "third"}) + " one was " + money();
+      },
+  };
+
+  // Counting bigrams over a few thousand sentences is quick and gives every word a place.
+  std::map<std::string, double> uni;
+  std::map<std::pair<std::string, std::string>, double> bi;
+  double total = 0;
+  for (int n = 0; n < 4000; ++n) {
+    std::string sentence = templates[static_cast<std::size_t>(n) % templates.size()]();
+    std::vector<std::string> words = {"<s>"};
+    for (const auto& w : words_of(sentence))
+      if (known(w)) words.push_back(w);
+    words.push_back("</s>");
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      uni[words[i]] += 1;
+      total += 1;
+      if (i > 0) bi[{words[i - 1], words[i]}] += 1;
+    }
+  }
+  // Every word the user named stays reachable even when no sentence used it.
+  auto add_floor = [&](const std::vector<std::string>& phrases) {
+    for (const auto& p : phrases)
+      for (const auto& w : words_of(p))
+        if (known(w) && !uni.count(w)) uni[w] = 0.5, total += 0.5;
+  };
+  add_floor(things);
+  add_floor(names);
+
+  constexpr double kDiscount = 0.5;
+  std::map<std::string, double> followers, follower_mass;
+  for (const auto& [pair, count] : bi) {
+    followers[pair.first] += 1;
+    follower_mass[pair.first] += uni[pair.second] / total;
+  }
+  std::ostringstream arpa;
+  arpa << "\\data\\\nngram 1=" << uni.size() << "\nngram 2=" << bi.size() << "\n\n\\1-grams:\n";
+  for (const auto& [w, count] : uni) {
+    double p = w == "<s>" ? -99.0 : std::log10(count / total);
+    double seen = followers.count(w) ? followers[w] : 0;
+    double backoff = 0;
+    if (seen > 0 && w != "</s>") {
+      double left = kDiscount * seen / uni[w];
+      double mass = 1.0 - follower_mass[w];
+      backoff = std::log10(std::max(left, 1e-9) / std::max(mass, 1e-6));
+    }
+    arpa << p << " " << w << " " << backoff << "\n";
+  }
+  arpa << "\n\\2-grams:\n";
+  for (const auto& [pair, count] : bi)
+    arpa << std::log10((count - kDiscount) / uni[pair.first]) << " " << pair.first << " "
+         << pair.second << "\n";
+  arpa << "\n\\end\\\n";
+  LanguageModel out{arpa.str(), {}};
+  for (const auto& [w, count] : uni)
+    if (w[0] != '<') out.words.insert(w);
+  return out;
+}
+
+std::string guess_pronunciation(const std::string& word) {
+  static const std::vector<std::pair<std::string, std::string>> kRules = {
+      {"eau", "OW"}, {"tch", "CH"}, {"sch", "SH"},  {"ch", "SH"},  {"sh", "SH"}, {"th", "T"},
+      {"ph", "F"},   {"ck", "K"},   {"ng", "NG"},   {"qu", "K"},   {"ou", "UW"}, {"oo", "UW"},
+      {"ee", "IY"},  {"ea", "IY"},  {"ai", "EY"},   {"ay", "EY"},  {"ei", "EY"}, {"oi", "W AA"},
+      {"au", "OW"},  {"ie", "IY"},  {"an", "AA N"}, {"gn", "N Y"}, {"ll", "L"},  {"ss", "S"},
+      {"tt", "T"},   {"mm", "M"},   {"nn", "N"},    {"rr", "R"},   {"pp", "P"},  {"ff", "F"},
+      {"a", "AA"},   {"b", "B"},    {"d", "D"},     {"e", "EH"},   {"f", "F"},   {"h", "HH"},
+      {"i", "IY"},   {"j", "ZH"},   {"k", "K"},     {"l", "L"},    {"m", "M"},   {"n", "N"},
+      {"o", "OW"},   {"p", "P"},    {"q", "K"},     {"r", "R"},    {"s", "S"},   {"t", "T"},
+      {"u", "UW"},   {"v", "V"},    {"w", "W"},     {"x", "K S"},  {"y", "IY"},  {"z", "Z"}};
+  std::string phones;
+  for (std::size_t i = 0; i < word.size();) {
+    char c = word[i];
+    std::string next = i + 1 < word.size() ? word.substr(i + 1, 1) : "";
+    if (c == 'c' || c == 'g') {
+      bool soft = next == "e" || next == "i" || next == "y";
+      if (c == 'c' && next == "h") {
+        phones += " SH";
+        i += 2;
+        continue;
+      }
+      phones += c == 'c' ? (soft ? " S" : " K") : (soft ? " ZH" : " G");
+      ++i;
+      continue;
+    }
+    // A final "e" or "s" after a vowel sound is mostly silent in the names this meets.
+    if (c == 'e' && i + 1 == word.size() && i > 1) break;
+    bool matched = false;
+    for (const auto& [letters, sound] : kRules) {
+      if (word.compare(i, letters.size(), letters) != 0) continue;
+      phones += " " + sound;
+      i += letters.size();
+      matched = true;
+      break;
+    }
+    if (!matched) return {};  // digits or letters outside a-z: no guess
+  }
+  return phones.empty() ? phones : phones.substr(1);
+}
+
+Recognizer::Recognizer(std::string model_dir) : model_dir_(std::move(model_dir)) {}
+
+Recognizer::~Recognizer() = default;
+
+Result<Unit, std::string> Recognizer::load() {
+  std::lock_guard lock(mu_);
+  if (loaded_) return Unit{};
+  std::ifstream in(model_dir_ + "/cmudict-en-us.dict");
+  if (!in) return fail("cannot read the pronunciations in " + model_dir_);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::string word = line.substr(0, std::min(space, line.find('(')));
+    known_.insert(word);
+    pronunciations_[word] += line + "\n";
+  }
+  // As Moroccans (and speech synthesis) say them; the dictionary has one form or none.
+  for (const char* extra :
+       {"dirham D IH R HH AE M", "dirham(2) D ER AH M", "dirhams(2) D IH R HH AE M Z",
+        "dirhams(3) D ER R AH M Z", "dh D IY EY CH"}) {
+    std::string line = extra;
+    std::string word = line.substr(0, std::min(line.find(' '), line.find('(')));
+    known_.insert(word);
+    pronunciations_[word] += line + "\n";
+  }
+  loaded_ = true;
+  return Unit{};
+}
+
+Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
+                                                        const Request& request) {
+  if (auto r = load(); !r) return fail(r.error());
+
+  char dir_template[] = "/tmp/quibra-asr-XXXXXX";
+  if (!mkdtemp(dir_template)) return fail(std::string("cannot write the language model"));
+  std::string dir = dir_template;
+  std::string lm_path = dir + "/lm.arpa", dict_path = dir + "/words.dict";
+  // The request's own words are always offered, guessed when the dictionary lacks them.
+  std::set<std::string> own;
+  auto add_own = [&](const std::string& text) {
+    for (const auto& w : words_of(text)) own.insert(w);
+  };
+  for (const auto& h : request.dictionary_hints) add_own(h);
+  for (const auto& c : request.categories)
+    for (const auto& n : c.names) add_own(n);
+  for (const auto& w : request.wallets) add_own(w.name);
+  for (const auto& c : request.currencies)
+    for (const auto& f : c.spoken_forms) add_own(f);
+  LanguageModel model = build_language_model(
+      request, [&](const std::string& w) { return known_.count(w) > 0 || own.count(w) > 0; });
+  std::string dict;
+  for (const auto& w : model.words) {
+    auto found = pronunciations_.find(w);
+    std::string guess = found == pronunciations_.end() ? guess_pronunciation(w) : "";
+    if (found != pronunciations_.end())
+      dict += found->second;
+    else if (!guess.empty())
+      dict += w + " " + guess + "\n";
+  }
+
+  bool written = false;
+  {
+    std::ofstream lm(lm_path), dc(dict_path);
+    lm << model.arpa;
+    dc << dict;
+    written = lm.good() && dc.good();
+  }
+  auto cleanup = [&] {
+    ::unlink(lm_path.c_str());
+    ::unlink(dict_path.c_str());
+    ::rmdir(dir.c_str());
+  };
+  if (!written) {
+    cleanup();
+    return fail(std::string("cannot write the language model"));
+  }
+
+  std::string hmm = model_dir_ + "/en-us";
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict_path.c_str(), "-lm",
+                  lm_path.c_str(), "-logfn", "/dev/null", nullptr);
+  ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
+  if (config) cmd_ln_free_r(config);
+  cleanup();
+  if (!decoder) return fail("cannot load the speech model in " + model_dir_);
+
+  std::string text;
+  if (ps_start_utt(decoder) >= 0) {
+    // The whole recording at once: its cepstral mean comes from all of it, not a running guess.
+    ps_process_raw(decoder, pcm.data(), pcm.size(), FALSE, TRUE);
+    ps_end_utt(decoder);
+    std::int32_t score = 0;
+    const char* hyp = ps_get_hyp(decoder, &score);
+    if (hyp) text = hyp;
+  }
+  ps_free(decoder);
+  return text;
+}
+
+}  // namespace quibra::ai

@@ -1,0 +1,53 @@
+#pragma once
+// Offline speech to text with pocketsphinx's US English model, steered per request by a
+// small language model made from what this user is likely to say.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ai/request.hpp"
+#include "core/result.hpp"
+
+namespace quibra::ai {
+
+// An ARPA bigram model over sentences of the kind people dictate here, filled with the
+// request's own categories, wallets, currencies and dictionary words. Words outside
+// `known` are left out.
+struct LanguageModel {
+  std::string arpa;
+  std::set<std::string> words;
+};
+LanguageModel build_language_model(const Request& request,
+                                   const std::function<bool(const std::string&)>& known);
+
+// A rough spelling-to-sound guess for names the pronunciation dictionary lacks
+// ("Marjane", "Careem"), in the model's phone set.
+std::string guess_pronunciation(const std::string& word);
+
+class Recognizer {
+ public:
+  explicit Recognizer(std::string model_dir);
+  ~Recognizer();
+  Recognizer(const Recognizer&) = delete;
+  Recognizer& operator=(const Recognizer&) = delete;
+
+  Result<std::string, std::string> transcribe(const std::vector<std::int16_t>& pcm,
+                                              const Request& request);
+
+ private:
+  Result<Unit, std::string> load();
+
+  std::string model_dir_;
+  std::mutex mu_;  // guards the loading of the pronunciations
+  bool loaded_ = false;
+  std::set<std::string> known_;
+  // word -> its dictionary lines ("word PH ON ES", "word(2) ..."); a decoder given only
+  // the words of its language model starts in milliseconds instead of seconds.
+  std::map<std::string, std::string> pronunciations_;
+};
+
+}  // namespace quibra::ai
