@@ -1,3 +1,7 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { lacingOf, oggCrc, OggOpusWriter, type OggOpusOptions } from "./oggOpus";
 
@@ -115,15 +119,15 @@ describe("the Ogg Opus writer", () => {
     expect(pages.map((page) => page.sequence)).toEqual(pages.map((_, index) => index));
   });
 
-  it("counts granule positions from the pre-skip, a page a second, and trims the end", () => {
+  it("counts decoded samples in granule positions, a page a second, and trims the end by the pre-skip", () => {
     const writer = new OggOpusWriter(OPTIONS);
     const sent = Array.from({ length: 120 }, (_, index) => packet(60 + (index % 7), index));
     for (const data of sent) writer.addPacket(data, 960);
-    // 2.4 s of 20 ms packets from 2.375 s of input: the last packet is partly padding.
+    // 2.4 s of 20 ms packets for 2.375 s of input and the encoder's delay: the rest is padding.
     const pages = readPages(writer.finish(114_000));
     expect(pages.slice(2).map((page) => [page.flags, page.granule])).toEqual([
-      [0, 312n + 48_000n],
-      [0, 312n + 96_000n],
+      [0, 48_000n],
+      [0, 96_000n],
       [0x04, 312n + 114_000n],
     ]);
     expect(packetsOf(pages)).toEqual(sent);
@@ -132,14 +136,14 @@ describe("the Ogg Opus writer", () => {
   it("keeps the last granule at the packets' end when no input count is given", () => {
     const writer = new OggOpusWriter(OPTIONS);
     for (let index = 0; index < 3; index++) writer.addPacket(packet(10, index), 960);
-    expect(readPages(writer.finish()).at(-1)!.granule).toBe(312n + 2880n);
+    expect(readPages(writer.finish()).at(-1)!.granule).toBe(2880n);
   });
 
   it("never trims below the previous page", () => {
     const writer = new OggOpusWriter(OPTIONS);
     for (let index = 0; index < 51; index++) writer.addPacket(packet(10, index), 960);
     const pages = readPages(writer.finish(1000));
-    expect(pages.slice(2).map((page) => page.granule)).toEqual([312n + 48_000n, 312n + 48_000n]);
+    expect(pages.slice(2).map((page) => page.granule)).toEqual([48_000n, 48_000n]);
   });
 
   it("closes a page before its segment table overflows", () => {
@@ -149,8 +153,8 @@ describe("the Ogg Opus writer", () => {
     for (const data of sent) writer.addPacket(data, 120);
     const pages = readPages(writer.finish());
     expect(pages.slice(2).map((page) => [page.lacing.length, page.granule])).toEqual([
-      [255, 312n + 85n * 120n],
-      [15, 312n + 90n * 120n],
+      [255, 85n * 120n],
+      [15, 90n * 120n],
     ]);
     expect(packetsOf(pages)).toEqual(sent);
   });
@@ -163,9 +167,9 @@ describe("the Ogg Opus writer", () => {
     writer.addPacket(large, 960);
     const pages = readPages(writer.finish());
     expect(pages.slice(2).map((page) => [page.flags, page.granule])).toEqual([
-      [0, 312n + 960n],
+      [0, 960n],
       [0, -1n],
-      [0x01 | 0x04, 312n + 1920n],
+      [0x01 | 0x04, 1920n],
     ]);
     expect(packetsOf(pages)).toEqual([small, large]);
   });
@@ -189,5 +193,47 @@ describe("the Ogg Opus writer", () => {
 
   it.each([0, 3])("refuses %i channels", (channels) => {
     expect(() => new OggOpusWriter({ ...OPTIONS, channels })).toThrow(RangeError);
+  });
+});
+
+describe("a file the writer made, read by the reference Opus tools", () => {
+  it("plays for exactly the samples given, with the real packets of an encoder", () => {
+    const dir = mkdtempSync(join(tmpdir(), "ogg-opus-"));
+    try {
+      // 3 s of tone, encoded by opusenc; its packets are then written again by our writer.
+      const tone = join(dir, "tone.wav");
+      execFileSync("sox", [
+        "-n",
+        "-r",
+        "48000",
+        "-c",
+        "1",
+        "-b",
+        "16",
+        tone,
+        "synth",
+        "3.0",
+        "sine",
+        "440",
+        "vol",
+        "0.3",
+      ]);
+      execFileSync("opusenc", ["--quiet", "--framesize", "20", tone, join(dir, "source.opus")]);
+      const source = readPages(new Uint8Array(readFileSync(join(dir, "source.opus"))));
+      const preSkip = new DataView(source[0]!.body.buffer, source[0]!.body.byteOffset).getUint16(10, true);
+
+      const writer = new OggOpusWriter({ channels: 1, inputSampleRate: 48_000, preSkip, serial: 7 });
+      for (const data of packetsOf(source)) writer.addPacket(data, 960);
+      const written = join(dir, "written.opus");
+      writeFileSync(written, writer.finish(144_000));
+
+      const info = execFileSync("opusinfo", [written], { encoding: "utf8" });
+      expect(info).not.toMatch(/WARNING|ERROR/i);
+      expect(info).toContain("Playback length: 0m:03.000s");
+      execFileSync("opusdec", ["--quiet", written, join(dir, "decoded.wav")]);
+      expect(execFileSync("soxi", ["-s", join(dir, "decoded.wav")], { encoding: "utf8" }).trim()).toBe("144000");
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

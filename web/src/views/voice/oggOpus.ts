@@ -114,19 +114,21 @@ export class OggOpusWriter {
     }
     this.samples += samples;
     this.pageSamples += samples;
-    this.granule = BigInt(this.options.preSkip + this.samples);
+    // Decoded samples so far; the pre-skip is among them, as the encoder's delay.
+    this.granule = BigInt(this.samples);
   }
 
   /**
    * Closes the stream and returns the file. With `inputSamples`, the count of real samples at
-   * 48 kHz, the last page's granule position trims the padding of the final packet.
+   * 48 kHz, the last page's granule position (pre-skip plus that count) trims the padding of the
+   * final packet.
    */
   finish(inputSamples?: number): Uint8Array {
     if (!this.finished) {
       this.finished = true;
       // Without any packet the stream closes with an empty last page.
       if (this.lacing.length === 0) this.granule = this.lastGranule;
-      if (inputSamples !== undefined && inputSamples < this.samples && this.granule !== NO_GRANULE) {
+      if (inputSamples !== undefined && this.options.preSkip + inputSamples < this.samples) {
         const trimmed = BigInt(this.options.preSkip + Math.max(0, inputSamples));
         this.granule = trimmed > this.lastGranule ? trimmed : this.lastGranule;
       }
