@@ -123,7 +123,7 @@ export class OggOpusWriter {
    * 48 kHz, the last page's granule position (pre-skip plus that count) trims the padding of the
    * final packet.
    */
-  finish(inputSamples?: number): Uint8Array {
+  finish(inputSamples?: number): Uint8Array<ArrayBuffer> {
     if (!this.finished) {
       this.finished = true;
       // Without any packet the stream closes with an empty last page.
@@ -170,7 +170,7 @@ export class OggOpusWriter {
   }
 }
 
-function concat(parts: readonly Uint8Array[]): Uint8Array {
+function concat(parts: readonly Uint8Array[]): Uint8Array<ArrayBuffer> {
   const result = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let offset = 0;
   for (const part of parts) {
