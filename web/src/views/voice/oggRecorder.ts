@@ -70,8 +70,13 @@ class OggOpusRecorder implements VoiceRecorder {
   private frames = 0;
   private failed = false;
 
+  private readonly prepared: Promise<void>;
+
   constructor(stream: MediaStream) {
     this.stream = stream;
+    this.prepared = this.prepare();
+    // A failure surfaces when the recording starts.
+    this.prepared.catch(() => undefined);
   }
 
   get recording(): boolean {
@@ -87,11 +92,13 @@ class OggOpusRecorder implements VoiceRecorder {
   stop(): void {
     if (this.state !== "recording") return;
     this.state = "stopping";
-    if (this.node) this.node.port.postMessage("flush");
-    else void this.end();
+    // Before the worklet is connected, begin() sends the flush itself.
+    this.node?.port.postMessage("flush");
   }
 
-  private async begin(): Promise<void> {
+  // The context and the worklet are made with the recorder, so that start() only connects the
+  // microphone and the first words are not lost while a module loads.
+  private async prepare(): Promise<void> {
     const context = new AudioContext({ sampleRate: OPUS_RATE });
     this.context = context;
     const url = URL.createObjectURL(new Blob([PROCESSOR_SOURCE], { type: "text/javascript" }));
@@ -105,6 +112,11 @@ class OggOpusRecorder implements VoiceRecorder {
       error: () => this.fail(),
     });
     this.encoder.configure({ codec: "opus", sampleRate: context.sampleRate, numberOfChannels: 1, bitrate: 32_000 });
+  }
+
+  private async begin(): Promise<void> {
+    await this.prepared;
+    const context = this.context!;
     const node = new AudioWorkletNode(context, PROCESSOR, { numberOfInputs: 1, numberOfOutputs: 0, channelCount: 1 });
     node.port.onmessage = (event: MessageEvent<Float32Array<ArrayBuffer> | string>) => {
       if (typeof event.data === "string") void this.end();
