@@ -78,18 +78,21 @@ const REVIEWED: VoiceReviewItem[] = [
   },
 ];
 
+// The parts every request carries, in their order.
+const USUAL_PARTS = [
+  "audio",
+  "provider",
+  "wallets",
+  "categories",
+  "currencies",
+  "dictionaryHints",
+  "correctionMappings",
+];
+
 describe("the ai-process request body", () => {
   it("without a settings row, in English: parts in order, compact JSON, no language part", async () => {
     const body = processRequestBody(input());
-    expect([...body.keys()]).toEqual([
-      "audio",
-      "provider",
-      "wallets",
-      "categories",
-      "currencies",
-      "dictionaryHints",
-      "correctionMappings",
-    ]);
+    expect([...body.keys()]).toEqual(USUAL_PARTS);
     expect(textParts(body)).toEqual([
       ["provider", "groq_whisper"],
       ["wallets", '[{"name":"Personal Wallet","description":null},{"name":"Business","description":"Work costs"}]'],
@@ -116,16 +119,7 @@ describe("the ai-process request body", () => {
       input({ locale: "fr", settings: SETTINGS, language: "fr", offered: offeredCurrencies(SETTINGS, CURRENCY_ROWS) }),
     );
     const parts = Object.fromEntries(textParts(body));
-    expect([...body.keys()]).toEqual([
-      "audio",
-      "provider",
-      "wallets",
-      "categories",
-      "currencies",
-      "dictionaryHints",
-      "correctionMappings",
-      "language",
-    ]);
+    expect([...body.keys()]).toEqual([...USUAL_PARTS, "language"]);
     expect(parts.categories).toBe(
       '[{"id":"food","names":{"fr":"Alimentation","en":"Alimentation"},"description":null},' +
         '{"id":"transport","names":{"fr":"Transport","en":"Transport"},"description":"Taxi, bus"}]',
@@ -141,17 +135,7 @@ describe("the ai-process request body", () => {
       input({ language: "ar", correction: { transcript: "Taxi 35 [Correction: 40]", items: REVIEWED } }),
     );
     const parts = textParts(body);
-    expect(parts.map(([name]) => name)).toEqual([
-      "provider",
-      "wallets",
-      "categories",
-      "currencies",
-      "dictionaryHints",
-      "correctionMappings",
-      "language",
-      "originalTranscript",
-      "currentExpenses",
-    ]);
+    expect([...body.keys()]).toEqual([...USUAL_PARTS, "language", "originalTranscript", "currentExpenses"]);
     expect(parts[7]![1]).toBe("Taxi 35 [Correction: 40]");
     expect(parts[8]![1]).toBe(
       '[{"amount":40,"currency":"MAD","item":"Taxi","category":"transport","wallet":"Personal Wallet","merchant":null,"note":null,' +
