@@ -1,0 +1,36 @@
+// Which currencies the panel detects into and offers, and which one it falls back to.
+import type { Currency, UserSettings } from "../../backend/rows";
+import type { OfferedCurrency } from "./types";
+
+const ENABLED_WITHOUT_SETTINGS = ["USD", "EUR", "MAD"];
+
+/**
+ * The `currencies` rows among the user's enabled codes, in the rows' own order (by code). When
+ * none of the codes has a row, a plain record per enabled code stands in, in enabled order.
+ */
+export function offeredCurrencies(settings: UserSettings | null, rows: readonly Currency[]): OfferedCurrency[] {
+  const saved = settings?.enabled_currencies;
+  const enabled = saved && saved.length > 0 ? saved : ENABLED_WITHOUT_SETTINGS;
+  const wanted = new Set(enabled);
+  const matching = rows.filter((row) => wanted.has(row.code));
+  if (matching.length > 0) {
+    return matching.map((row) => ({
+      code: row.code,
+      symbol: row.symbol,
+      display_name: row.display_name,
+      spoken_forms: row.spoken_forms ?? [row.code.toLowerCase()],
+      is_popular: row.is_popular ?? false,
+    }));
+  }
+  return enabled.map((code) => ({
+    code,
+    symbol: code,
+    display_name: code,
+    spoken_forms: [code.toLowerCase()],
+    is_popular: false,
+  }));
+}
+
+export function defaultCurrency(offered: readonly OfferedCurrency[]): string {
+  return offered[0]?.code ?? "USD";
+}

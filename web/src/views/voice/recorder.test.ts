@@ -1,0 +1,35 @@
+import { describe, expect, it } from "vitest";
+import { oggOpusPlatform } from "./oggRecorder";
+import { chooseFormat, joinRecording } from "./recorder";
+
+describe("the recording format", () => {
+  it.each([
+    [
+      "Chromium: WebM with Opus",
+      ["audio/webm;codecs=opus", "audio/webm", "audio/ogg;codecs=opus"],
+      "audio/webm;codecs=opus",
+    ],
+    ["WebKit's MediaRecorder: MP4 only", ["audio/mp4"], "audio/mp4"],
+    ["Ogg before plain WebM", ["audio/webm", "audio/ogg;codecs=opus"], "audio/ogg;codecs=opus"],
+    ["plain WebM last", ["audio/webm"], "audio/webm"],
+    ["none of them: the platform's default", ["audio/wav"], undefined],
+  ])("%s", (_, supported, expected) => {
+    expect(chooseFormat((format) => supported.includes(format))).toBe(expected);
+  });
+
+  it("is Ogg Opus, and only that, for our own recorder", () => {
+    expect(chooseFormat(oggOpusPlatform.isTypeSupported)).toBe("audio/ogg;codecs=opus");
+  });
+});
+
+describe("the joined recording", () => {
+  it.each([
+    ["the format the recorder reports", "audio/mp4", "audio/webm;codecs=opus", "audio/mp4"],
+    ["else the chosen one", "", "audio/ogg;codecs=opus", "audio/ogg;codecs=opus"],
+    ["else WebM", "", undefined, "audio/webm"],
+  ])("takes %s", async (_, reported, chosen, type) => {
+    const recording = joinRecording([new Blob(["ab"]), new Blob(["cd"])], reported, chosen);
+    expect(recording.type).toBe(type);
+    expect(await recording.text()).toBe("abcd");
+  });
+});
