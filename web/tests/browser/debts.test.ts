@@ -5,7 +5,7 @@ import type { Debt, RecurringExpense } from "../../src/backend/rows";
 import { signedIn } from "../integration/backend";
 import { contextWithCallback } from "./auth-callback";
 import { collectErrors, launchChromium } from "./chromium";
-import { lit, signIn, sql, userIdOf } from "./shell-helpers";
+import { rows, signIn } from "./suite";
 
 // Thursday 1 May 2025, half past eight in the evening in Los Angeles: already the 2nd in UTC.
 const EVENING = new Date("2025-05-02T03:30:00Z");
@@ -29,7 +29,9 @@ async function open(
   options: Parameters<Browser["newContext"]>[0] = {},
 ): Promise<Opened> {
   const { client, email } = await signedIn(tag);
-  const userId = userIdOf(email);
+  const { user } = await client.auth.getUser();
+  if (!user) throw new Error(`no user for ${email}`);
+  const userId = user.id;
   await arrange({ client, userId });
   const context = await contextWithCallback(browser, site, { timezoneId: ZONE, ...options });
   const page = await context.newPage();
@@ -41,16 +43,13 @@ async function open(
   return { client, userId, context, page, errors };
 }
 
-function debtsOf(userId: string): Debt[] {
-  return sql<Debt>(
-    `SELECT row_to_json(d) FROM (SELECT * FROM public.debts WHERE user_id = ${lit(userId)} ORDER BY description) d`,
-  );
+// Read back through the user's own client: the row rules show a user every row of theirs, deleted ones too.
+function debtsOf(client: BackendClient): Promise<Debt[]> {
+  return rows(client.from("debts").select("*").order("description"));
 }
 
-function recurringOf(userId: string): RecurringExpense[] {
-  return sql<RecurringExpense>(
-    `SELECT row_to_json(r) FROM (SELECT * FROM public.recurring_expenses WHERE user_id = ${lit(userId)} ORDER BY item) r`,
-  );
+function recurringOf(client: BackendClient): Promise<RecurringExpense[]> {
+  return rows(client.from("recurring_expenses").select("*").order("item"));
 }
 
 async function insert(client: BackendClient, table: "debts" | "recurring_expenses", rows: object[]) {
@@ -143,7 +142,7 @@ describe("Debts", () => {
   });
 
   it("adds, edits, settles, reopens and deletes a debt", async () => {
-    const { page, userId, context, errors } = await open(
+    const { page, client, context, errors } = await open(
       browser,
       site,
       "debts-actions",
@@ -169,7 +168,7 @@ describe("Debts", () => {
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => debtDescriptions(page, "active")).toEqual(["Taxi"]);
     expect(await page.locator("[data-debt]").innerText()).toContain("¥1,500");
-    const [added] = debtsOf(userId);
+    const [added] = await debtsOf(client);
     expect(added).toMatchObject({
       amount: 1500,
       currency: "JPY",
@@ -186,26 +185,26 @@ describe("Debts", () => {
     await edit.locator("#debt-due-date").fill("2025-05-20");
     await edit.getByRole("button", { name: "Save" }).click();
     await edit.waitFor({ state: "detached" });
-    await expect.poll(() => debtsOf(userId)[0]?.person).toBe("Marc");
-    expect(debtsOf(userId)[0]).toMatchObject({ direction: "owed_by_me", due_date: "2025-05-20" });
+    await expect.poll(async () => (await debtsOf(client))[0]?.person).toBe("Marc");
+    expect((await debtsOf(client))[0]).toMatchObject({ direction: "owed_by_me", due_date: "2025-05-20" });
 
     await page.getByRole("button", { name: "Change status" }).click();
     await expect.poll(() => debtDescriptions(page, "settled")).toEqual(["Taxi"]);
     expect(await page.locator('[data-group="active"]').count()).toBe(0);
-    expect(debtsOf(userId)[0]?.settled_at).not.toBeNull();
+    expect((await debtsOf(client))[0]?.settled_at).not.toBeNull();
     await page.getByRole("button", { name: "Change status" }).click();
     await expect.poll(() => debtDescriptions(page, "active")).toEqual(["Taxi"]);
-    expect(debtsOf(userId)[0]).toMatchObject({ is_settled: false, settled_at: null });
+    expect((await debtsOf(client))[0]).toMatchObject({ is_settled: false, settled_at: null });
 
     await page.getByRole("button", { name: "Delete" }).click();
     await page.getByText("No debts yet").waitFor();
-    expect(debtsOf(userId)[0]?.deleted_at).not.toBeNull();
+    expect((await debtsOf(client))[0]?.deleted_at).not.toBeNull();
     await context.close();
     expect(errors).toEqual([]);
   });
 
   it("keeps the typed values and the error line when a save fails, and the list when a toggle fails", async () => {
-    const { page, userId, context } = await open(browser, site, "debts-fail", "debts", ({ client, userId }) =>
+    const { page, client, context } = await open(browser, site, "debts-fail", "debts", ({ client, userId }) =>
       insert(client, "debts", [debt(userId, "Kept", {})]),
     );
     await expect.poll(() => debtDescriptions(page, "active")).toEqual(["Kept"]);
@@ -228,7 +227,7 @@ describe("Debts", () => {
     await page.getByRole("button", { name: "Delete" }).click();
     await page.waitForTimeout(300);
     expect(await debtDescriptions(page, "active")).toEqual(["Kept"]);
-    expect(debtsOf(userId)).toMatchObject([{ is_settled: false, deleted_at: null }]);
+    expect(await debtsOf(client)).toMatchObject([{ is_settled: false, deleted_at: null }]);
     await context.close();
   });
 
@@ -279,7 +278,7 @@ describe("Recurring", () => {
   });
 
   it("adds, edits, pauses, activates and deletes an entry", async () => {
-    const { page, userId, context, errors } = await open(browser, site, "recurring-actions", "recurring");
+    const { page, client, context, errors } = await open(browser, site, "recurring-actions", "recurring");
     await page.getByText("No recurring expenses yet").waitFor();
     await page.getByRole("button", { name: "Add recurring expense" }).click();
     const dialog = page.getByRole("dialog", { name: "New recurring expense" });
@@ -293,7 +292,7 @@ describe("Recurring", () => {
     await save.click();
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => cards(page)).toEqual(["Music"]);
-    expect(recurringOf(userId)[0]).toMatchObject({
+    expect((await recurringOf(client))[0]).toMatchObject({
       amount: 9.99,
       item: "Music",
       frequency: "quarterly",
@@ -308,24 +307,24 @@ describe("Recurring", () => {
     await edit.locator("#recurring-next-due-date").fill("2025-02-28");
     await edit.getByRole("button", { name: "Save" }).click();
     await edit.waitFor({ state: "detached" });
-    await expect.poll(() => recurringOf(userId)[0]?.day_of_month).toBe(28);
+    await expect.poll(async () => (await recurringOf(client))[0]?.day_of_month).toBe(28);
 
     await page.getByRole("button", { name: "Pause" }).click();
     await page.getByRole("button", { name: "Activate" }).waitFor();
-    expect(recurringOf(userId)[0]).toMatchObject({ is_active: false, next_due_date: "2025-02-28" });
+    expect((await recurringOf(client))[0]).toMatchObject({ is_active: false, next_due_date: "2025-02-28" });
     await page.getByRole("button", { name: "Activate" }).click();
     await page.getByRole("button", { name: "Pause" }).waitFor();
-    expect(recurringOf(userId)[0]).toMatchObject({ is_active: true, next_due_date: "2025-02-28" });
+    expect((await recurringOf(client))[0]).toMatchObject({ is_active: true, next_due_date: "2025-02-28" });
 
     await page.getByRole("button", { name: "Delete" }).click();
     await page.getByText("No recurring expenses yet").waitFor();
-    expect(recurringOf(userId)[0]?.deleted_at).not.toBeNull();
+    expect((await recurringOf(client))[0]?.deleted_at).not.toBeNull();
     await context.close();
     expect(errors).toEqual([]);
   });
 
   it("keeps the typed values when a save fails and the list when a pause fails", async () => {
-    const { page, userId, context } = await open(browser, site, "recurring-fail", "recurring", ({ client, userId }) =>
+    const { page, client, context } = await open(browser, site, "recurring-fail", "recurring", ({ client, userId }) =>
       insert(client, "recurring_expenses", [recurring(userId, "Kept", {})]),
     );
     await expect.poll(() => cards(page)).toEqual(["Kept"]);
@@ -343,14 +342,20 @@ describe("Recurring", () => {
     await page.getByRole("button", { name: "Delete" }).click();
     await page.waitForTimeout(300);
     expect(await cards(page)).toEqual(["Kept"]);
-    expect(recurringOf(userId)).toMatchObject([{ item: "Kept", is_active: true, deleted_at: null }]);
+    expect(await recurringOf(client)).toMatchObject([{ item: "Kept", is_active: true, deleted_at: null }]);
     await context.close();
   });
 
   it("keeps the add button disabled without an enabled category", async () => {
-    const { page, context } = await open(browser, site, "recurring-no-category", "recurring", async ({ userId }) => {
-      sql(`UPDATE public.categories SET is_enabled = false WHERE user_id = ${lit(userId)}`);
-    });
+    const { page, context } = await open(
+      browser,
+      site,
+      "recurring-no-category",
+      "recurring",
+      async ({ client, userId }) => {
+        await rows(client.from("categories").update({ is_enabled: false }).eq("user_id", userId));
+      },
+    );
     await page.getByText("No recurring expenses yet").waitFor();
     expect(await page.getByRole("button", { name: "Add recurring expense" }).isDisabled()).toBe(true);
     await context.close();

@@ -1,16 +1,18 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { collectErrors, launchChromium } from "./chromium";
-import { eventually, lit, signedInPage, sql, userIdOf } from "./shell-helpers";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { BackendClient } from "../../src/backend/client";
+import { ownerDb } from "../support/owner-db";
+import { collectErrors } from "./chromium";
+import { browserSuite, rows, signedInPage } from "./suite";
 
-function storedAddress(userId: string): (string | null)[] {
-  return sql<string | null>(
-    `SELECT coalesce(to_json(webhook_url), 'null'::json) FROM public.settings WHERE user_id = ${lit(userId)}`,
-  );
+async function storedAddress(db: BackendClient): Promise<(string | null)[]> {
+  const settings = await rows(db.from("settings").select("webhook_url"));
+  return settings.map((row) => row.webhook_url);
 }
 
-function storedSecret(userId: string): string | undefined {
-  return sql<string>(`SELECT to_json(secret) FROM public.webhook_secrets WHERE user_id = ${lit(userId)}`)[0];
+async function storedSecret(db: BackendClient): Promise<string | undefined> {
+  const secrets = await rows(db.from("webhook_secrets").select("secret"));
+  return secrets[0]?.secret;
 }
 
 async function openIntegrations(page: Page, site: string): Promise<void> {
@@ -19,18 +21,12 @@ async function openIntegrations(page: Page, site: string): Promise<void> {
 }
 
 describe("the Integrations view", () => {
-  let browser: Browser;
-  const site = inject("siteUrl");
-
-  beforeAll(async () => {
-    browser = await launchChromium();
-  });
-  afterAll(async () => browser?.close());
+  const suite = browserSuite();
+  const site = suite.site;
 
   it("refuses malformed addresses, saves and removes a good one", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "integrations");
+    const { page, context, db } = await signedInPage(suite, "integrations");
     const errors = collectErrors(page);
-    const userId = userIdOf(email);
     await openIntegrations(page, site);
     const field = page.getByLabel("Webhook URL");
     const save = page.getByRole("button", { name: "Save" });
@@ -44,13 +40,13 @@ describe("the Integrations view", () => {
       await field.fill(text);
       await save.click();
       await expect.poll(() => page.getByRole("alert").textContent()).toBe("URL must start with https://");
-      expect(storedAddress(userId)).toEqual([null]);
+      expect(await storedAddress(db)).toEqual([null]);
     }
 
     await field.fill("https://hooks.example.com/quibra");
     await save.click();
     await expect.poll(() => page.getByRole("status").first().textContent()).toBe("Webhook URL saved");
-    expect(storedAddress(userId)).toEqual(["https://hooks.example.com/quibra"]);
+    expect(await storedAddress(db)).toEqual(["https://hooks.example.com/quibra"]);
     const remove = page.getByRole("button", { name: "Remove" });
     await remove.waitFor();
     expect(await field.inputValue()).toBe("https://hooks.example.com/quibra");
@@ -58,7 +54,7 @@ describe("the Integrations view", () => {
     await remove.click();
     await expect.poll(() => page.getByRole("status").first().textContent()).toBe("Webhook removed");
     expect(await field.inputValue()).toBe("");
-    expect(storedAddress(userId)).toEqual([null]);
+    expect(await storedAddress(db)).toEqual([null]);
     await expect.poll(() => remove.count()).toBe(0);
 
     // The example report opens on demand and is closed again on the next visit.
@@ -71,9 +67,8 @@ describe("the Integrations view", () => {
   });
 
   it("tells a user without a settings row that nothing was saved", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "integrations-norow");
-    const userId = userIdOf(email);
-    sql(`DELETE FROM public.settings WHERE user_id = ${lit(userId)}`);
+    const { page, context, userId } = await signedInPage(suite, "integrations-norow");
+    ownerDb.delete("settings", { user_id: userId });
     await openIntegrations(page, site);
     await page.getByLabel("Webhook URL").fill("https://hooks.example.com/quibra");
     await page.getByRole("button", { name: "Save" }).click();
@@ -83,11 +78,10 @@ describe("the Integrations view", () => {
   });
 
   it("shows the signing secret only when asked and rotates it", async () => {
-    const { page, context, email } = await signedInPage(browser, site, "integrations-secret");
-    const userId = userIdOf(email);
+    const { page, context, db } = await signedInPage(suite, "integrations-secret");
     await openIntegrations(page, site);
     const shown = page.getByTestId("webhook-secret");
-    const before = storedSecret(userId)!;
+    const before = await storedSecret(db);
     await expect.poll(() => shown.textContent()).toMatch(/^whsec_•+$/);
     await page.getByRole("button", { name: "Show secret" }).click();
     expect(await shown.textContent()).toBe(before);
@@ -96,10 +90,8 @@ describe("the Integrations view", () => {
     await expect
       .poll(() => page.getByRole("status").first().textContent())
       .toBe("New secret in use. Update your receiver.");
-    const after = await eventually(
-      () => storedSecret(userId),
-      (s) => s !== before,
-    );
+    await expect.poll(() => storedSecret(db)).not.toBe(before);
+    const after = await storedSecret(db);
     await expect.poll(() => shown.textContent()).toBe(after);
     await context.close();
   });
