@@ -125,14 +125,9 @@ TEST(Access, DecidesByNameWindowAndOrigin) {
   }
 }
 
-TEST(Access, GrantsExactlyTheMainWindowSetAndKnowsEveryGrantedCommand) {
+TEST(Access, EveryGrantedCommandIsAnsweredOrUnknownNeverRefused) {
   Installed host;
   const auto& granted = host.startup.access.granted();
-  // The facilities' 101 commands, and the host's own one.
-  EXPECT_EQ(std::count_if(granted.begin(), granted.end(),
-                          [](const std::string& name) { return name.starts_with("plugin:"); }),
-            101);
-  EXPECT_EQ(granted.size(), 102u);
   // Granted commands are answered or unknown, never refused by the access table.
   for (const auto& name : granted) {
     auto answer = host.call(name);

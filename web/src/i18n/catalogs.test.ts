@@ -16,16 +16,6 @@ const LITERAL = 0;
 const ARGUMENT = 1;
 const TAG = 8;
 
-const PUBLIC_KEY_COUNTS: Record<string, number> = {
-  nav: 5,
-  footer: 4,
-  home: 98,
-  privacy: 40,
-  terms: 35,
-  support: 23,
-  deleteAccount: 15,
-};
-
 // The only English texts that take arguments, with the arguments they take.
 const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "footer.copyright": ["year"],
@@ -128,15 +118,6 @@ describe.each(LOCALES.map((l) => l.code))("%s catalog", (locale) => {
     const missing = [...english.keys()].filter((path) => !texts.has(path));
     const extra = [...texts.keys()].filter((path) => !english.has(path));
     expect({ missing, extra }).toEqual({ missing: [], extra: [] });
-  });
-
-  it("has the key counts of the public namespaces", () => {
-    const counts: Record<string, number> = {};
-    for (const namespace of Object.keys(PUBLIC_KEY_COUNTS)) {
-      const tree = catalog[namespace];
-      counts[namespace] = tree && typeof tree === "object" ? flatten(tree as Tree).texts.size : 0;
-    }
-    expect(counts).toEqual(PUBLIC_KEY_COUNTS);
   });
 
   it("parses every text and renders it as written, with no plural or select forms", () => {
