@@ -16,15 +16,20 @@ describe("signing in by e-mail link", () => {
     expect(user).toMatchObject({ id: session.user.id, email });
   });
 
-  it("the link's token hash checked as a one-time token signs in too", async () => {
+  it("the token hash of a link bound to this sign-in's verifier is refused alone and stays unspent", async () => {
     const { client, storage } = newClient();
     const email = uniqueEmail("hash");
     await client.auth.signInWithMagicLink(email, CALLBACK);
     const mail = await latestMail(email);
-    const { session, error } = await client.auth.verifyOtp(mail.token_hash, mail.type);
-    expect(error).toBeNull();
+    const elsewhere = newClient();
+    const { session, error } = await elsewhere.client.auth.verifyOtp(mail.token_hash, mail.type);
+    expect(session).toBeNull();
+    expect(error).not.toBeNull();
+    expect(stored(elsewhere.storage.map)).toBeNull();
+
+    const code = (await followLink(mail.link)).searchParams.get("code")!;
+    expect((await client.auth.exchangeCodeForSession(code)).session?.user.email).toBe(email);
     expect(stored(storage.map)?.user.email).toBe(email);
-    expect(session?.user.email).toBe(email);
   });
 
   it("a code exchanged where no verifier of its sign-in is stored fails, and a code works only once", async () => {
