@@ -55,7 +55,7 @@ describe("the account shell", () => {
       await expect.poll(() => currentEntry(page)).toEqual([label]);
     }
     await page.getByRole("link", { name: "Settings", exact: true }).click();
-    await page.locator('[role="tablist"]').waitFor();
+    await page.locator('[data-view="settings"] [role="tablist"]').waitFor();
     // The same sidebar element throughout: the shell was never re-created, and the settings row
     // read on the first visit is still fresh on the second.
     expect(
