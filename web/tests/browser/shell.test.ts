@@ -54,16 +54,18 @@ describe("the account shell", () => {
       await page.waitForURL(site + path);
       await expect.poll(() => currentEntry(page)).toEqual([label]);
     }
+    // Other views read the settings row under their own keys; what matters here is that the
+    // Settings view's read from the first visit is served from the cache on the second.
+    settingsReads = 0;
     await page.getByRole("link", { name: "Settings", exact: true }).click();
     await page.locator('[data-view="settings"] [role="tablist"]').waitFor();
-    // The same sidebar element throughout: the shell was never re-created, and the settings row
-    // read on the first visit is still fresh on the second.
+    // The same sidebar element throughout: the shell was never re-created.
     expect(
       await page.evaluate(
         () => document.querySelector("aside") === (window as unknown as { __aside: Element }).__aside,
       ),
     ).toBe(true);
-    expect(settingsReads).toBe(1);
+    expect(settingsReads).toBe(0);
     expect(errors).toEqual([]);
     await context.close();
   });
