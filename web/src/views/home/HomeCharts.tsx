@@ -7,9 +7,6 @@ import {
   CartesianGrid,
   Cell,
   LabelList,
-  Legend,
-  Pie,
-  PieChart,
   ResponsiveContainer,
   Tooltip,
   XAxis,
@@ -17,8 +14,9 @@ import {
 } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
-import { formatMoney, roundHalfUp, wholeNumber } from "../../lib/money";
+import { formatMoney, roundHalfUp } from "../../lib/money";
 import { AXIS_TICK, ChartCard, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import { RingChart } from "../../ui/RingChart";
 import { cutLabel, skippedLabels, type CategoryGroup, type DailyTotal } from "./summary";
 
 // Day labels follow the system's locale, as the chart's own texts do.
@@ -99,46 +97,19 @@ function slices(groups: readonly CategoryGroup[], uncategorized: string) {
 
 export function MonthlySpendingChart({ groups, currency, uncategorized }: GroupChartProps) {
   const t = useTranslations("account.expenses");
-  const locale = useLocale();
   const data = slices(groups, uncategorized);
   const centre = data.reduce((sum, slice) => sum + slice.value, 0);
   return (
     <ChartCard title={t("monthlySpending")} section="monthly-spending">
-      <div className="relative h-72" dir="ltr">
-        <ResponsiveContainer width="100%" height="100%">
-          <PieChart>
-            <Pie
-              data={data}
-              dataKey="value"
-              nameKey="label"
-              innerRadius="55%"
-              outerRadius="80%"
-              paddingAngle={1}
-              stroke="none"
-              isAnimationActive={false}
-            >
-              {data.map((slice) => (
-                <Cell key={slice.key} fill={slice.color} />
-              ))}
-            </Pie>
-            <Tooltip
-              content={({ active, payload }: TooltipArgs) => {
-                const slice = payload?.[0]?.payload as (typeof data)[number] | undefined;
-                if (!active || !slice) return null;
-                return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
-              }}
-            />
-            <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={{ fontSize: 12 }} />
-          </PieChart>
-        </ResponsiveContainer>
-        {/* The legend takes the bottom; the total stands in the ring's centre above it. */}
-        <div className="pointer-events-none absolute inset-x-0 top-0 bottom-9 flex flex-col items-center justify-center">
-          <span className="text-xl font-semibold tabular-nums" data-ring-total>
-            {wholeNumber(centre, locale)}
-          </span>
-          <span className="text-xs text-zinc-500 dark:text-zinc-400">{currency}</span>
-        </div>
-      </div>
+      <RingChart
+        slices={data}
+        total={centre}
+        currency={currency}
+        heightClass="h-72"
+        innerRadius="55%"
+        outerRadius="80%"
+        hasLegend
+      />
     </ChartCard>
   );
 }

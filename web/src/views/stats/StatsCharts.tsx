@@ -6,16 +6,15 @@ import {
   BarChart,
   CartesianGrid,
   Cell,
-  Pie,
-  PieChart,
   ResponsiveContainer,
   Tooltip,
   XAxis,
   YAxis,
 } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { formatMoney, roundHalfUp, wholeNumber } from "../../lib/money";
+import { formatMoney, roundHalfUp } from "../../lib/money";
 import { AXIS_TICK, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import { RingChart } from "../../ui/RingChart";
 import { barLabel, TOP_CATEGORIES, type CategoryRow, type TrendPoint } from "./statistics";
 
 export function TrendChart({ points, currency }: { points: readonly TrendPoint[]; currency: string }) {
@@ -83,7 +82,6 @@ export function ShareChart({
   total,
   currency,
 }: CategoryChartProps & { total: number; currency: string }) {
-  const locale = useLocale();
   const slices = rows.map((row) => ({
     key: row.key,
     label: row.name ?? uncategorized,
@@ -91,39 +89,14 @@ export function ShareChart({
     value: row.amount,
   }));
   return (
-    <div className="relative h-64" dir="ltr" data-chart="share">
-      <ResponsiveContainer width="100%" height="100%">
-        <PieChart>
-          <Pie
-            data={slices}
-            dataKey="value"
-            nameKey="label"
-            innerRadius="60%"
-            outerRadius="85%"
-            paddingAngle={1}
-            stroke="none"
-            isAnimationActive={false}
-          >
-            {slices.map((slice) => (
-              <Cell key={slice.key} fill={slice.color} />
-            ))}
-          </Pie>
-          <Tooltip
-            content={({ active, payload }: TooltipArgs) => {
-              const slice = payload?.[0]?.payload as (typeof slices)[number] | undefined;
-              if (!active || !slice) return null;
-              return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
-            }}
-          />
-        </PieChart>
-      </ResponsiveContainer>
-      <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center">
-        <span className="text-xl font-semibold tabular-nums" data-ring-total>
-          {wholeNumber(total, locale)}
-        </span>
-        <span className="text-xs text-zinc-500 dark:text-zinc-400">{currency}</span>
-      </div>
-    </div>
+    <RingChart
+      slices={slices}
+      total={total}
+      currency={currency}
+      heightClass="h-64"
+      innerRadius="60%"
+      outerRadius="85%"
+    />
   );
 }
 

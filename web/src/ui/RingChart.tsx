@@ -1,0 +1,77 @@
+import { Cell, Legend, Pie, PieChart, ResponsiveContainer, Tooltip } from "recharts";
+import { useLocale } from "../i18n/I18nProvider";
+import { wholeNumber } from "../lib/money";
+import { TooltipBox, type TooltipArgs } from "./ChartParts";
+
+export interface RingSlice {
+  key: string;
+  label: string;
+  color: string;
+  value: number;
+}
+
+interface RingChartProps {
+  slices: RingSlice[];
+  /** The figure in the centre, in `currency`. */
+  total: number;
+  currency: string;
+  /** Tailwind height of the chart area, e.g. "h-72". */
+  heightClass: string;
+  innerRadius: string;
+  outerRadius: string;
+  hasLegend?: boolean;
+}
+
+/** Category shares as a ring, with a whole-number total and its currency in the centre. */
+export function RingChart({
+  slices,
+  total,
+  currency,
+  heightClass,
+  innerRadius,
+  outerRadius,
+  hasLegend = false,
+}: RingChartProps) {
+  const locale = useLocale();
+  return (
+    <div className={`relative ${heightClass}`} dir="ltr" data-chart="share">
+      <ResponsiveContainer width="100%" height="100%">
+        <PieChart>
+          <Pie
+            data={slices}
+            dataKey="value"
+            nameKey="label"
+            innerRadius={innerRadius}
+            outerRadius={outerRadius}
+            paddingAngle={1}
+            stroke="none"
+            isAnimationActive={false}
+          >
+            {slices.map((slice) => (
+              <Cell key={slice.key} fill={slice.color} />
+            ))}
+          </Pie>
+          <Tooltip
+            content={({ active, payload }: TooltipArgs) => {
+              const slice = payload?.[0]?.payload as RingSlice | undefined;
+              if (!active || !slice) return null;
+              return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
+            }}
+          />
+          {hasLegend && (
+            <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={{ fontSize: 12 }} />
+          )}
+        </PieChart>
+      </ResponsiveContainer>
+      {/* With a legend at the bottom, the total stands in the ring's centre above it. */}
+      <div
+        className={`pointer-events-none absolute inset-x-0 top-0 flex flex-col items-center justify-center ${hasLegend ? "bottom-9" : "bottom-0"}`}
+      >
+        <span className="text-xl font-semibold tabular-nums" data-ring-total>
+          {wholeNumber(total, locale)}
+        </span>
+        <span className="text-xs text-zinc-500 dark:text-zinc-400">{currency}</span>
+      </div>
+    </div>
+  );
+}
