@@ -27,8 +27,8 @@ std::string site_dir;
 
 const char* mime_of(const std::string& path) {
   static const std::pair<const char*, const char*> kTypes[] = {
-      {".html", "text/html"},   {".js", "text/javascript"}, {".css", "text/css"},
-      {".woff2", "font/woff2"}, {".svg", "image/svg+xml"},  {".png", "image/png"},
+      {".html", "text/html"},   {".js", "text/javascript"},   {".css", "text/css"},
+      {".woff2", "font/woff2"}, {".svg", "image/svg+xml"},    {".png", "image/png"},
       {".txt", "text/plain"},   {".json", "application/json"}};
   for (const auto& [ext, type] : kTypes)
     if (path.size() >= std::strlen(ext) && path.ends_with(ext)) return type;
@@ -37,8 +37,7 @@ const char* mime_of(const std::string& path) {
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   if (site_dir.empty()) {
-    GInputStream* stream =
-        g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
+    GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
     webkit_uri_scheme_request_finish(request, stream, std::strlen(kPage), "text/html");
     g_object_unref(stream);
     return;
@@ -93,8 +92,8 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "settings", settings, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   g_object_unref(settings);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
