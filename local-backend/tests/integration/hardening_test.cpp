@@ -325,3 +325,17 @@ TEST(DataFolder, LogsAreReadableByTheirOwnerOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Daemons, TheServersKeepNoneOfTheirStartersDescriptors) {
+  // `flock <file> backendctl start` must not leave the lock held by the servers it started.
+  ASSERT_EQ(backendctl("stop"), 0);
+  const std::string lock = data_dir() + "/start.lock";
+  std::string said;
+  ASSERT_EQ(backendctl("start", &said, "flock " + lock), 0) << said;
+  EXPECT_EQ(std::system(("flock -n " + lock + " true").c_str()), 0);
+  EXPECT_EQ(Api().get("/health").status, 200);
+}
+
+}  // namespace
