@@ -509,13 +509,14 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     // Wide beams: with the narrow grammar the search is small, and narrow beams lose the
     // only path that ends in a complete sentence. Silences are left to the short words of
     // the grammar: with fillers, a pause slightly off (another resampler is enough) made
-    // most recordings end outside the grammar.
+    // most recordings end outside the grammar. Favouring longer words keeps "fifteen" whole
+    // after "coffee" instead of "eighteen".
     auto heard = decode_with(hmm,
                              {"-jsgf", "-wip", "1e-4", "-beam", "1e-80", "-pbeam", "1e-80",
-                              "-wbeam", "1e-60", "-fsgusefiller", "no"},
+                              "-wbeam", "1e-60", "-fsgusefiller", "no", "-pip", "1.5"},
                              grammar.jsgf, dictionary_for(grammar.words), pcm);
-    if (!heard) return heard;
-    if (!heard->empty()) return heard;
+    // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
+    if (heard && !heard->empty()) return heard;
   }
   LanguageModel model = build_language_model(request, known);
   auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), pcm);
