@@ -486,6 +486,14 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
                                                         Search search) {
   if (auto r = load(); !r) return fail(r.error());
   const std::string hmm = model_dir_ + "/en-us";
+  // Decoding time grows with every word offered; a user's dictionary stays far below this,
+  // and a request with more must not hold a worker for minutes.
+  constexpr std::size_t kMaxHints = 500;
+  if (request.dictionary_hints.size() > kMaxHints) {
+    Request fewer = request;
+    fewer.dictionary_hints.resize(kMaxHints);
+    return transcribe(pcm, fewer, search);
+  }
 
   // The request's own words are always offered, guessed when the dictionary lacks them.
   std::set<std::string> own;
