@@ -1,8 +1,8 @@
 // ai-process end to end on sentences spoken by espeak-ng (several voices and speeds,
 // English and French): the share of items whose amount, currency and category come out
 // right, and the processing time against the audio's length. Beside it, the same audio
-// through pocketsphinx's stock US English language model, which is what the per-request
-// model is there to beat. Starts its own backend on private ports, prints a table, exits.
+// through the per-request language model alone (what the grammar is there to beat) and
+// through pocketsphinx's stock US English language model. Starts its own backend on private ports, prints a table, exits.
 #include <httplib.h>
 #include <pocketsphinx.h>
 #include <sys/wait.h>
@@ -22,6 +22,7 @@
 #include "../tests/ai_fixture.hpp"
 #include "ai/decode.hpp"
 #include "ai/extract.hpp"
+#include "ai/recognizer.hpp"
 #include "ai/request.hpp"
 #include "core/settings.hpp"
 #include "tokens/tokens.hpp"
@@ -195,13 +196,14 @@ int main() {
   const char* voices_fr[] = {"fr", "fr+m3", "fr+f2", "fr+m7"};
 
   Stock stock;
+  quibra::ai::Recognizer recognizer(kModel);
   struct Tally {
-    int items = 0, right = 0, stock_right = 0;
+    int items = 0, right = 0, lm_right = 0, stock_right = 0;
     double audio_s = 0, processing_s = 0;
   } en, fr;
 
-  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-5s  %s\n", "", "voice", "speed", "audio", "time",
-              "rtf", "ours", "stock", "transcript");
+  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-4s %-5s  %s\n", "", "voice", "speed", "audio",
+              "time", "rtf", "ours", "lm", "stock", "transcript");
   for (std::size_t i = 0; i < kSentences.size(); ++i) {
     const auto& s = kSentences[i];
     bool is_en = std::string(s.language) == "en";
@@ -231,8 +233,13 @@ int main() {
                     ? right_items(items_of(body["expenses"]), s.items)
                     : 0;
 
-    int stock_right = 0;
+    int stock_right = 0, lm_right = 0;
     if (pcm) {
+      auto request = request_for(s.language);
+      auto by_lm = recognizer.transcribe(
+          *pcm, request, quibra::ai::Recognizer::Search::language_model_only);
+      if (by_lm)
+        lm_right = right_items(quibra::ai::extract_items(*by_lm, request, "2026-03-04"), s.items);
       std::string heard = stock.hear(*pcm);
       stock_right = right_items(
           quibra::ai::extract_items(heard, request_for(s.language), "2026-03-04"), s.items);
@@ -240,20 +247,23 @@ int main() {
     Tally& t = is_en ? en : fr;
     t.items += static_cast<int>(s.items.size());
     t.right += right;
+    t.lm_right += lm_right;
     t.stock_right += stock_right;
     t.audio_s += audio_s;
     t.processing_s += took;
-    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %s\n", s.language,
+    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %d/%zu  %s\n", s.language,
                 voice.c_str(), speed, audio_s, took, audio_s > 0 ? took / audio_s : 0, right,
-                s.items.size(), stock_right, s.items.size(), transcript.c_str());
+                s.items.size(), lm_right, s.items.size(), stock_right, s.items.size(),
+                transcript.c_str());
     std::fflush(stdout);
   }
   auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
-  std::printf("\n%-8s %6s %18s %18s %12s\n", "language", "items", "right (ours)",
-              "right (stock LM)", "time/audio");
+  std::printf("\n%-8s %6s %18s %18s %18s %12s\n", "language", "items", "right (ours)",
+              "right (LM only)", "right (stock LM)", "time/audio");
   for (auto [name, t] : {std::pair{"en", en}, std::pair{"fr", fr}})
-    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11.2fx\n", name, t.items, t.right,
-                share(t.right, t.items), t.stock_right, share(t.stock_right, t.items),
+    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx\n", name, t.items,
+                t.right, share(t.right, t.items), t.lm_right, share(t.lm_right, t.items),
+                t.stock_right, share(t.stock_right, t.items),
                 t.audio_s > 0 ? t.processing_s / t.audio_s : 0);
   std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
 

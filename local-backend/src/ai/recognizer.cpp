@@ -201,6 +201,139 @@ LanguageModel build_language_model(const Request& request,
   return out;
 }
 
+namespace {
+
+// Words people put around an amount that the lists above do not hold.
+const std::vector<std::string> kCommonWords = {
+    "a",      "an",       "the",     "at",       "to",      "for",    "from",    "my",
+    "with",   "and",      "on",      "in",       "of",      "our",    "some",    "i",
+    "me",     "paid",     "spent",   "bought",   "owe",     "owes",   "lent",    "borrowed",
+    "due",    "recurring", "bill",   "bills",    "ticket",  "visit",  "new",     "car",
+    "card",   "cash",     "wallet",  "friends",  "fee",     "fees",   "shop",    "store",
+    "family", "kids",     "trip",    "repair",   "delivery", "order", "cafe",    "juice",
+    "water",  "gas",      "oil",     "meat",     "fish",    "chicken", "school", "course",
+    "class",  "tip",      "wifi",    "mobile",   "recharge", "credit", "top",    "up"};
+const std::vector<std::string> kWeekdays = {"monday", "tuesday",  "wednesday", "thursday",
+                                            "friday", "saturday", "sunday"};
+
+bool is_jsgf_word(const std::string& w) {
+  if (w.empty()) return false;
+  bool letter = false;
+  for (unsigned char c : w) {
+    if (c >= 'a' && c <= 'z') letter = true;
+    else if (c != '\'' && !(c >= '0' && c <= '9')) return false;
+  }
+  return letter;
+}
+
+std::string alternatives(const std::set<std::string>& phrases) {
+  std::string s;
+  for (const auto& p : phrases) s += (s.empty() ? "" : " | ") + p;
+  return s;
+}
+
+}  // namespace
+
+Grammar build_grammar(const Request& request,
+                      const std::function<bool(const std::string&)>& known) {
+  Grammar out;
+  // A phrase is usable only when every word of it can be pronounced.
+  auto usable = [&](const std::vector<std::string>& words) {
+    if (words.empty()) return false;
+    for (const auto& w : words)
+      if (!is_jsgf_word(w) || !known(w)) return false;
+    return true;
+  };
+  auto note = [&](const std::vector<std::string>& words) {
+    for (const auto& w : words) out.words.insert(w);
+  };
+
+  // Counted amounts take the plural ("forty dirhams"), only "one" the singular: the
+  // distinction is what keeps the number's last syllable from being heard as a currency.
+  std::set<std::string> many, single;
+  for (const auto& c : request.currencies) {
+    std::set<std::string> forms;
+    for (const auto& f : c.spoken_forms) forms.insert(join(words_of(f)));
+    if (!c.display_name.empty()) {
+      forms.insert(join(words_of(c.display_name)));
+      forms.insert(join(words_of(c.display_name)) + "s");
+    }
+    for (const auto& f : forms) {
+      auto words = words_of(f);
+      // A code ("usd", "mad") is read out letter by letter or as another word; no one says it.
+      if (!usable(words) || f == fold(c.code)) continue;
+      note(words);
+      (forms.count(f + "s") ? single : many).insert(f);
+    }
+  }
+  if (many.empty()) {
+    for (const char* f : {"dollars", "euros", "dirhams"}) many.insert(f);
+    for (const char* f : {"dollar", "euro", "dirham"}) single.insert(f);
+    note({"dollars", "euros", "dirhams", "dollar", "euro", "dirham"});
+  }
+
+  std::set<std::string> structural = {"one",      "two",      "three",    "four",     "five",
+                                      "six",      "seven",    "eight",    "nine",     "ten",
+                                      "eleven",   "twelve",   "thirteen", "fourteen", "fifteen",
+                                      "sixteen",  "seventeen", "eighteen", "nineteen", "twenty",
+                                      "thirty",   "forty",    "fifty",    "sixty",    "seventy",
+                                      "eighty",   "ninety",   "hundred",  "thousand", "point",
+                                      "every",    "each",     "last",     "this",     "today",
+                                      "yesterday", "morning", "afternoon", "evening",  "night",
+                                      "day",      "week",     "month",    "quarter",  "year",
+                                      "daily",    "weekly",   "monthly",  "yearly"};
+  for (const auto& d : kWeekdays) structural.insert(d);
+  note(std::vector<std::string>(structural.begin(), structural.end()));
+  for (const auto& f : many) structural.insert(f);
+  for (const auto& f : single) structural.insert(f);
+
+  // Everything else a description, a place, a person or a wallet may be said with, one word
+  // at a time so that any order of them is heard.
+  std::set<std::string> loose;
+  auto offer = [&](const std::string& text) {
+    for (const auto& w : words_of(text))
+      if (usable({w}) && !structural.count(w)) loose.insert(w);
+  };
+  for (const auto* list : {&kThings, &kPeople, &kPlaces, &kCommonWords})
+    for (const auto& w : *list) offer(w);
+  for (const auto& c : request.categories) {
+    for (const auto& n : c.names) offer(n);
+    offer(c.description);
+  }
+  for (const auto& w : request.wallets) {
+    offer(w.name);
+    offer(w.description);
+  }
+  for (const auto& h : request.dictionary_hints) offer(h);
+  note(std::vector<std::string>(loose.begin(), loose.end()));
+
+  std::ostringstream g;
+  g << "#JSGF V1.0;\ngrammar expense;\n"
+    << "<digit> = one | two | three | four | five | six | seven | eight | nine;\n"
+    << "<teen> = ten | eleven | twelve | thirteen | fourteen | fifteen | sixteen | seventeen | "
+       "eighteen | nineteen;\n"
+    << "<tens> = twenty | thirty | forty | fifty | sixty | seventy | eighty | ninety;\n"
+    << "<below100> = <digit> | <teen> | <tens> [<digit>];\n"
+    << "<below1000> = <below100> | <digit> hundred [[and] <below100>];\n"
+    << "<number> = <below1000> [thousand [[and] <below1000>]] [point <digit>+];\n"
+    << "<many> = " << alternatives(many) << ";\n";
+  if (!single.empty())
+    g << "<single> = " << alternatives(single) << ";\n"
+      << "<money> = <number> <many> | one <single>;\n";
+  else
+    g << "<money> = <number> <many>;\n";
+  g << "<weekday> = " << alternatives({kWeekdays.begin(), kWeekdays.end()}) << ";\n"
+    << "<unit> = day | week | month | quarter | year;\n"
+    << "<when> = today | yesterday | this (morning | afternoon | evening | week | month) | "
+       "last (night | week | month | <weekday>) | <weekday> | (every | each) <unit> | daily | "
+       "weekly | monthly | yearly;\n"
+    << "<word> = " << alternatives(loose) << ";\n"
+    << "<free> = <word> | <when>;\n"
+    << "public <said> = <free>* (<money> <free>*)+;\n";
+  out.jsgf = g.str();
+  return out;
+}
+
 std::string guess_pronunciation(const std::string& word) {
   static const std::vector<std::pair<std::string, std::string>> kRules = {
       {"eau", "OW"}, {"tch", "CH"}, {"sch", "SH"},  {"ch", "SH"},  {"sh", "SH"}, {"th", "T"},
@@ -262,7 +395,12 @@ Result<Unit, std::string> Recognizer::load() {
   // As Moroccans (and speech synthesis) say them; the dictionary has one form or none.
   for (const char* extra :
        {"dirham D IH R HH AE M", "dirham(2) D ER AH M", "dirhams(2) D IH R HH AE M Z",
-        "dirhams(3) D ER R AH M Z", "dh D IY EY CH"}) {
+        "dirhams(3) D ER R AH M Z", "dh D IY EY CH",
+        // Tens as American speech says them, with the "t" flapped; the dictionary only has
+        // that form for "thirty".
+        "twenty(3) T W EH N D IY", "forty(2) F AO R D IY", "fifty(2) F IH F D IY",
+        "sixty(2) S IH K S D IY", "seventy(3) S EH V AH N D IY", "eighty(2) EY D IY",
+        "ninety(2) N AY N D IY"}) {
     std::string line = extra;
     std::string word = line.substr(0, std::min(line.find(' '), line.find('(')));
     known_.insert(word);
@@ -272,46 +410,42 @@ Result<Unit, std::string> Recognizer::load() {
   return Unit{};
 }
 
-Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
-                                                        const Request& request) {
-  if (auto r = load(); !r) return fail(r.error());
+std::string Recognizer::dictionary_for(const std::set<std::string>& words) const {
+  std::string dict;
+  for (const auto& w : words) {
+    auto found = pronunciations_.find(w);
+    if (found != pronunciations_.end()) {
+      dict += found->second;
+      continue;
+    }
+    std::string guess = guess_pronunciation(w);
+    if (!guess.empty()) dict += w + " " + guess + "\n";
+  }
+  return dict;
+}
 
+namespace {
+
+// One decoder over the whole recording with the given search (`-lm` or `-jsgf` and its
+// file) and dictionary; an empty answer when nothing matched.
+Result<std::string, std::string> decode_with(const std::string& hmm,
+                                             const std::vector<std::string>& search,
+                                             const std::string& search_text,
+                                             const std::string& dict,
+                                             const std::vector<std::int16_t>& pcm) {
   char dir_template[] = "/tmp/quibra-asr-XXXXXX";
   if (!mkdtemp(dir_template)) return fail(std::string("cannot write the language model"));
   std::string dir = dir_template;
-  std::string lm_path = dir + "/lm.arpa", dict_path = dir + "/words.dict";
-  // The request's own words are always offered, guessed when the dictionary lacks them.
-  std::set<std::string> own;
-  auto add_own = [&](const std::string& text) {
-    for (const auto& w : words_of(text)) own.insert(w);
-  };
-  for (const auto& h : request.dictionary_hints) add_own(h);
-  for (const auto& c : request.categories)
-    for (const auto& n : c.names) add_own(n);
-  for (const auto& w : request.wallets) add_own(w.name);
-  for (const auto& c : request.currencies)
-    for (const auto& f : c.spoken_forms) add_own(f);
-  LanguageModel model = build_language_model(
-      request, [&](const std::string& w) { return known_.count(w) > 0 || own.count(w) > 0; });
-  std::string dict;
-  for (const auto& w : model.words) {
-    auto found = pronunciations_.find(w);
-    std::string guess = found == pronunciations_.end() ? guess_pronunciation(w) : "";
-    if (found != pronunciations_.end())
-      dict += found->second;
-    else if (!guess.empty())
-      dict += w + " " + guess + "\n";
-  }
-
+  std::string model_path = dir + "/model", dict_path = dir + "/words.dict";
   bool written = false;
   {
-    std::ofstream lm(lm_path), dc(dict_path);
-    lm << model.arpa;
+    std::ofstream model(model_path), dc(dict_path);
+    model << search_text;
     dc << dict;
-    written = lm.good() && dc.good();
+    written = model.good() && dc.good();
   }
   auto cleanup = [&] {
-    ::unlink(lm_path.c_str());
+    ::unlink(model_path.c_str());
     ::unlink(dict_path.c_str());
     ::rmdir(dir.c_str());
   };
@@ -319,15 +453,18 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     cleanup();
     return fail(std::string("cannot write the language model"));
   }
-
-  std::string hmm = model_dir_ + "/en-us";
+  std::vector<std::string> args = {"quibra", "-hmm",    hmm,         "-dict",
+                                   dict_path, "-logfn", "/dev/null", search.front(),
+                                   model_path};
+  args.insert(args.end(), search.begin() + 1, search.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
   cmd_ln_t* config =
-      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict_path.c_str(), "-lm",
-                  lm_path.c_str(), "-logfn", "/dev/null", nullptr);
+      cmd_ln_parse_r(nullptr, ps_args(), static_cast<int>(argv.size()), argv.data(), TRUE);
   ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
   if (config) cmd_ln_free_r(config);
   cleanup();
-  if (!decoder) return fail("cannot load the speech model in " + model_dir_);
+  if (!decoder) return fail(std::string("cannot load the speech model"));
 
   std::string text;
   if (ps_start_utt(decoder) >= 0) {
@@ -340,6 +477,59 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
   }
   ps_free(decoder);
   return text;
+}
+
+}  // namespace
+
+Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
+                                                        const Request& request,
+                                                        Search search) {
+  if (auto r = load(); !r) return fail(r.error());
+  const std::string hmm = model_dir_ + "/en-us";
+  // Decoding time grows with every word offered; a user's dictionary stays far below this,
+  // and a request with more must not hold a worker for minutes.
+  constexpr std::size_t kMaxHints = 500;
+  if (request.dictionary_hints.size() > kMaxHints) {
+    Request fewer = request;
+    fewer.dictionary_hints.resize(kMaxHints);
+    return transcribe(pcm, fewer, search);
+  }
+
+  // The request's own words are always offered, guessed when the dictionary lacks them.
+  std::set<std::string> own;
+  auto add_own = [&](const std::string& text) {
+    for (const auto& w : words_of(text)) own.insert(w);
+  };
+  for (const auto& h : request.dictionary_hints) add_own(h);
+  for (const auto& c : request.categories)
+    for (const auto& n : c.names) add_own(n);
+  for (const auto& w : request.wallets) add_own(w.name);
+  for (const auto& c : request.currencies)
+    for (const auto& f : c.spoken_forms) add_own(f);
+  auto known = [&](const std::string& w) { return known_.count(w) > 0 || own.count(w) > 0; };
+
+  // A first statement in English is held to the grammar; a correction ("remove the second
+  // one") or French speech needs the looser model.
+  bool first_english = search == Search::grammar_first && !request.is_correction &&
+                       language_of(request.language, "") == Language::english;
+  if (first_english) {
+    Grammar grammar = build_grammar(request, known);
+    // Wide beams: with the narrow grammar the search is small, and narrow beams lose the
+    // only path that ends in a complete sentence. Silences are left to the short words of
+    // the grammar: with fillers, a pause slightly off (another resampler is enough) made
+    // most recordings end outside the grammar. Favouring longer words keeps "fifteen" whole
+    // after "coffee" instead of "eighteen".
+    auto heard = decode_with(hmm,
+                             {"-jsgf", "-wip", "1e-4", "-beam", "1e-80", "-pbeam", "1e-80",
+                              "-wbeam", "1e-60", "-fsgusefiller", "no", "-pip", "1.5"},
+                             grammar.jsgf, dictionary_for(grammar.words), pcm);
+    // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
+    if (heard && !heard->empty()) return heard;
+  }
+  LanguageModel model = build_language_model(request, known);
+  auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), pcm);
+  if (!heard) return fail("cannot load the speech model in " + model_dir_);
+  return heard;
 }
 
 }  // namespace quibra::ai

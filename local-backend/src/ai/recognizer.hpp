@@ -24,6 +24,16 @@ struct LanguageModel {
 LanguageModel build_language_model(const Request& request,
                                    const std::function<bool(const std::string&)>& known);
 
+// A JSGF grammar for a first statement: any run of the words a description, place, person,
+// wallet or date is said with, around at least one amount in words followed by one of the
+// request's currencies. Much narrower than the language model, so the numbers and currency
+// words come out right; a recording it cannot match falls back to the language model.
+struct Grammar {
+  std::string jsgf;
+  std::set<std::string> words;
+};
+Grammar build_grammar(const Request& request, const std::function<bool(const std::string&)>& known);
+
 // A rough spelling-to-sound guess for names the pronunciation dictionary lacks
 // ("Marjane", "Careem"), in the model's phone set.
 std::string guess_pronunciation(const std::string& word);
@@ -35,11 +45,16 @@ class Recognizer {
   Recognizer(const Recognizer&) = delete;
   Recognizer& operator=(const Recognizer&) = delete;
 
+  // language_model_only skips the grammar; the benchmark compares the two.
+  enum class Search { grammar_first, language_model_only };
   Result<std::string, std::string> transcribe(const std::vector<std::int16_t>& pcm,
-                                              const Request& request);
+                                              const Request& request,
+                                              Search search = Search::grammar_first);
 
  private:
   Result<Unit, std::string> load();
+  // The dictionary lines for these words; guessed where the pronunciations lack one.
+  std::string dictionary_for(const std::set<std::string>& words) const;
 
   std::string model_dir_;
   std::mutex mu_;  // guards the loading of the pronunciations

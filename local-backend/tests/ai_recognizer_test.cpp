@@ -1,0 +1,67 @@
+// The recogniser with pocketsphinx's real model: whatever the user named their categories,
+// wallets, currencies and dictionary words, the per-request grammar and language model load
+// and a recording is answered, never refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ai/recognizer.hpp"
+#include "ai/request.hpp"
+
+namespace {
+
+using quibra::ai::Recognizer;
+using quibra::ai::Request;
+
+constexpr const char* kModel = "/usr/share/pocketsphinx/model/en-us";
+
+// Half a second of quiet hiss: enough for a decoder to run to the end of the utterance.
+std::vector<std::int16_t> hiss() {
+  std::vector<std::int16_t> pcm(8000);
+  std::uint32_t x = 12345;
+  for (auto& s : pcm) {
+    x = x * 1103515245u + 12345u;
+    s = static_cast<std::int16_t>(static_cast<int>((x >> 16) % 200) - 100);
+  }
+  return pcm;
+}
+
+Request request_named(const std::string& text) {
+  Request r;
+  r.language = "en";
+  r.categories = {{"c1", {text}, text}};
+  r.wallets = {{text, text}};
+  r.currencies = {{"MAD", "DH", text, {text, "dirhams"}}};
+  r.dictionary_hints = {text};
+  return r;
+}
+
+TEST(Recognizer, AnyNamesTheUserChoseStillGiveAnAnswer) {
+  Recognizer recognizer(kModel);
+  const std::vector<std::string> names = {
+      "Café Crème",
+      "<said> = public; | * + ( ) [ ] / \\ { }",
+      "#JSGF V1.0; grammar x;",
+      "4x4 rental 2024",
+      "\xF0\x9F\x9A\x95 taxi",
+      "Marjane Carrefour Careem",
+      "o'neil's",
+      "",
+      std::string(5000, 'z'),
+  };
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.substr(0, 60));
+    auto heard = recognizer.transcribe(hiss(), request_named(name));
+    EXPECT_TRUE(heard) << (heard ? "" : heard.error());
+  }
+  // Nothing of the user's own at all, and a correction, which takes the language model.
+  Request bare;
+  EXPECT_TRUE(recognizer.transcribe(hiss(), bare));
+  Request correction = request_named("Groceries");
+  correction.is_correction = true;
+  EXPECT_TRUE(recognizer.transcribe(hiss(), correction));
+}
+
+}  // namespace
