@@ -29,7 +29,7 @@ export function Footer({ current }: { current?: FooterLink }) {
     </Link>
   );
   return (
-    <footer className="bg-zinc-950 text-zinc-300">
+    <footer className="bg-zinc-950 text-zinc-300 dark:border-t dark:border-zinc-800 dark:bg-black">
       <div className={cn(PAGE_WIDTH, "flex flex-col gap-8 py-10")}>
         <div className="flex flex-col items-center justify-between gap-6 sm:flex-row">
           <Link href="/" className={cn("rounded-lg", FOCUS_RING)}>
