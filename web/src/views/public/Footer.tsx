@@ -41,9 +41,7 @@ export function Footer({ current }: { current?: FooterLink }) {
             <MailLink className={cn(LINK, "text-zinc-300")}>{t("support")}</MailLink>
           </nav>
         </div>
-        <p className="border-t border-zinc-800 pt-6 text-center text-sm text-zinc-400">
-          {t("copyright", { year })}
-        </p>
+        <p className="border-t border-zinc-800 pt-6 text-center text-sm text-zinc-400">{t("copyright", { year })}</p>
       </div>
     </footer>
   );

@@ -107,7 +107,9 @@ export default function PublicHomePage() {
                 </span>
                 <h3 className="text-lg font-semibold">{t(`step${k}Title`)}</h3>
                 <p className={MUTED}>{t(`step${k}Description`)}</p>
-                {k === 2 && <p className="rounded-lg bg-zinc-100 px-3 py-2 italic dark:bg-zinc-800">{t("step2Example")}</p>}
+                {k === 2 && (
+                  <p className="rounded-lg bg-zinc-100 px-3 py-2 italic dark:bg-zinc-800">{t("step2Example")}</p>
+                )}
                 {k === 3 && <p className={cn("text-sm font-medium", ACCENT)}>{t("step3Example")}</p>}
               </div>
               {k < 3 && (

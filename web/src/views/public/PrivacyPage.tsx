@@ -1,7 +1,6 @@
 import { useTranslations } from "../../i18n/I18nProvider";
-import { MailLink } from "./MailLink";
-import { BulletList, MAIL_LINK, PageTitle, ProseColumn, ProseSection, range } from "./Prose";
-import { PublicPage } from "./PublicPage";
+import { LegalPage, TextSection } from "./LegalPage";
+import { BulletList, ProseSection, range } from "./Prose";
 
 const COLLECTED = ["expenseData", "voiceRecordings", "accountInfo", "usageAnalytics"] as const;
 // Service names are proper names, the same in every language.
@@ -12,52 +11,40 @@ const SERVICES = [
 
 export default function PrivacyPage() {
   const t = useTranslations("privacy");
-  const section = (name: string) => (
-    <ProseSection title={t(`${name}Title`)}>
-      <p>{t(`${name}Text`)}</p>
-    </ProseSection>
-  );
+  const section = (name: string) => <TextSection t={t} name={name} />;
   return (
-    <PublicPage footerCurrent="privacy">
-      <ProseColumn>
-        <PageTitle title={t("title")} lead={t("lastUpdated")} />
-        {section("overview")}
-        <ProseSection title={t("dataWeCollectTitle")}>
-          {COLLECTED.map((name) => (
-            <div key={name} className="flex flex-col gap-1">
-              <h3 className="font-semibold text-zinc-950 dark:text-white">{t(`${name}Title`)}</h3>
-              <p>{t(`${name}Text`)}</p>
-            </div>
+    <LegalPage t={t} page="privacy">
+      {section("overview")}
+      <ProseSection title={t("dataWeCollectTitle")}>
+        {COLLECTED.map((name) => (
+          <div key={name} className="flex flex-col gap-1">
+            <h3 className="font-semibold text-zinc-950 dark:text-white">{t(`${name}Title`)}</h3>
+            <p>{t(`${name}Text`)}</p>
+          </div>
+        ))}
+      </ProseSection>
+      <ProseSection title={t("howWeUseTitle")}>
+        <BulletList items={range(5).map((k) => t(`howWeUse${k}`))} />
+      </ProseSection>
+      <ProseSection title={t("thirdPartyTitle")}>
+        <p>{t("thirdPartyIntro")}</p>
+        <BulletList
+          items={SERVICES.map(([name, key]) => (
+            <>
+              <strong className="font-semibold text-zinc-950 dark:text-white">{name}</strong> - {t(key)}
+            </>
           ))}
-        </ProseSection>
-        <ProseSection title={t("howWeUseTitle")}>
-          <BulletList items={range(5).map((k) => t(`howWeUse${k}`))} />
-        </ProseSection>
-        <ProseSection title={t("thirdPartyTitle")}>
-          <p>{t("thirdPartyIntro")}</p>
-          <BulletList
-            items={SERVICES.map(([name, key]) => (
-              <>
-                <strong className="font-semibold text-zinc-950 dark:text-white">{name}</strong> - {t(key)}
-              </>
-            ))}
-          />
-          <p>{t("thirdPartyOutro")}</p>
-        </ProseSection>
-        {section("dataSecurity")}
-        {section("dataRetention")}
-        <ProseSection title={t("yourRightsTitle")}>
-          <p>{t("yourRightsIntro")}</p>
-          <BulletList items={range(4).map((k) => t(`yourRights${k}`))} />
-        </ProseSection>
-        {section("childrensPrivacy")}
-        {section("changesToPolicy")}
-        <ProseSection title={t("contactTitle")}>
-          <p>
-            {t("contactText")} <MailLink className={MAIL_LINK} />
-          </p>
-        </ProseSection>
-      </ProseColumn>
-    </PublicPage>
+        />
+        <p>{t("thirdPartyOutro")}</p>
+      </ProseSection>
+      {section("dataSecurity")}
+      {section("dataRetention")}
+      <ProseSection title={t("yourRightsTitle")}>
+        <p>{t("yourRightsIntro")}</p>
+        <BulletList items={range(4).map((k) => t(`yourRights${k}`))} />
+      </ProseSection>
+      {section("childrensPrivacy")}
+      {section("changesToPolicy")}
+    </LegalPage>
   );
 }

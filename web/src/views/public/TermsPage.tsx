@@ -1,17 +1,10 @@
 import { useTranslations } from "../../i18n/I18nProvider";
-import { MailLink } from "./MailLink";
-import { BulletList, MAIL_LINK, PageTitle, ProseColumn, ProseSection, range } from "./Prose";
-import { PublicPage } from "./PublicPage";
-
-
+import { LegalPage, TextSection } from "./LegalPage";
+import { BulletList, ProseSection, range } from "./Prose";
 
 export default function TermsPage() {
   const t = useTranslations("terms");
-  const section = (name: string) => (
-    <ProseSection title={t(`${name}Title`)}>
-      <p>{t(`${name}Text`)}</p>
-    </ProseSection>
-  );
+  const section = (name: string) => <TextSection t={t} name={name} />;
   const listSection = (name: string, count: number) => (
     <ProseSection title={t(`${name}Title`)}>
       <p>{t(`${name}Intro`)}</p>
@@ -19,26 +12,18 @@ export default function TermsPage() {
     </ProseSection>
   );
   return (
-    <PublicPage footerCurrent="terms">
-      <ProseColumn>
-        <PageTitle title={t("title")} lead={t("lastUpdated")} />
-        {section("agreement")}
-        {section("description")}
-        {listSection("userAccounts", 3)}
-        {listSection("acceptableUse", 6)}
-        {section("ip")}
-        {section("yourContent")}
-        {section("disclaimer")}
-        {section("liability")}
-        {section("termination")}
-        {section("changesToTerms")}
-        {section("governingLaw")}
-        <ProseSection title={t("contactTitle")}>
-          <p>
-            {t("contactText")} <MailLink className={MAIL_LINK} />
-          </p>
-        </ProseSection>
-      </ProseColumn>
-    </PublicPage>
+    <LegalPage t={t} page="terms">
+      {section("agreement")}
+      {section("description")}
+      {listSection("userAccounts", 3)}
+      {listSection("acceptableUse", 6)}
+      {section("ip")}
+      {section("yourContent")}
+      {section("disclaimer")}
+      {section("liability")}
+      {section("termination")}
+      {section("changesToTerms")}
+      {section("governingLaw")}
+    </LegalPage>
   );
 }
