@@ -4,6 +4,8 @@ import { defineConfig } from "vite";
 export default defineConfig({
   plugins: [tailwindcss()],
   oxc: { jsx: { runtime: "automatic" } },
+  // The year the pages were pre-rendered in; a page opened in a later year moves on after hydrating.
+  define: { __BUILD_YEAR__: JSON.stringify(new Date().getFullYear()) },
   build: {
     assetsDir: "_app",
     manifest: true,

@@ -17,6 +17,7 @@
 #include "recurring/job.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
+#include "support/support.hpp"
 #include "webhooks/delivery.hpp"
 
 using namespace quibra;
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   mailbox::Pages mailbox(pool);
   storage::PublicFiles storage(settings.storage_dir);
   ai::Service ai(settings, *ai_options);
+  support::Desk support_desk(pool, settings.support_address);
 
   // The routing table: each area adds its own routes. Edge functions
   // (/functions/v1) join here as a module of their own.
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   mailbox.add_routes(router);
   storage.add_routes(router);
   ai.add_routes(router);
+  support_desk.add_routes(router);
 
   // Due payments are posted at start and then hourly; QUIBRA_RECURRING_EVERY (seconds) changes
   // the period, 0 turns the schedule off.

@@ -9,6 +9,8 @@ export interface BuildSettings {
   updatePublicKey: string;
   storePage: string;
   supportAddress: string;
+  /** The public site, whose /api/support takes the support form from inside the desktop app. */
+  siteUrl: string;
 }
 
 export const BUILD_SETTINGS: Readonly<BuildSettings> = settings;

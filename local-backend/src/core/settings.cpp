@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef QUIBRA_SUPPORT_ADDRESS
+#error "QUIBRA_SUPPORT_ADDRESS must come from the build settings"
+#endif
 #ifndef QUIBRA_PUBLISHABLE_KEY
 #error "QUIBRA_PUBLISHABLE_KEY must come from the build settings"
 #endif
@@ -29,6 +32,7 @@ std::int64_t env_int(const char* name, std::int64_t fallback) {
 Settings settings_from_environment() {
   Settings s;
   s.publishable_key = QUIBRA_PUBLISHABLE_KEY;
+  s.support_address = QUIBRA_SUPPORT_ADDRESS;
   s.jwt_secret = QUIBRA_JWT_SECRET;
   s.jwt_expiry_seconds = env_int("QUIBRA_JWT_EXPIRY", 3600);
   s.otp_expiry_seconds = env_int("QUIBRA_OTP_EXPIRY", 600);

@@ -17,7 +17,8 @@ struct Settings {
   std::string public_url;  // how browsers reach this server, for links in mails
   std::string db_conninfo;
   std::size_t db_pool_size = 8;
-  std::string storage_dir;  // public storage buckets are folders inside it
+  std::string storage_dir;      // public storage buckets are folders inside it
+  std::string support_address;  // where the support form's messages are addressed
 };
 
 // A positive whole number from the environment, else the fallback.

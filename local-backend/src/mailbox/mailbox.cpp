@@ -64,8 +64,12 @@ void Pages::list_html(const httplib::Request& req, httplib::Response& res) {
     const auto& m = *it;
     html += "<article><div class=\"meta\">To " + http::html_escape(m["to"].get<std::string>()) +
             " &middot; " + http::html_escape(m["created_at"].get<std::string>()) + "</div><h2>" +
-            http::html_escape(m["subject"].get<std::string>()) + "</h2><p><a href=\"" +
-            http::html_escape(m["link"].get<std::string>()) + "\">Sign in</a></p></article>";
+            http::html_escape(m["subject"].get<std::string>()) + "</h2>";
+    // A support message's body was escaped when it was stored; sign-in mails show their link.
+    bool is_support = m["type"] == "support";
+    if (is_support) html += m["html"].get<std::string>();
+    html += "<p><a href=\"" + http::html_escape(m["link"].get<std::string>()) + "\">" +
+            (is_support ? "Reply" : "Sign in") + "</a></p></article>";
   }
   http::send_html(res, 200, html + "</body></html>");
 }

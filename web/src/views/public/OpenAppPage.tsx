@@ -30,7 +30,9 @@ export default function OpenAppPage() {
         <section className="flex w-full max-w-sm flex-col items-center gap-4 rounded-2xl border border-zinc-200 bg-white p-6 text-center shadow-sm dark:border-zinc-800 dark:bg-zinc-900">
           <img src="/icon.svg" alt="Quibra" width="56" height="56" className="size-14" />
           <h1 className="text-2xl font-semibold tracking-tight">Get the Quibra App</h1>
-          <p className="text-sm text-zinc-600 dark:text-zinc-400">Download Quibra to sign in and start tracking your expenses by voice.</p>
+          <p className="text-sm text-zinc-600 dark:text-zinc-400">
+            Download Quibra to sign in and start tracking your expenses by voice.
+          </p>
           <a
             href={BUILD_SETTINGS.storePage}
             className="inline-flex h-11 w-full items-center justify-center rounded-lg bg-zinc-900 px-4 text-sm font-medium text-white dark:bg-white dark:text-zinc-900"
@@ -48,7 +50,10 @@ export default function OpenAppPage() {
         </section>
       ) : (
         <div className="flex flex-col items-center gap-3 text-zinc-600 dark:text-zinc-400" role="status">
-          <span aria-hidden="true" className="size-8 animate-spin rounded-full border-2 border-current border-t-transparent" />
+          <span
+            aria-hidden="true"
+            className="size-8 animate-spin rounded-full border-2 border-current border-t-transparent"
+          />
           <p>Opening Quibra...</p>
         </div>
       )}

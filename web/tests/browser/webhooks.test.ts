@@ -1,0 +1,116 @@
+// A webhook saved in the Integrations view receives the local backend's reports of the user's
+// expense changes at a test receiver on loopback, signed so that a Standard Webhooks library
+// accepts them. The receiver's certificate is the one scripts/test-all hands the backend as
+// QUIBRA_WEBHOOK_CA_FILE (with its key in QUIBRA_TEST_WEBHOOK_KEY), since reports go over https only.
+import { once } from "node:events";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:https";
+import type { AddressInfo } from "node:net";
+import type { Page } from "playwright-core";
+import { Webhook } from "standardwebhooks";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { isoDay } from "../support/clock";
+import { browserSuite, rows, signedInPage } from "./suite";
+
+interface Report {
+  headers: Record<string, string>;
+  body: string;
+}
+
+function startReceiver() {
+  const certificate = process.env.QUIBRA_WEBHOOK_CA_FILE;
+  const key = process.env.QUIBRA_TEST_WEBHOOK_KEY;
+  if (!certificate || !key) {
+    throw new Error("start the local backend as scripts/test-all does, with QUIBRA_WEBHOOK_CA_FILE and its key");
+  }
+  const reports: Report[] = [];
+  const server = createServer({ cert: readFileSync(certificate), key: readFileSync(key) }, (req, res) => {
+    let body = "";
+    req.setEncoding("utf8");
+    req.on("data", (chunk: string) => (body += chunk));
+    req.on("end", () => {
+      reports.push({ headers: req.headers as Record<string, string>, body });
+      res.writeHead(204).end();
+    });
+  });
+  server.listen(0, "127.0.0.1");
+  return { server, reports };
+}
+
+async function saveAddress(page: Page, address: string) {
+  await page.getByLabel("Webhook URL").fill(address);
+  await page.getByRole("button", { name: "Save" }).click();
+  await expect.poll(() => page.getByRole("status").first().textContent()).toBe("Webhook URL saved");
+}
+
+describe("webhook reports", () => {
+  const suite = browserSuite();
+  let receiver: ReturnType<typeof startReceiver>;
+  beforeAll(async () => {
+    receiver = startReceiver();
+    await once(receiver.server, "listening");
+  });
+  afterAll(() => receiver?.server.close());
+
+  it("a saved address receives signed reports of every change, and none once it is removed", async () => {
+    const { page, context, db, userId } = await signedInPage(suite, "webhook-delivery");
+    const { port } = receiver.server.address() as AddressInfo;
+    const address = `https://127.0.0.1:${port}/quibra`;
+    await page.goto(`${suite.site}/en/account/integrations/`);
+    await saveAddress(page, address);
+    const [stored] = await rows(db.from("webhook_secrets").select("secret"));
+    const id = crypto.randomUUID();
+    const mine = () => receiver.reports.filter((r) => r.body.includes(id));
+
+    const day = isoDay(-1);
+    await rows(
+      db.from("expenses").insert({ id, user_id: userId, amount: 12.5, currency: "EUR", item: "Coffee", date: day }),
+    );
+    await rows(db.from("expenses").update({ item: "Coffee and cake", note: "with Sam" }).eq("id", id));
+    await rows(db.from("expenses").update({ deleted_at: new Date().toISOString() }).eq("id", id));
+
+    await expect.poll(() => mine().length, { timeout: 20_000 }).toBe(3);
+    const verifier = new Webhook(stored!.secret);
+    const reports = mine().map((r) => verifier.verify(r.body, r.headers) as Record<string, unknown>);
+    expect(reports.map((r) => r.event)).toEqual(["expense.created", "expense.updated", "expense.deleted"]);
+    for (const [i, report] of reports.entries()) {
+      expect(Object.keys(report)).toEqual(["event", "timestamp", "data"]);
+      expect(report.timestamp).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?Z$/);
+      const data = report.data as Record<string, unknown>;
+      expect(Object.keys(data)).toEqual([
+        "id",
+        "amount",
+        "currency",
+        "item",
+        "category",
+        "merchant",
+        "note",
+        "date",
+        "wallet_id",
+      ]);
+      expect(data).toMatchObject({ id, amount: 12.5, currency: "EUR", date: day });
+      expect(data.item).toBe(i === 0 ? "Coffee" : "Coffee and cake");
+    }
+    // Each report has its own id; a forged or re-signed body is refused.
+    expect(new Set(mine().map((r) => r.headers["webhook-id"])).size).toBe(3);
+    const forged = mine()[0]!;
+    expect(() => verifier.verify(forged.body.replace("12.5", "99"), forged.headers)).toThrow();
+
+    // Removed: a change now is not recorded. Saved again, the next change is the next report,
+    // and reports of one user arrive in order, so nothing from the gap is on its way.
+    await page.getByRole("button", { name: "Remove" }).click();
+    await expect.poll(() => page.getByRole("status").first().textContent()).toBe("Webhook removed");
+    const gap = crypto.randomUUID();
+    await rows(
+      db.from("expenses").insert({ id: gap, user_id: userId, amount: 1, currency: "EUR", item: "Gap", date: day }),
+    );
+    await saveAddress(page, address);
+    const after = crypto.randomUUID();
+    await rows(
+      db.from("expenses").insert({ id: after, user_id: userId, amount: 2, currency: "EUR", item: "After", date: day }),
+    );
+    await expect.poll(() => receiver.reports.some((r) => r.body.includes(after)), { timeout: 20_000 }).toBe(true);
+    expect(receiver.reports.some((r) => r.body.includes(gap))).toBe(false);
+    await context.close();
+  });
+});
