@@ -40,32 +40,25 @@ export function expensesCsv(
 ): string {
   const categoryNames = new Map(categories.map((c) => [c.id, c.name]));
   const walletNames = new Map(wallets.map((w) => [w.id, w.name]));
-  // One growing string: no array per record, which halves the time for 100,000 rows.
-  let text = HEADER;
+  const lines = [HEADER];
   for (const expense of expenses) {
     const category = expense.category_id === null ? "" : (categoryNames.get(expense.category_id) ?? "");
     const wallet = expense.wallet_id === null ? "" : (walletNames.get(expense.wallet_id) ?? "");
-    text +=
-      "\n" +
-      csvField(expense.date) +
-      "," +
-      csvField(expense.item) +
-      "," +
-      csvNumber(expense.amount) +
-      "," +
-      csvField(expense.currency) +
-      "," +
-      csvField(category) +
-      "," +
-      csvField(wallet) +
-      "," +
-      csvField(expense.merchant ?? "") +
-      "," +
-      csvField(expense.note ?? "") +
-      "," +
-      csvNumber(expense.amount_usd);
+    lines.push(
+      [
+        csvField(expense.date),
+        csvField(expense.item),
+        csvNumber(expense.amount),
+        csvField(expense.currency),
+        csvField(category),
+        csvField(wallet),
+        csvField(expense.merchant ?? ""),
+        csvField(expense.note ?? ""),
+        csvNumber(expense.amount_usd),
+      ].join(","),
+    );
   }
-  return text;
+  return lines.join("\n");
 }
 
 /** "quibra-expenses-2024-03-09.csv", by the date in UTC. */
