@@ -45,7 +45,8 @@ export function generate(count: number, today: Date): DashboardExpense[] {
       note: i % 17 === 0 ? "two lines\nof note" : null,
     });
   }
-  return rows;
+  // As the read hands them over: parsed from JSON, every text a flat string.
+  return JSON.parse(JSON.stringify(rows)) as DashboardExpense[];
 }
 
 const categories = CATEGORIES.map((id, n) => ({
@@ -71,21 +72,30 @@ function timed(rounds: number, run: () => void): { median: number; best: number 
 
 const TODAY = new Date(2026, 2, 14, 12);
 
+function summarizeMonth(expenses: DashboardExpense[]) {
+  const month = daySpan(presetRange("currentMonth", TODAY));
+  summarize({
+    expenses,
+    categories,
+    wallets,
+    mainRate: 9.95,
+    span: month,
+    monthToDate: month,
+    wallet: "all",
+  });
+}
+
 /** Median and best milliseconds of `rounds` summaries, for the current month over all wallets. */
 export function measure(count: number, rounds: number) {
   const expenses = generate(count, TODAY);
-  const month = daySpan(presetRange("currentMonth", TODAY));
-  return timed(rounds, () =>
-    summarize({
-      expenses,
-      categories,
-      wallets,
-      mainRate: 9.95,
-      span: month,
-      monthToDate: month,
-      wallet: "all",
-    }),
-  );
+  return timed(rounds, () => summarizeMonth(expenses));
+}
+
+/** The first summary of a freshly loaded list, which also checks the list's order once. */
+export function measureAfterLoad(count: number, rounds: number) {
+  const lists = Array.from({ length: rounds }, () => generate(count, TODAY));
+  let round = 0;
+  return timed(rounds, () => summarizeMonth(lists[round++]!));
 }
 
 const rates = rateLookup([

@@ -39,15 +39,17 @@ const script = bundle.output[0].code;
 const summaryJob = `${script}; return [
   HomeBench.measure(10000, 15),
   HomeBench.measure(${HEAVY}, 9),
+  HomeBench.measureAfterLoad(${HEAVY}, 5),
   HomeBench.measureStats(${HEAVY}, 9),
   HomeBench.measureCsv(${HEAVY}, 9),
 ];`;
 
 /** The figures of one engine, in the order of the job above. */
-function engineFigures(engine, [small, heavy, stats, csv]) {
+function engineFigures(engine, [small, heavy, afterLoad, stats, csv]) {
   return [
     [`summary of 10,000 expenses, ${engine}`, small],
     [`summary of 100,000 expenses, ${engine}`, heavy],
+    [`first summary of 100,000 just loaded, ${engine}`, afterLoad],
     [`Stats figures of 100,000 expenses, ${engine}`, stats],
     [`CSV of 100,000 expenses, ${engine}`, csv],
   ];

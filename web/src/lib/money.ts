@@ -149,6 +149,7 @@ export function roundHalfUp(value: number, decimals: number): number {
  */
 export function plainDecimal(value: number | string): string {
   const text = String(Number(value));
+  if (!text.includes("e")) return text;
   const match = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/.exec(text);
   if (!match) return text;
   const [, sign, lead, rest = "", exponent] = match;

@@ -1,6 +1,7 @@
-import { Cell, Legend, Pie, PieChart, ResponsiveContainer, Tooltip } from "recharts";
+import { Cell, Legend, Pie, PieChart, Tooltip } from "recharts";
 import { useLocale } from "../i18n/I18nProvider";
 import { wholeNumber } from "../lib/money";
+import { MeasuredChart } from "./MeasuredChart";
 import { TooltipBox, type TooltipArgs } from "./ChartParts";
 
 export interface RingSlice {
@@ -35,7 +36,7 @@ export function RingChart({
   const locale = useLocale();
   return (
     <div className={`relative ${heightClass}`} dir="ltr" data-chart="share">
-      <ResponsiveContainer width="100%" height="100%">
+      <MeasuredChart>
         <PieChart>
           <Pie
             data={slices}
@@ -62,7 +63,7 @@ export function RingChart({
             <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={{ fontSize: 12 }} />
           )}
         </PieChart>
-      </ResponsiveContainer>
+      </MeasuredChart>
       {/* With a legend at the bottom, the total stands in the ring's centre above it. */}
       <div
         className={`pointer-events-none absolute inset-x-0 top-0 flex flex-col items-center justify-center ${hasLegend ? "bottom-9" : "bottom-0"}`}

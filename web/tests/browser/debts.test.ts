@@ -105,6 +105,46 @@ async function failWrites(page: Page, table: string) {
   );
 }
 
+/** The accessible name of the focused control: its label, else its text. */
+const focusedName = (page: Page) =>
+  page.evaluate(() => {
+    const active = document.activeElement as HTMLElement | null;
+    if (!active || active === document.body) return "";
+    return active.getAttribute("aria-label") ?? active.textContent?.trim() ?? "";
+  });
+
+/** Presses Tab until the control of that name has focus, as a keyboard user would. */
+async function tabTo(page: Page, name: string) {
+  for (let presses = 0; presses < 60; presses++) {
+    await page.keyboard.press("Tab");
+    if ((await focusedName(page)) === name) return;
+  }
+  throw new Error(`Tab never reached "${name}"`);
+}
+
+/** The focused control shows its ring: the keyboard user can see where they are. */
+async function expectVisibleFocus(page: Page, name: string) {
+  await expect.poll(() => focusedName(page)).toBe(name);
+  const ring = await page.evaluate(() => {
+    const active = document.activeElement as HTMLElement;
+    return active.matches(":focus-visible") ? getComputedStyle(active).boxShadow : "none";
+  });
+  expect(ring).not.toBe("none");
+}
+
+/** Picks an option of the focused select with the arrow keys. */
+async function pickWithKeys(page: Page, option: string) {
+  await page.keyboard.press("Enter");
+  const listbox = page.getByRole("listbox");
+  await listbox.waitFor();
+  for (let presses = 0; presses < 20; presses++) {
+    if ((await focusedName(page)) === option) break;
+    await page.keyboard.press("ArrowDown");
+  }
+  await page.keyboard.press("Enter");
+  await listbox.waitFor({ state: "detached" });
+}
+
 const debtDescriptions = (page: Page, group: string) =>
   page.locator(`[data-group="${group}"] [data-debt] [data-description]`).allInnerTexts();
 
@@ -231,14 +271,90 @@ describe("Debts", () => {
     await context.close();
   });
 
-  it("shows a debt written through REST once the list is read again", async () => {
+  it("adds, edits, settles and deletes a debt with the keyboard alone, focus never lost", async () => {
+    const { page, client, context, errors } = await open(browser, site, "debts-keys", "debts");
+    await page.getByText("No debts yet").waitFor();
+    await tabTo(page, "Add debt");
+    await expectVisibleFocus(page, "Add debt");
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "New debt" });
+    await dialog.waitFor();
+    // Escape closes the dialog and gives focus back to the button that opened it.
+    await page.keyboard.type("99");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await expectVisibleFocus(page, "Add debt");
+    await page.keyboard.press("Enter");
+    await dialog.waitFor();
+    await page.keyboard.type("12");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("Lunch");
+    await page.keyboard.press("Enter");
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => debtDescriptions(page, "active")).toEqual(["Lunch"]);
+    await expectVisibleFocus(page, "Add debt");
+
+    await tabTo(page, "Edit");
+    await page.keyboard.press("Enter");
+    const edit = page.getByRole("dialog", { name: "Edit debt" });
+    await edit.waitFor();
+    await tabTo(page, "Direction");
+    await pickWithKeys(page, "I owe");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await edit.waitFor({ state: "detached" });
+    await expect.poll(async () => (await debtsOf(client))[0]?.direction).toBe("owed_by_me");
+    await expectVisibleFocus(page, "Edit");
+
+    // Settling moves the row to the other group: focus moves with it.
+    await tabTo(page, "Change status");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => debtDescriptions(page, "settled")).toEqual(["Lunch"]);
+    await expectVisibleFocus(page, "Change status");
+    expect(
+      await page.locator('[data-debt] [data-control="toggle"]').evaluate((el) => el === document.activeElement),
+    ).toBe(true);
+
+    await tabTo(page, "Delete");
+    await page.keyboard.press("Enter");
+    await page.getByText("No debts yet").waitFor();
+    await expectVisibleFocus(page, "Add debt");
+    expect((await debtsOf(client))[0]?.deleted_at).not.toBeNull();
+    await context.close();
+    expect(errors).toEqual([]);
+  });
+
+  it("shows debts and recurring payments another client wrote: on entering once the cached list is stale, and with the next write of the view", async () => {
     const { page, client, userId, context } = await open(browser, site, "debts-rest", "debts");
     await page.getByText("No debts yet").waitFor();
-    await insert(client, "debts", [debt(userId, "From voice", { direction: "unspecified" })]);
-    // Once the cached list is older than its two minutes, the next visit reads it again.
+    const visit = async (view: "Debts" | "Recurring") => {
+      await page.getByRole("link", { name: "Home", exact: true }).click();
+      await page.locator('[data-view="home"]').waitFor();
+      await page.getByRole("link", { name: view, exact: true }).click();
+      await page.locator(`[data-view="${view.toLowerCase()}"] h1`).waitFor();
+    };
+    await insert(client, "debts", [debt(userId, "Phone", {})]);
+    await insert(client, "recurring_expenses", [recurring(userId, "Gym", {})]);
+    // A view never shown before reads at once.
+    await visit("Recurring");
+    await expect.poll(() => page.locator("[data-recurring]").count()).toBe(1);
+    // Within its two minutes the cached list is drawn without asking the backend ...
+    await visit("Debts");
+    expect(await page.getByText("No debts yet").count()).toBe(1);
+    // ... a write of the view reads it again, with every row another client added ...
+    await page.getByRole("button", { name: "Add debt" }).click();
+    const dialog = page.getByRole("dialog", { name: "New debt" });
+    await dialog.locator("#debt-amount").fill("5");
+    await dialog.locator("#debt-description").fill("Coffee");
+    await dialog.getByRole("button", { name: "Save" }).click();
+    const sortedActive = async () => (await debtDescriptions(page, "active")).sort();
+    await expect.poll(sortedActive).toEqual(["Coffee", "Phone"]);
+    // ... and entering the view after the two minutes reads it again too, without a reload.
+    await insert(client, "debts", [debt(userId, "Books", {})]);
     await context.clock.setFixedTime(new Date(EVENING.getTime() + 3 * 60_000));
-    await page.reload();
-    await expect.poll(() => debtDescriptions(page, "active")).toEqual(["From voice"]);
+    await visit("Debts");
+    await expect.poll(sortedActive).toEqual(["Books", "Coffee", "Phone"]);
     await context.close();
   });
 });
@@ -344,6 +460,54 @@ describe("Recurring", () => {
     expect(await cards(page)).toEqual(["Kept"]);
     expect(await recurringOf(client)).toMatchObject([{ item: "Kept", is_active: true, deleted_at: null }]);
     await context.close();
+  });
+
+  it("adds, edits, pauses and deletes an entry with the keyboard alone, focus never lost", async () => {
+    const { page, client, context, errors } = await open(browser, site, "recurring-keys", "recurring");
+    await page.getByText("No recurring expenses yet").waitFor();
+    await tabTo(page, "Add recurring expense");
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "New recurring expense" });
+    await dialog.waitFor();
+    await page.keyboard.type("30");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("Gym");
+    await page.keyboard.press("Enter");
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => cards(page)).toEqual(["Gym"]);
+    await expectVisibleFocus(page, "Add recurring expense");
+
+    await tabTo(page, "Edit");
+    await page.keyboard.press("Enter");
+    const edit = page.getByRole("dialog", { name: "Edit recurring expense" });
+    await edit.waitFor();
+    await tabTo(page, "Frequency");
+    await pickWithKeys(page, "Yearly");
+    await page.keyboard.press("Escape");
+    await edit.waitFor({ state: "detached" });
+    await expectVisibleFocus(page, "Edit");
+    expect((await recurringOf(client))[0]?.frequency).toBe("monthly");
+    await page.keyboard.press("Enter");
+    await edit.waitFor();
+    await tabTo(page, "Frequency");
+    await pickWithKeys(page, "Yearly");
+    await tabTo(page, "Save");
+    await page.keyboard.press("Enter");
+    await edit.waitFor({ state: "detached" });
+    await expect.poll(async () => (await recurringOf(client))[0]?.frequency).toBe("yearly");
+    await expectVisibleFocus(page, "Edit");
+
+    await tabTo(page, "Pause");
+    await page.keyboard.press("Enter");
+    await expectVisibleFocus(page, "Activate");
+
+    await tabTo(page, "Delete");
+    await page.keyboard.press("Enter");
+    await page.getByText("No recurring expenses yet").waitFor();
+    await expectVisibleFocus(page, "Add recurring expense");
+    await context.close();
+    expect(errors).toEqual([]);
   });
 
   it("keeps the add button disabled without an enabled category", async () => {

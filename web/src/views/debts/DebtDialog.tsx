@@ -1,9 +1,8 @@
 import { useWriteTarget } from "../../backend/useQuery";
+import { AmountFormDialog } from "../../ui/AmountFormDialog";
 import { useTranslations } from "../../i18n/I18nProvider";
-import { useControlLabels } from "../../shell/labels";
 import { ChoiceSelect } from "../../ui/ChoiceSelect";
 import { Field } from "../../ui/Field";
-import { FormDialog } from "../../ui/FormDialog";
 import { Input } from "../../ui/Input";
 import { canSaveDebt, debtFields, directionKey, DIRECTIONS, type DebtForm } from "./debtRules";
 import { insertDebt, updateDebt } from "./writes";
@@ -31,7 +30,6 @@ export function DebtDialog({
   onFailedChange: (hasFailed: boolean) => void;
 }) {
   const t = useTranslations("account.debts");
-  const labels = useControlLabels();
   const target = useWriteTarget();
   if (!state) return null;
   const { form } = state;
@@ -43,49 +41,21 @@ export function DebtDialog({
   };
 
   return (
-    <FormDialog
-      isOpen
-      onClose={onClose}
+    <AmountFormDialog
+      section="account.debts"
       name="debt"
-      texts={{
-        title: state.id ? t("editTitle") : t("addTitle"),
-        description: t("formDescription"),
-        cancel: t("cancel"),
-        save: t("save"),
-        saving: t("saving"),
-        saveError: t("saveError"),
-        close: labels.close,
-      }}
+      isEdit={state.id !== null}
+      amount={form.amount}
+      currency={form.currency}
+      currencies={currencies}
+      onAmountChange={(amount) => set({ amount })}
+      onCurrencyChange={(currency) => set({ currency })}
       canSave={canSaveDebt(form)}
       save={save}
       hasFailed={hasFailed}
       onFailedChange={onFailedChange}
+      onClose={onClose}
     >
-      <div className="grid grid-cols-3 gap-3">
-        <Field id="debt-amount" label={t("amount")} className="col-span-2">
-          <Input
-            id="debt-amount"
-            type="number"
-            inputMode="decimal"
-            min="0"
-            step="0.01"
-            value={form.amount}
-            onChange={(e) => set({ amount: e.target.value })}
-          />
-        </Field>
-        <Field id="debt-currency" label={t("currency")}>
-          <ChoiceSelect
-            id="debt-currency"
-            label={t("currency")}
-            value={form.currency}
-            choices={currencies.map((code) => ({
-              value: code,
-              label: code,
-            }))}
-            onChange={(currency) => set({ currency })}
-          />
-        </Field>
-      </div>
       <Field id="debt-description" label={t("description")}>
         <Input id="debt-description" value={form.description} onChange={(e) => set({ description: e.target.value })} />
       </Field>
@@ -114,6 +84,6 @@ export function DebtDialog({
           />
         </Field>
       </div>
-    </FormDialog>
+    </AmountFormDialog>
   );
 }

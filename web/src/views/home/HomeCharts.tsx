@@ -1,21 +1,10 @@
 import { useId } from "react";
-import {
-  Area,
-  AreaChart,
-  Bar,
-  BarChart,
-  CartesianGrid,
-  Cell,
-  LabelList,
-  ResponsiveContainer,
-  Tooltip,
-  XAxis,
-  YAxis,
-} from "recharts";
+import { Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, LabelList, Tooltip, XAxis, YAxis } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
 import { formatMoney, roundHalfUp } from "../../lib/money";
 import { AXIS_TICK, ChartCard, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import { MeasuredChart } from "../../ui/MeasuredChart";
 import { RingChart } from "../../ui/RingChart";
 import { cutLabel, skippedLabels, type CategoryGroup, type DailyTotal } from "./summary";
 
@@ -33,7 +22,7 @@ export function DailySpendingChart({ daily, currency }: { daily: readonly DailyT
   return (
     <ChartCard title={t("dailySpending")} section="daily-spending">
       <div className="h-64 text-zinc-900 dark:text-zinc-100" dir="ltr">
-        <ResponsiveContainer width="100%" height="100%">
+        <MeasuredChart>
           <AreaChart data={points} margin={{ top: 8, right: 8, left: 8, bottom: 0 }}>
             <defs>
               <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
@@ -74,7 +63,7 @@ export function DailySpendingChart({ daily, currency }: { daily: readonly DailyT
               isAnimationActive={false}
             />
           </AreaChart>
-        </ResponsiveContainer>
+        </MeasuredChart>
       </div>
     </ChartCard>
   );
@@ -125,7 +114,7 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
         dir="ltr"
         style={{ height: Math.max(160, data.length * 40 + 24) }}
       >
-        <ResponsiveContainer width="100%" height="100%">
+        <MeasuredChart>
           <BarChart data={data} layout="vertical" margin={{ top: 4, right: 72, left: 8, bottom: 4 }}>
             <XAxis type="number" hide />
             <YAxis
@@ -157,7 +146,7 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
               />
             </Bar>
           </BarChart>
-        </ResponsiveContainer>
+        </MeasuredChart>
       </div>
     </ChartCard>
   );

@@ -1,6 +1,7 @@
-// Everything Home shows about the loaded expenses, worked out in one pass over them.
+// Everything Home shows about the loaded expenses, worked out in one pass over the days shown.
 import type { Category, Expense, Wallet } from "../../backend/rows";
-import { isDayInSpan, type Day, type DaySpan } from "../../lib/dates";
+import { type Day, type DaySpan } from "../../lib/dates";
+import { newestFirst, spanRun } from "../../lib/daySlices";
 import { UNCATEGORIZED, UNCATEGORIZED_COLOR } from "../../lib/categories";
 import { listConversion } from "../../lib/money";
 
@@ -64,13 +65,21 @@ export function summarize<E extends HomeExpense>(input: SummaryInput<E>): HomeSu
   const filtered: E[] = [];
   let total = 0;
 
-  for (const expense of expenses) {
-    const value = listConversion(expense, mainRate);
-    if (expense.wallet_id !== null && goalSpent.has(expense.wallet_id) && isDayInSpan(expense.date, monthToDate)) {
-      goalSpent.set(expense.wallet_id, goalSpent.get(expense.wallet_id)! + value);
+  // Only the runs of days the preset and the goals cover are visited.
+  const rows = newestFirst(expenses);
+  if (goalSpent.size > 0) {
+    const month = spanRun(rows, monthToDate);
+    for (let i = month.from; i < month.to; i++) {
+      const expense = rows[i]!;
+      if (expense.wallet_id === null || !goalSpent.has(expense.wallet_id)) continue;
+      goalSpent.set(expense.wallet_id, goalSpent.get(expense.wallet_id)! + listConversion(expense, mainRate));
     }
-    if (!isDayInSpan(expense.date, span)) continue;
+  }
+  const run = spanRun(rows, span);
+  for (let i = run.from; i < run.to; i++) {
+    const expense = rows[i]!;
     if (!isAllWallets && expense.wallet_id !== wallet) continue;
+    const value = listConversion(expense, mainRate);
     filtered.push(expense);
     total += value;
     const key = expense.category_id ?? UNCATEGORIZED;

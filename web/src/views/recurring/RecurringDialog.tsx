@@ -1,10 +1,9 @@
 import type { NamedRow } from "../../backend/queries";
 import { useWriteTarget } from "../../backend/useQuery";
+import { AmountFormDialog } from "../../ui/AmountFormDialog";
 import { useTranslations } from "../../i18n/I18nProvider";
-import { useControlLabels } from "../../shell/labels";
 import { ChoiceSelect } from "../../ui/ChoiceSelect";
 import { Field } from "../../ui/Field";
-import { FormDialog } from "../../ui/FormDialog";
 import { Input } from "../../ui/Input";
 import { canSaveRecurring, FREQUENCIES, recurringFields, type RecurringForm } from "./recurringRules";
 import { insertRecurring, updateRecurring } from "./writes";
@@ -38,7 +37,6 @@ export function RecurringDialog({
   onFailedChange: (hasFailed: boolean) => void;
 }) {
   const t = useTranslations("account.recurring");
-  const labels = useControlLabels();
   const target = useWriteTarget();
   if (!state) return null;
   const { form } = state;
@@ -50,49 +48,21 @@ export function RecurringDialog({
   };
 
   return (
-    <FormDialog
-      isOpen
-      onClose={onClose}
+    <AmountFormDialog
+      section="account.recurring"
       name="recurring"
-      texts={{
-        title: state.id ? t("editTitle") : t("addTitle"),
-        description: t("formDescription"),
-        cancel: t("cancel"),
-        save: t("save"),
-        saving: t("saving"),
-        saveError: t("saveError"),
-        close: labels.close,
-      }}
+      isEdit={state.id !== null}
+      amount={form.amount}
+      currency={form.currency}
+      currencies={currencies}
+      onAmountChange={(amount) => set({ amount })}
+      onCurrencyChange={(currency) => set({ currency })}
       canSave={canSaveRecurring(form)}
       save={save}
       hasFailed={hasFailed}
       onFailedChange={onFailedChange}
+      onClose={onClose}
     >
-      <div className="grid grid-cols-3 gap-3">
-        <Field id="recurring-amount" label={t("amount")} className="col-span-2">
-          <Input
-            id="recurring-amount"
-            type="number"
-            inputMode="decimal"
-            min="0"
-            step="0.01"
-            value={form.amount}
-            onChange={(e) => set({ amount: e.target.value })}
-          />
-        </Field>
-        <Field id="recurring-currency" label={t("currency")}>
-          <ChoiceSelect
-            id="recurring-currency"
-            label={t("currency")}
-            value={form.currency}
-            choices={currencies.map((code) => ({
-              value: code,
-              label: code,
-            }))}
-            onChange={(currency) => set({ currency })}
-          />
-        </Field>
-      </div>
       <Field id="recurring-item" label={t("item")}>
         <Input id="recurring-item" value={form.item} onChange={(e) => set({ item: e.target.value })} />
       </Field>
@@ -145,6 +115,6 @@ export function RecurringDialog({
       <Field id="recurring-note" label={t("note")}>
         <Input id="recurring-note" value={form.note} onChange={(e) => set({ note: e.target.value })} />
       </Field>
-    </FormDialog>
+    </AmountFormDialog>
   );
 }

@@ -14,6 +14,7 @@ import { Card } from "../../ui/Card";
 import { cn } from "../../ui/cn";
 import { EmptyState } from "../../ui/EmptyState";
 import { Skeleton } from "../../ui/Skeleton";
+import { useFocusLanding } from "../../ui/useFocusLanding";
 import { formFromRecurring, FREQUENCIES, nameOrId, newRecurringForm, type RecurringForm } from "./recurringRules";
 import { RecurringDialog, type RecurringDialogState } from "./RecurringDialog";
 import { deleteRecurring, toggleActive } from "./writes";
@@ -25,18 +26,27 @@ function RecurringCard({
   categories,
   wallets,
   onEdit,
+  focus,
 }: {
   row: RecurringExpense;
   categories: readonly NamedRow[];
   wallets: readonly NamedRow[];
   onEdit: () => void;
+  focus: ReturnType<typeof useFocusLanding>;
 }) {
   const t = useTranslations("account.recurring");
   const locale = useLocale();
   const target = useWriteTarget();
-  // A failed pause, activate or delete leaves the list as it was, without a message.
-  const toggle = () => void toggleActive(target, row);
-  const remove = () => void deleteRecurring(target, row.id, new Date());
+  // A failed pause, activate or delete leaves the list as it was, without a message. Pausing
+  // moves the card and deleting removes it: focus follows the card, or goes to Add.
+  const toggle = async () => {
+    focus.landOn(`[data-recurring="${CSS.escape(row.id)}"] [data-control="toggle"]`);
+    if ((await toggleActive(target, row)).error) focus.cancel();
+  };
+  const remove = async () => {
+    focus.landOn('[data-view="recurring"] [data-control="add"]');
+    if ((await deleteRecurring(target, row.id, new Date())).error) focus.cancel();
+  };
   const isKnownFrequency = (FREQUENCIES as readonly string[]).includes(row.frequency);
   return (
     <Card data-recurring={row.id} className={cn("flex flex-col gap-3 p-5", !row.is_active && "opacity-60")}>
@@ -47,7 +57,7 @@ function RecurringCard({
             <Badge tone={row.is_active ? "default" : "muted"}>{row.is_active ? t("active") : t("inactive")}</Badge>
           </div>
           <span className="truncate text-sm text-zinc-500 dark:text-zinc-400">
-            {nameOrId(row.category_id, categories)} · {nameOrId(row.wallet_id, wallets)}
+            <bdi>{nameOrId(row.category_id, categories)}</bdi> · <bdi>{nameOrId(row.wallet_id, wallets)}</bdi>
           </span>
         </div>
         <span className="text-lg font-semibold tabular-nums" dir="ltr">
@@ -61,14 +71,14 @@ function RecurringCard({
         </span>
       </div>
       <div className="flex items-center gap-1">
-        <Button variant="outline" size="sm" onClick={toggle}>
+        <Button variant="outline" size="sm" data-control="toggle" onClick={() => void toggle()}>
           {row.is_active ? <Pause aria-hidden /> : <Play aria-hidden />}
           {row.is_active ? t("deactivate") : t("activate")}
         </Button>
         <Button variant="ghost" size="icon-sm" className="ms-auto" aria-label={t("edit")} onClick={onEdit}>
           <Pencil aria-hidden />
         </Button>
-        <Button variant="destructive" size="icon-sm" aria-label={t("delete")} onClick={remove}>
+        <Button variant="destructive" size="icon-sm" aria-label={t("delete")} onClick={() => void remove()}>
           <Trash2 aria-hidden />
         </Button>
       </div>
@@ -88,12 +98,14 @@ export default function RecurringView() {
   const [hasFailed, setFailed] = useState(false);
   const setForm = (form: RecurringForm) => setDialog((open) => (open ? { ...open, form } : open));
   const canAdd = categoryRows.length > 0 && walletRows.length > 0;
+  const focus = useFocusLanding(entries);
 
   return (
     <div data-view="recurring" className="flex flex-col gap-6">
       <PageHeader title={t("title")}>
         <AddButton
           label={t("add")}
+          data-control="add"
           disabled={!canAdd}
           onClick={() =>
             setDialog({
@@ -126,6 +138,7 @@ export default function RecurringView() {
               categories={categoryRows}
               wallets={walletRows}
               onEdit={() => setDialog({ id: row.id, form: formFromRecurring(row) })}
+              focus={focus}
             />
           ))}
         </div>

@@ -1,19 +1,9 @@
 import { useId } from "react";
-import {
-  Area,
-  AreaChart,
-  Bar,
-  BarChart,
-  CartesianGrid,
-  Cell,
-  ResponsiveContainer,
-  Tooltip,
-  XAxis,
-  YAxis,
-} from "recharts";
+import { Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, Tooltip, XAxis, YAxis } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { formatMoney, roundHalfUp } from "../../lib/money";
 import { AXIS_TICK, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import { MeasuredChart } from "../../ui/MeasuredChart";
 import { RingChart } from "../../ui/RingChart";
 import { barLabel, TOP_CATEGORIES, type CategoryRow, type TrendPoint } from "./statistics";
 
@@ -24,7 +14,7 @@ export function TrendChart({ points, currency }: { points: readonly TrendPoint[]
   const total = t("total");
   return (
     <div className="h-64 text-zinc-900 dark:text-zinc-100" dir="ltr" data-chart="trend">
-      <ResponsiveContainer width="100%" height="100%">
+      <MeasuredChart>
         <AreaChart data={points as TrendPoint[]} margin={{ top: 8, right: 12, left: 4, bottom: 0 }}>
           <defs>
             <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
@@ -66,7 +56,7 @@ export function TrendChart({ points, currency }: { points: readonly TrendPoint[]
             isAnimationActive={false}
           />
         </AreaChart>
-      </ResponsiveContainer>
+      </MeasuredChart>
     </div>
   );
 }
@@ -116,7 +106,7 @@ export function TopCategoriesChart({ rows, uncategorized }: CategoryChartProps) 
       data-chart="bars"
       style={{ height: bars.length * 36 + 24 }}
     >
-      <ResponsiveContainer width="100%" height="100%">
+      <MeasuredChart>
         <BarChart data={bars} layout="vertical" margin={{ top: 4, right: 16, left: 4, bottom: 4 }}>
           <XAxis type="number" hide />
           <YAxis
@@ -142,7 +132,7 @@ export function TopCategoriesChart({ rows, uncategorized }: CategoryChartProps) 
             ))}
           </Bar>
         </BarChart>
-      </ResponsiveContainer>
+      </MeasuredChart>
     </div>
   );
 }

@@ -2,15 +2,8 @@
 // the range, the period before it and the categories, and one more for the wallet budgets.
 import type { Category, Expense, Wallet } from "../../backend/rows";
 import { UNCATEGORIZED, UNCATEGORIZED_COLOR } from "../../lib/categories";
-import {
-  dayMonthDay,
-  daySpan,
-  isDayInSpan,
-  previousPeriod,
-  type DateRange,
-  type Day,
-  type DaySpan,
-} from "../../lib/dates";
+import { dayMonthDay, daySpan, previousPeriod, type DateRange, type Day, type DaySpan } from "../../lib/dates";
+import { newestFirst, spanRun } from "../../lib/daySlices";
 import { dashboardConversion, roundHalfUp, type MainCurrency, type RateLookup } from "../../lib/money";
 
 export type StatsExpense = Pick<Expense, "amount" | "currency" | "amount_usd" | "category_id" | "wallet_id" | "date">;
@@ -73,20 +66,26 @@ export function statistics<E extends StatsExpense>(input: StatsInput<E>): Statis
   let total = 0;
   let previousTotal = 0;
 
-  for (const expense of expenses) {
-    if (!isAllWallets && expense.wallet_id !== wallet) continue;
-    const isInRange = isDayInSpan(expense.date, span);
-    if (!isInRange && !isDayInSpan(expense.date, before)) continue;
-    const value = dashboardConversion(expense, main, rates);
-    if (!isInRange) {
-      previousTotal += value;
-      continue;
+  // The range and the period before it are two runs of the newest-first list; only they are visited.
+  const rows = newestFirst(expenses);
+  const inRange = spanRun(rows, span);
+  const inBefore = spanRun(rows, before);
+  for (const run of [inRange, inBefore]) {
+    for (let i = run.from; i < run.to; i++) {
+      const expense = rows[i]!;
+      if (!isAllWallets && expense.wallet_id !== wallet) continue;
+      const isInRange = run === inRange;
+      const value = dashboardConversion(expense, main, rates);
+      if (!isInRange) {
+        previousTotal += value;
+        continue;
+      }
+      filtered.push(expense);
+      total += value;
+      const key = expense.category_id ?? UNCATEGORIZED;
+      sums.set(key, (sums.get(key) ?? 0) + value);
+      byDay.set(expense.date, (byDay.get(expense.date) ?? 0) + value);
     }
-    filtered.push(expense);
-    total += value;
-    const key = expense.category_id ?? UNCATEGORIZED;
-    sums.set(key, (sums.get(key) ?? 0) + value);
-    byDay.set(expense.date, (byDay.get(expense.date) ?? 0) + value);
   }
 
   const enabled = new Map(input.categories.map((c) => [c.id, c]));
@@ -139,10 +138,12 @@ export function walletBudgets(
     if (Number(wallet.monthly_goal) > 0) spent.set(wallet.id, 0);
   }
   if (spent.size === 0) return [];
-  for (const expense of expenses) {
+  const rows = newestFirst(expenses);
+  const month = spanRun(rows, monthToDate);
+  for (let i = month.from; i < month.to; i++) {
+    const expense = rows[i]!;
     const id = expense.wallet_id;
     if (id === null || !spent.has(id)) continue;
-    if (!isDayInSpan(expense.date, monthToDate)) continue;
     spent.set(id, spent.get(id)! + dashboardConversion(expense, main, rates));
   }
   return wallets
