@@ -2,7 +2,8 @@
 // English and French): the share of items whose amount, currency and category come out
 // right, and the processing time against the audio's length. Beside it, the same audio
 // through the per-request language model alone (what the grammar is there to beat) and
-// through pocketsphinx's stock US English language model. Starts its own backend on private ports, prints a table, exits.
+// through pocketsphinx's stock US English language model. Starts its own backend on private ports,
+// prints a table, exits.
 #include <httplib.h>
 #include <pocketsphinx.h>
 #include <sys/wait.h>
@@ -236,8 +237,8 @@ int main() {
     int stock_right = 0, lm_right = 0;
     if (pcm) {
       auto request = request_for(s.language);
-      auto by_lm = recognizer.transcribe(
-          *pcm, request, quibra::ai::Recognizer::Search::language_model_only);
+      auto by_lm =
+          recognizer.transcribe(*pcm, request, quibra::ai::Recognizer::Search::language_model_only);
       if (by_lm)
         lm_right = right_items(quibra::ai::extract_items(*by_lm, request, "2026-03-04"), s.items);
       std::string heard = stock.hear(*pcm);
@@ -261,10 +262,9 @@ int main() {
   std::printf("\n%-8s %6s %18s %18s %18s %12s\n", "language", "items", "right (ours)",
               "right (LM only)", "right (stock LM)", "time/audio");
   for (auto [name, t] : {std::pair{"en", en}, std::pair{"fr", fr}})
-    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx\n", name, t.items,
-                t.right, share(t.right, t.items), t.lm_right, share(t.lm_right, t.items),
-                t.stock_right, share(t.stock_right, t.items),
-                t.audio_s > 0 ? t.processing_s / t.audio_s : 0);
+    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx\n", name, t.items, t.right,
+                share(t.right, t.items), t.lm_right, share(t.lm_right, t.items), t.stock_right,
+                share(t.stock_right, t.items), t.audio_s > 0 ? t.processing_s / t.audio_s : 0);
   std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
 
   run(env + QUIBRA_BACKENDCTL " stop 2>&1");

@@ -205,14 +205,14 @@ namespace {
 
 // Words people put around an amount that the lists above do not hold.
 const std::vector<std::string> kCommonWords = {
-    "a",      "an",       "the",     "at",       "to",      "for",    "from",    "my",
-    "with",   "and",      "on",      "in",       "of",      "our",    "some",    "i",
-    "me",     "paid",     "spent",   "bought",   "owe",     "owes",   "lent",    "borrowed",
-    "due",    "recurring", "bill",   "bills",    "ticket",  "visit",  "new",     "car",
-    "card",   "cash",     "wallet",  "friends",  "fee",     "fees",   "shop",    "store",
-    "family", "kids",     "trip",    "repair",   "delivery", "order", "cafe",    "juice",
-    "water",  "gas",      "oil",     "meat",     "fish",    "chicken", "school", "course",
-    "class",  "tip",      "wifi",    "mobile",   "recharge", "credit", "top",    "up"};
+    "a",      "an",        "the",    "at",      "to",       "for",     "from",   "my",
+    "with",   "and",       "on",     "in",      "of",       "our",     "some",   "i",
+    "me",     "paid",      "spent",  "bought",  "owe",      "owes",    "lent",   "borrowed",
+    "due",    "recurring", "bill",   "bills",   "ticket",   "visit",   "new",    "car",
+    "card",   "cash",      "wallet", "friends", "fee",      "fees",    "shop",   "store",
+    "family", "kids",      "trip",   "repair",  "delivery", "order",   "cafe",   "juice",
+    "water",  "gas",       "oil",    "meat",    "fish",     "chicken", "school", "course",
+    "class",  "tip",       "wifi",   "mobile",  "recharge", "credit",  "top",    "up"};
 const std::vector<std::string> kWeekdays = {"monday", "tuesday",  "wednesday", "thursday",
                                             "friday", "saturday", "sunday"};
 
@@ -220,8 +220,10 @@ bool is_jsgf_word(const std::string& w) {
   if (w.empty()) return false;
   bool letter = false;
   for (unsigned char c : w) {
-    if (c >= 'a' && c <= 'z') letter = true;
-    else if (c != '\'' && !(c >= '0' && c <= '9')) return false;
+    if (c >= 'a' && c <= 'z')
+      letter = true;
+    else if (c != '\'' && !(c >= '0' && c <= '9'))
+      return false;
   }
   return letter;
 }
@@ -272,16 +274,14 @@ Grammar build_grammar(const Request& request,
     note({"dollars", "euros", "dirhams", "dollar", "euro", "dirham"});
   }
 
-  std::set<std::string> structural = {"one",      "two",      "three",    "four",     "five",
-                                      "six",      "seven",    "eight",    "nine",     "ten",
-                                      "eleven",   "twelve",   "thirteen", "fourteen", "fifteen",
-                                      "sixteen",  "seventeen", "eighteen", "nineteen", "twenty",
-                                      "thirty",   "forty",    "fifty",    "sixty",    "seventy",
-                                      "eighty",   "ninety",   "hundred",  "thousand", "point",
-                                      "every",    "each",     "last",     "this",     "today",
-                                      "yesterday", "morning", "afternoon", "evening",  "night",
-                                      "day",      "week",     "month",    "quarter",  "year",
-                                      "daily",    "weekly",   "monthly",  "yearly"};
+  std::set<std::string> structural = {
+      "one",       "two",     "three",     "four",     "five",     "six",      "seven",
+      "eight",     "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
+      "fifteen",   "sixteen", "seventeen", "eighteen", "nineteen", "twenty",   "thirty",
+      "forty",     "fifty",   "sixty",     "seventy",  "eighty",   "ninety",   "hundred",
+      "thousand",  "point",   "every",     "each",     "last",     "this",     "today",
+      "yesterday", "morning", "afternoon", "evening",  "night",    "day",      "week",
+      "month",     "quarter", "year",      "daily",    "weekly",   "monthly",  "yearly"};
   for (const auto& d : kWeekdays) structural.insert(d);
   note(std::vector<std::string>(structural.begin(), structural.end()));
   for (const auto& f : many) structural.insert(f);
@@ -453,9 +453,8 @@ Result<std::string, std::string> decode_with(const std::string& hmm,
     cleanup();
     return fail(std::string("cannot write the language model"));
   }
-  std::vector<std::string> args = {"quibra", "-hmm",    hmm,         "-dict",
-                                   dict_path, "-logfn", "/dev/null", search.front(),
-                                   model_path};
+  std::vector<std::string> args = {
+      "quibra", "-hmm", hmm, "-dict", dict_path, "-logfn", "/dev/null", search.front(), model_path};
   args.insert(args.end(), search.begin() + 1, search.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -482,8 +481,7 @@ Result<std::string, std::string> decode_with(const std::string& hmm,
 }  // namespace
 
 Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
-                                                        const Request& request,
-                                                        Search search) {
+                                                        const Request& request, Search search) {
   if (auto r = load(); !r) return fail(r.error());
   const std::string hmm = model_dir_ + "/en-us";
   // Decoding time grows with every word offered; a user's dictionary stays far below this,
