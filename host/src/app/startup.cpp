@@ -23,7 +23,7 @@ namespace quibra::host::app {
 Config make_config(const Variant& variant) {
   Config config;
   config.product_name = "Quibra";
-  config.version = std::string(settings::kVersion);
+  config.version = variant.version.empty() ? std::string(settings::kVersion) : variant.version;
   config.identifier = "com.quibra.desktop";
   config.description = "Voice-first expense tracking";
   config.scheme = "quibra";
