@@ -1,7 +1,7 @@
 # The two commands that matter: `make run` and `make test`. Both install what is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
-.PHONY: run test build dev bench deps clean
+.PHONY: run test build dev bench deps clean install package
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,16 @@ dev: deps
 bench: deps
 	@scripts/build
 	@bench/run
+
+# Installs under PREFIX (default ~/.local): make install PREFIX=/opt/quibra
+install: deps
+	@scripts/build
+	@scripts/install $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# The signed package and latest.json, in the local backend's storage (see README, Releases).
+package: deps
+	@scripts/build
+	@scripts/package-release $(if $(NOTES),--notes "$(NOTES)")
 
 clean:
 	rm -rf build web/dist

@@ -20,3 +20,21 @@ start_xvfb() {
 }
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# The install folder: the executable, the desktop entry (which also marks the folder as one the
+# updater may replace) and the icons. Usage: assemble_install_folder <folder> <executable>
+# The entry's Exec line names <exec-path> (default <folder>/quibra).
+assemble_install_folder() {
+  local folder=$1 executable=$2 exec_path=${3:-$1/quibra}
+  [ -x "$executable" ] || die "no executable at $executable (run make build first)"
+  [ -f "$repo/build/host/quibra.desktop" ] || die "no desktop entry in build/host (run make build first)"
+  mkdir -p "$folder/icons"
+  install -m 0755 "$executable" "$folder/quibra"
+  sed "s|^Exec=.*|Exec=\"$exec_path\" %u|" "$repo/build/host/quibra.desktop" >"$folder/quibra.desktop"
+  cp "$repo"/host/packaging/icons/quibra-*.png "$repo/host/packaging/icons/quibra.svg" "$folder/icons/"
+}
+
+# Where the local backend serves public storage from (see local-backend/README.md).
+storage_dir() {
+  echo "${QUIBRA_STORAGE_DIR:-${QUIBRA_BACKEND_DATA:-$repo/.local/backend}/storage}"
+}

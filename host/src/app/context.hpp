@@ -19,6 +19,7 @@ namespace quibra::host::app {
 struct Variant {
   bool allow_automation = false;
   std::string dev_server;  // views loaded from here instead of the embedded site when set
+  std::string version;     // a test build's own version instead of the release's when set
 };
 
 struct WindowConfig {

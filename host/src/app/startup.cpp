@@ -23,7 +23,7 @@ namespace quibra::host::app {
 Config make_config(const Variant& variant) {
   Config config;
   config.product_name = "Quibra";
-  config.version = std::string(settings::kVersion);
+  config.version = variant.version.empty() ? std::string(settings::kVersion) : variant.version;
   config.identifier = "com.quibra.desktop";
   config.description = "Voice-first expense tracking";
   config.scheme = "quibra";
@@ -128,7 +128,14 @@ int run(const Variant& variant, int argc, char** argv) {
   auto host = context.log->module("host");
 
   // 3 to 6. Updater, shell-open, process, deep links.
-  facilities::updater::install(setup, *context.log);
+  host::updater::Settings update_settings;
+  update_settings.endpoint = early.update_endpoint;
+  update_settings.public_key = early.update_public_key;
+  update_settings.version = early.version;
+  update_settings.install = own_executable(argv[0]).parent_path();
+  update_settings.require_https = settings::kReleaseBuild;
+  facilities::updater::install(setup, std::move(update_settings), context.pages(),
+                               context.main_loop.poster(), *context.log);
   facilities::shell::install(setup, context.opener(), *context.log);
   facilities::process::install(setup, context.lifecycle(), *context.log);
   context.startup_urls = open_request_urls(argc, argv, early.scheme);

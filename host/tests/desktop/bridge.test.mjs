@@ -60,7 +60,7 @@ test("the bridge is in place before page scripts and answers commands", async ()
     ["plugin:deep-link|get_current", {}, { ok: true, value: null }],
     ["plugin:shell|execute", { program: "sh", args: ["-c", "true"] }, { ok: false, error: "Command plugin:shell|execute not allowed by ACL" }],
     ["plugin:fs|read_file", {}, { ok: false, error: "Command plugin:fs|read_file not found" }],
-    ["plugin:updater|check", {}, { ok: false, error: "updater not available yet" }],
+    ["plugin:updater|download_and_install", { rid: 999 }, { ok: false, error: "invalid arguments: no update offer with that rid" }],
     // Granted but not offered: the same text as any unknown command.
     ["plugin:menu|new", {}, { ok: false, error: "Command plugin:menu|new not found" }],
     // A NUL in the name does not cut the text short.

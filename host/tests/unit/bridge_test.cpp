@@ -47,7 +47,8 @@ struct Installed {
     context.log = quibra::host::testing::quiet_log(dir);
     auto setup = context.setup();
     facilities::log::install(setup, *context.log);
-    facilities::updater::install(setup, *context.log);
+    facilities::updater::install(setup, {}, context.pages(), context.main_loop.poster(),
+                                 *context.log);
     facilities::shell::install(setup, context.opener(), *context.log);
     facilities::process::install(setup, context.lifecycle(), *context.log);
     requests = std::make_unique<facilities::deeplink::OpenRequests>("quibra", context.urls,
@@ -69,12 +70,15 @@ struct Installed {
 
   Result<Json> call(std::string name, Json args = Json::object(), std::string origin = "app://main",
                     std::string window = "main") {
-    std::optional<Result<Json>> answer;
+    // Commands that answer from a worker (the updater's) may answer after this returns.
+    auto answer = std::make_shared<std::optional<Result<Json>>>();
     bridge::Call call{std::move(name), std::move(args), std::move(window), std::move(origin)};
     bridge::dispatch(context.commands, startup.access, call,
-                     bridge::Reply([&](Result<Json> r) { answer.emplace(std::move(r)); }));
-    if (!answer) return fail("no answer");
-    return std::move(*answer);
+                     bridge::Reply([answer](Result<Json> r) {
+                       if (!*answer) answer->emplace(std::move(r));
+                     }));
+    if (!*answer) return fail("no answer");
+    return std::move(**answer);
   }
 };
 
@@ -103,8 +107,8 @@ TEST(Access, DecidesByNameWindowAndOrigin) {
        "Command get_startup_deeplink not allowed by ACL"},
       {"get_startup_deeplink", "app://main", "second",
        "Command get_startup_deeplink not allowed by ACL"},
-      {"plugin:updater|check", "app://main", "main", "updater not available yet"},
-      {"plugin:updater|download_and_install", "app://main", "main", "updater not available yet"},
+      {"plugin:updater|download_and_install", "app://main", "main",
+       "invalid arguments: no update offer with that rid"},
       // Granted to the window but not offered: the same text as any unknown command.
       {"plugin:menu|new", "app://main", "main", "Command plugin:menu|new not found"},
       {"plugin:tray|new", "app://main", "main", "Command plugin:tray|new not found"},

@@ -26,6 +26,7 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.confirm": ["count"],
   "account.voiceExpense.savedDescription": ["count"],
   "account.recurring.next": ["date"],
+  "account.updater.title": ["version"],
 };
 
 interface Flat {

@@ -9,7 +9,7 @@ import { direction } from "../i18n/locales";
 import { SidebarInset, SidebarProvider } from "../ui/Sidebar";
 import { AppSidebar } from "./AppSidebar";
 import { ShellPlaceholder } from "./ShellPlaceholder";
-import { UpdatePromptSlot } from "./UpdatePromptSlot";
+import { UpdatePrompt } from "./UpdatePrompt";
 
 /** Guards the signed-in area and frames its views; lives as long as the user stays inside it. */
 export default function AccountShell({ children }: { children: ReactNode }) {
@@ -40,7 +40,7 @@ export default function AccountShell({ children }: { children: ReactNode }) {
   return (
     <Direction.Provider dir={direction(locale)}>
       <QueryCacheProvider>
-        <UpdatePromptSlot />
+        <UpdatePrompt />
         <SidebarProvider>
           <AppSidebar user={session.data.user} onSignOut={handleSignOut} />
           <SidebarInset>

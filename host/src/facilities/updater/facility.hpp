@@ -1,11 +1,18 @@
 #pragma once
 
-#include <string_view>
+#include <filesystem>
 
 #include "app/ports.hpp"
+#include "core/dispatcher.hpp"
+#include "facilities/updater/updater.hpp"
 #include "log/log.hpp"
 
 namespace quibra::host::facilities::updater {
-inline constexpr std::string_view kUnavailable = "updater not available yet";
-void install(app::Setup& setup, host::log::Log& log);
+
+// plugin:updater|check, |download_and_install, |download and |install. The feed and the
+// package are fetched on threads of their own; answers and download events reach the page
+// through the main loop.
+void install(app::Setup& setup, host::updater::Settings settings, app::Pages& pages,
+             Dispatcher::Poster main_loop, host::log::Log& log);
+
 }  // namespace quibra::host::facilities::updater
