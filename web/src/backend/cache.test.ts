@@ -142,6 +142,29 @@ describe("query cache", () => {
     expect(cache.state(["expenses"]).data).toBe("after");
   });
 
+  it("settles once the entries on screen under a prefix have been read again, a read again included", async () => {
+    const cache = createQueryCache();
+    const read = scripted(
+      ["expenses"],
+      120_000,
+      [
+        { data: "before", error: null },
+        { data: "after", error: null },
+      ],
+      100,
+    );
+    cache.watch(read.def, () => {});
+    await vi.advanceTimersByTimeAsync(50);
+    cache.invalidate(["expenses"]);
+    let isSettled = false;
+    void cache.settled(["expenses"]).then(() => (isSettled = true));
+    await vi.advanceTimersByTimeAsync(120);
+    expect(isSettled).toBe(false);
+    await vi.advanceTimersByTimeAsync(200);
+    expect([isSettled, cache.state(["expenses"]).data]).toEqual([true, "after"]);
+    await expect(cache.settled(["debts"])).resolves.toBeUndefined();
+  });
+
   it("keeps an entry 15 minutes after its last viewer leaves", async () => {
     const cache = createQueryCache();
     const read = scripted(["currencies"], 1_800_000, [{ data: "c", error: null }]);
