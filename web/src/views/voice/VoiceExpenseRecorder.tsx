@@ -156,6 +156,11 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
     setSavedCount(0);
   };
 
+  // Marks when a review is on screen, for the benchmark of the way from "Finish" to here.
+  useEffect(() => {
+    if (state === "review") performance.mark("voice:review");
+  }, [state]);
+
   // Focus follows the panel when the control that held it goes away with the old state.
   const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {

@@ -63,6 +63,7 @@ export async function processRecording(input: ProcessInput): Promise<ProcessOutc
   let answer: unknown;
   let isOk: boolean;
   try {
+    performance.mark("voice:sent");
     const response = await fetch(`${input.baseUrl}/functions/v1/ai-process`, {
       method: "POST",
       headers: { Authorization: `Bearer ${session.access_token}`, apikey: input.publishableKey },
@@ -70,6 +71,7 @@ export async function processRecording(input: ProcessInput): Promise<ProcessOutc
     });
     isOk = response.ok;
     answer = await response.json();
+    performance.mark("voice:answered");
   } catch (error) {
     return { failure: { text: messageOf(error) } };
   }

@@ -60,6 +60,7 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
     const held = capture.current;
     if (!held?.recorder?.recording || held.isStopRequested) return;
     held.isStopRequested = true;
+    performance.mark("voice:finish");
     held.recorder.stop();
   }, []);
 
@@ -113,6 +114,7 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
           if (piece.size > 0) held.pieces.push(piece);
         };
         recorder.onstop = () => {
+          performance.mark("voice:recorded");
           const blob = joinRecording(held.pieces, recorder.mimeType, chosen);
           held.recorder = null;
           release();
