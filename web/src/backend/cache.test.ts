@@ -123,9 +123,9 @@ describe("query cache", () => {
     expect(all.calls()).toBe(2);
   });
 
-  it("an invalidation during a read reads again once that read ends", async () => {
-    const cache = createQueryCache();
-    const read = scripted(
+  // Expenses whose reads take 100 ms: the first answers "before", the next "after".
+  const expensesReadTwice = () =>
+    scripted(
       ["expenses"],
       120_000,
       [
@@ -134,6 +134,10 @@ describe("query cache", () => {
       ],
       100,
     );
+
+  it("an invalidation during a read reads again once that read ends", async () => {
+    const cache = createQueryCache();
+    const read = expensesReadTwice();
     cache.watch(read.def, () => {});
     await vi.advanceTimersByTimeAsync(50);
     cache.invalidate(["expenses"]);
@@ -144,15 +148,7 @@ describe("query cache", () => {
 
   it("settles once the entries on screen under a prefix have been read again, a read again included", async () => {
     const cache = createQueryCache();
-    const read = scripted(
-      ["expenses"],
-      120_000,
-      [
-        { data: "before", error: null },
-        { data: "after", error: null },
-      ],
-      100,
-    );
+    const read = expensesReadTwice();
     cache.watch(read.def, () => {});
     await vi.advanceTimersByTimeAsync(50);
     cache.invalidate(["expenses"]);

@@ -4,49 +4,13 @@ import { useTranslations } from "../../i18n/I18nProvider";
 import { Badge } from "../../ui/Badge";
 import { Button } from "../../ui/Button";
 import { Checkbox } from "../../ui/Checkbox";
+import { ChoiceSelect } from "../../ui/ChoiceSelect";
 import { cn, FOCUS_RING } from "../../ui/cn";
 import { Field } from "../../ui/Field";
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/Select";
 import { FREQUENCIES, kindOf, withTick } from "./review";
 import type { VoiceReviewItem } from "./types";
-
-interface Choice {
-  value: string;
-  label: string;
-}
-
-/** A choice whose held value is not among its entries shows its label, and keeps the value. */
-function PlainSelect({
-  id,
-  label,
-  value,
-  choices,
-  onChange,
-}: {
-  id: string;
-  label: string;
-  value: string;
-  choices: readonly Choice[];
-  onChange: (value: string) => void;
-}) {
-  const isHeld = choices.some((choice) => choice.value === value);
-  return (
-    <Select value={isHeld ? value : ""} onValueChange={onChange}>
-      <SelectTrigger id={id} aria-label={label}>
-        <SelectValue placeholder={label} />
-      </SelectTrigger>
-      <SelectContent>
-        {choices.map((choice) => (
-          <SelectItem key={choice.value} value={choice.value}>
-            {choice.label}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
-  );
-}
 
 export function ReviewItemCard({
   item,
@@ -122,7 +86,8 @@ export function ReviewItemCard({
           />
         </Field>
         <Field id={id("currency")} label={t("currency")}>
-          <PlainSelect
+          <ChoiceSelect
+            isUnknownUnshown
             id={id("currency")}
             label={t("currency")}
             value={item.currency}
@@ -132,7 +97,8 @@ export function ReviewItemCard({
         </Field>
         {text("item", t("item"))}
         <Field id={id("category")} label={t("category")}>
-          <PlainSelect
+          <ChoiceSelect
+            isUnknownUnshown
             id={id("category")}
             label={t("category")}
             value={item.categoryId}
@@ -141,7 +107,8 @@ export function ReviewItemCard({
           />
         </Field>
         <Field id={id("wallet")} label={t("wallet")}>
-          <PlainSelect
+          <ChoiceSelect
+            isUnknownUnshown
             id={id("wallet")}
             label={t("wallet")}
             value={item.walletId}
@@ -176,7 +143,8 @@ export function ReviewItemCard({
         {tick("debt", item.isDebt)}
         {item.isRecurring && (
           <Field id={id("frequency")} label={t("frequency")} className="min-w-44">
-            <PlainSelect
+            <ChoiceSelect
+              isUnknownUnshown
               id={id("frequency")}
               label={t("frequency")}
               value={item.frequency}
