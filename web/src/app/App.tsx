@@ -3,7 +3,8 @@ import { I18nProvider } from "../i18n/I18nProvider";
 import type { PageData } from "./pageData";
 import { RouterProvider, type ViewState } from "../router/router";
 import { LocaleLayout } from "./LocaleLayout";
-import { viewOf } from "./views";
+import { VoicePanelProvider } from "../shell/voicePanel";
+import { loadVoicePanel, viewOf } from "./views";
 
 interface AppProps {
   data: PageData;
@@ -17,13 +18,15 @@ export function App({ data, initial }: AppProps) {
   }
   return (
     <I18nProvider locale={data.locale} messages={data.messages}>
-      <RouterProvider initial={initial} loadView={viewOf}>
-        {(view) => (
-          <LocaleLayout>
-            <view.View />
-          </LocaleLayout>
-        )}
-      </RouterProvider>
+      <VoicePanelProvider load={loadVoicePanel}>
+        <RouterProvider initial={initial} loadView={viewOf}>
+          {(view) => (
+            <LocaleLayout>
+              <view.View />
+            </LocaleLayout>
+          )}
+        </RouterProvider>
+      </VoicePanelProvider>
     </I18nProvider>
   );
 }

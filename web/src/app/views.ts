@@ -33,6 +33,9 @@ export const OPEN_APP_ROUTE: RouteDef = { path: OPEN_APP_PATH, load: () => impor
 
 export const NOT_FOUND_ROUTE: RouteDef = { path: NOT_FOUND_PATH, load: () => import("../views/public/NotFoundPage") };
 
+/** Home's voice panel, its own chunk: fetched when Home is first shown, never pre-rendered. */
+export const loadVoicePanel = () => import("../views/voice/VoiceExpenseRecorder");
+
 /** The view of a path without locale prefix, if the site has it. */
 export function viewOf(path: string): RouteDef["load"] | undefined {
   const route = matchRoute(path);

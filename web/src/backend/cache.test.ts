@@ -123,9 +123,9 @@ describe("query cache", () => {
     expect(all.calls()).toBe(2);
   });
 
-  it("an invalidation during a read reads again once that read ends", async () => {
-    const cache = createQueryCache();
-    const read = scripted(
+  // Expenses whose reads take 100 ms: the first answers "before", the next "after".
+  const expensesReadTwice = () =>
+    scripted(
       ["expenses"],
       120_000,
       [
@@ -134,12 +134,31 @@ describe("query cache", () => {
       ],
       100,
     );
+
+  it("an invalidation during a read reads again once that read ends", async () => {
+    const cache = createQueryCache();
+    const read = expensesReadTwice();
     cache.watch(read.def, () => {});
     await vi.advanceTimersByTimeAsync(50);
     cache.invalidate(["expenses"]);
     await vi.advanceTimersByTimeAsync(300);
     expect(read.calls()).toBe(2);
     expect(cache.state(["expenses"]).data).toBe("after");
+  });
+
+  it("settles once the entries on screen under a prefix have been read again, a read again included", async () => {
+    const cache = createQueryCache();
+    const read = expensesReadTwice();
+    cache.watch(read.def, () => {});
+    await vi.advanceTimersByTimeAsync(50);
+    cache.invalidate(["expenses"]);
+    let isSettled = false;
+    void cache.settled(["expenses"]).then(() => (isSettled = true));
+    await vi.advanceTimersByTimeAsync(120);
+    expect(isSettled).toBe(false);
+    await vi.advanceTimersByTimeAsync(200);
+    expect([isSettled, cache.state(["expenses"]).data]).toEqual([true, "after"]);
+    await expect(cache.settled(["debts"])).resolves.toBeUndefined();
   });
 
   it("keeps an entry 15 minutes after its last viewer leaves", async () => {

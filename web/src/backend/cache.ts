@@ -49,6 +49,8 @@ export interface QueryCache {
   fetch<T>(def: QueryDef<T>): Promise<EntryState<T>>;
   /** Marks every entry whose key begins with `prefix` stale; the ones on screen are read at once. */
   invalidate(prefix: QueryKey): void;
+  /** Resolves once no entry whose key begins with `prefix` has a read under way, a read again included. */
+  settled(prefix: QueryKey): Promise<void>;
   /** Runs a write once, after waiting for a connection; writes are never retried. */
   write<T>(run: () => Promise<T>): Promise<T>;
   /** Drops every entry and timer. */
@@ -75,6 +77,10 @@ interface Entry {
   /** Invalidated while a read was under way: that read's answer may predate the write. */
   isReadAgain: boolean;
   dropTimer: ReturnType<typeof setTimeout> | undefined;
+}
+
+function isUnder(key: QueryKey, prefix: QueryKey): boolean {
+  return prefix.every((part, i) => key[i] === part);
 }
 
 export function keyHash(key: QueryKey): string {
@@ -205,10 +211,18 @@ export function createQueryCache(options: CacheOptions = {}): QueryCache {
 
     invalidate(prefix) {
       for (const entry of entries.values()) {
-        if (!prefix.every((part, i) => entry.key[i] === part)) continue;
+        if (!isUnder(entry.key, prefix)) continue;
         entry.isInvalidated = true;
         if (entry.inFlight) entry.isReadAgain = true;
         else if (entry.viewers.size > 0) void read(entry);
+      }
+    },
+
+    async settled(prefix) {
+      for (;;) {
+        const reads = [...entries.values()].filter((e) => e.inFlight && isUnder(e.key, prefix)).map((e) => e.inFlight);
+        if (reads.length === 0) return;
+        await Promise.all(reads);
       }
     },
 

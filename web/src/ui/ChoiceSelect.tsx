@@ -7,7 +7,8 @@ export interface Choice {
 
 /**
  * A pick among plain choices. A held value that is not among them is offered too, so that it
- * is written back unchanged unless another is picked.
+ * is written back unchanged unless another is picked; with `isUnknownUnshown` it is kept but
+ * not offered, and the pick shows its label.
  */
 export function ChoiceSelect({
   id,
@@ -15,17 +16,20 @@ export function ChoiceSelect({
   value,
   choices,
   onChange,
+  isUnknownUnshown = false,
 }: {
   id: string;
   label: string;
   value: string;
   choices: readonly Choice[];
   onChange: (value: string) => void;
+  isUnknownUnshown?: boolean;
 }) {
   const held = choices.some((choice) => choice.value === value);
-  const shown = held || value === "" ? choices : [...choices, { value, label: value }];
+  const isOffered = held || value === "" || isUnknownUnshown;
+  const shown = isOffered ? choices : [...choices, { value, label: value }];
   return (
-    <Select value={value} onValueChange={onChange}>
+    <Select value={held || !isUnknownUnshown ? value : ""} onValueChange={onChange}>
       <SelectTrigger id={id} aria-label={label}>
         <SelectValue placeholder={label} />
       </SelectTrigger>

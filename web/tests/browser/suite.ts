@@ -19,12 +19,12 @@ export interface BrowserSuite {
   readonly site: string;
 }
 
-/** Starts one Chromium for the file's tests and closes it after them. */
-export function browserSuite(): BrowserSuite {
+/** Starts one Chromium for the file's tests (with the file's own flags) and closes it after them. */
+export function browserSuite(flags: readonly string[] = []): BrowserSuite {
   let browser: Browser | undefined;
   const site = inject("siteUrl");
   beforeAll(async () => {
-    browser = await launchChromium();
+    browser = await launchChromium(flags);
   });
   afterAll(async () => browser?.close());
   return {

@@ -66,4 +66,24 @@ export const ownerDb = {
   delete<K extends TableName>(table: K, match: Partial<Tables[K]>): void {
     run(`DELETE FROM public.${identifier(table)} WHERE ${where(table, match)}`);
   },
+
+  /**
+   * Makes every write of one user's rows into `table` fail, as a broken backend would, until
+   * the returned function is called. Other users' writes are untouched.
+   */
+  failWritesOf(table: TableName, userId: string): () => void {
+    const name = identifier(`fail_${table}_${userId.replace(/[^0-9a-f]/g, "")}`);
+    run(
+      `CREATE FUNCTION public.${name}() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN ` +
+        `IF NEW.user_id::text = ${literal(userId)} THEN RAISE EXCEPTION 'write refused for the test'; END IF; ` +
+        `RETURN NEW; END $$`,
+    );
+    run(
+      `CREATE TRIGGER ${name} BEFORE INSERT OR UPDATE ON public.${identifier(table)} FOR EACH ROW EXECUTE FUNCTION public.${name}()`,
+    );
+    return () => {
+      run(`DROP TRIGGER ${name} ON public.${identifier(table)}`);
+      run(`DROP FUNCTION public.${name}()`);
+    };
+  },
 };

@@ -1,5 +1,5 @@
 import { lazy, Suspense, useMemo, useState } from "react";
-import type { Category, Expense, Wallet } from "../../backend/rows";
+import type { Category, Currency, ExchangeRate, Expense, Wallet } from "../../backend/rows";
 import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
@@ -29,6 +29,8 @@ const CategoryBarsChart = lazy(() => charts.then((m) => ({ default: m.CategoryBa
 const NO_EXPENSES: Expense[] = [];
 const NO_CATEGORIES: Category[] = [];
 const NO_WALLETS: Wallet[] = [];
+const NO_CURRENCIES: Currency[] = [];
+const NO_RATES: ExchangeRate[] = [];
 
 function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<string, string> {
   return new Map(rows.map((row) => [row.id, row.name]));
@@ -85,7 +87,14 @@ export default function HomeView() {
   return (
     <div data-view="home" className="flex flex-col gap-6">
       <PageHeader title={t("title")} />
-      <VoicePanelSlot onManualEntry={() => setAddOpen(true)} />
+      <VoicePanelSlot
+        categories={categories}
+        wallets={wallets}
+        settings={settings ?? null}
+        currencies={currenciesRead.data ?? NO_CURRENCIES}
+        exchangeRates={ratesRead.data ?? NO_RATES}
+        onManualEntry={() => setAddOpen(true)}
+      />
       {isLoading ? (
         <HomePlaceholder />
       ) : (

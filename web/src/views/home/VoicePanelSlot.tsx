@@ -1,19 +1,25 @@
-import { Plus } from "lucide-react";
-import { useTranslations } from "../../i18n/I18nProvider";
-import { Button } from "../../ui/Button";
+import { useEffect, useState, type ComponentType } from "react";
+import { useVoicePanelLoader, type VoicePanelProps } from "../../shell/voicePanel";
 
 /**
- * The place of the voice panel at the top of Home. Until the panel stands here, its
- * manual-entry action is offered on its own.
+ * The voice panel at the top of Home. It is fetched once Home is on screen, so the pre-rendered
+ * page and the first paint never wait for it.
  */
-export function VoicePanelSlot({ onManualEntry }: { onManualEntry: () => void }) {
-  const t = useTranslations("account.voiceExpense");
+export function VoicePanelSlot(props: VoicePanelProps) {
+  const load = useVoicePanelLoader();
+  const [Panel, setPanel] = useState<ComponentType<VoicePanelProps> | null>(null);
+  useEffect(() => {
+    let isShown = true;
+    void load?.().then((module) => {
+      if (isShown) setPanel(() => module.default);
+    });
+    return () => {
+      isShown = false;
+    };
+  }, [load]);
   return (
-    <section data-slot="voice-panel" className="flex justify-end">
-      <Button variant="outline" onClick={onManualEntry}>
-        <Plus aria-hidden />
-        {t("manualEntry")}
-      </Button>
+    <section data-slot="voice-panel">
+      {Panel ? <Panel {...props} /> : <div className="min-h-64 rounded-xl border border-dashed" aria-hidden />}
     </section>
   );
 }

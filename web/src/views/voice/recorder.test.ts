@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { oggOpusPlatform } from "./oggRecorder";
-import { chooseFormat, joinRecording } from "./recorder";
+import { chooseFormat, joinRecording, pickPlatform } from "./recorder";
 
 describe("the recording format", () => {
   it.each([
@@ -31,5 +31,25 @@ describe("the joined recording", () => {
     const recording = joinRecording([new Blob(["ab"]), new Blob(["cd"])], reported, chosen);
     expect(recording.type).toBe(type);
     expect(await recording.text()).toBe("abcd");
+  });
+});
+
+describe("the recorder a platform gets", () => {
+  const platform = (name: string, isAvailable: boolean, formats: string[]) => ({
+    name,
+    available: () => isAvailable,
+    isTypeSupported: (format: string) => formats.includes(format),
+    create: () => {
+      throw new Error("not made here");
+    },
+  });
+  it.each([
+    ["Chromium records WebM Opus itself", platform("native", true, ["audio/webm;codecs=opus"]), true, "native"],
+    ["WebKitGTK's MP4 recorder gives way to ours", platform("native", true, ["audio/mp4"]), true, "own"],
+    ["without ours, MP4 is better than nothing", platform("native", true, ["audio/mp4"]), false, "native"],
+    ["no MediaRecorder at all: ours", platform("native", false, []), true, "own"],
+  ])("%s", (_, native, isOwnAvailable, expected) => {
+    const own = platform("own", isOwnAvailable, ["audio/ogg;codecs=opus"]);
+    expect((pickPlatform(native, own) as unknown as { name: string }).name).toBe(expected);
   });
 });

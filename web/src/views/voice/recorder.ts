@@ -77,3 +77,15 @@ export const mediaRecorderPlatform: RecorderPlatform = {
   isTypeSupported: (format) => typeof MediaRecorder !== "undefined" && MediaRecorder.isTypeSupported(format),
   create: (stream, format) => new MediaRecorderAdapter(stream, format),
 };
+
+/**
+ * The platform's recorder where it records Opus (Chromium: WebM), our own where it does not
+ * (WebKitGTK, whose MP4 recorder loses the end of some recordings), and the platform's again
+ * when ours cannot run.
+ */
+export function pickPlatform(native: RecorderPlatform, own: RecorderPlatform): RecorderPlatform {
+  const recordsOpus =
+    native.isTypeSupported("audio/webm;codecs=opus") || native.isTypeSupported("audio/ogg;codecs=opus");
+  if (native.available() && recordsOpus) return native;
+  return own.available() ? own : native;
+}

@@ -1,0 +1,327 @@
+import { Check, Loader2, Mic, Pencil, Square } from "lucide-react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { createClient } from "../../backend/client";
+import { useWriteTarget } from "../../backend/useQuery";
+import { BUILD_SETTINGS } from "../../config";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { rateLookup } from "../../lib/money";
+import { randomUuid } from "../../lib/uuid";
+import type { VoicePanelProps } from "../../shell/voicePanel";
+import { Badge } from "../../ui/Badge";
+import { Button } from "../../ui/Button";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
+import { cn, FOCUS_RING } from "../../ui/cn";
+import { Tooltip, TooltipProvider } from "../../ui/Tooltip";
+import { appendCorrection, keepIdsByPosition } from "./correction";
+import { offeredCurrencies } from "./currencies";
+import { LevelMeter } from "./LevelMeter";
+import { processRecording } from "./process";
+import { clockText } from "./review";
+import { ReviewItemCard } from "./ReviewItemCard";
+import { HINT_COUNT, RotatingHint } from "./RotatingHint";
+import { isSavable } from "./save";
+import type { VoicePanelState, VoiceRecordingMode, VoiceReviewItem } from "./types";
+import { MAX_SECONDS, useVoiceRecording, type Recording } from "./useVoiceRecording";
+import { saveReview } from "./writes";
+
+type ErrorKey = "unsupported" | "permission" | "recording" | "processing" | "noExpense" | "auth" | "invalid" | "saving";
+/** A catalog message of the panel, or a text that came from elsewhere as it is. */
+type PanelError = { key: ErrorKey } | { text: string };
+
+function Spinner() {
+  return <Loader2 className="size-10 animate-spin text-zinc-400 motion-reduce:animate-none" aria-hidden />;
+}
+
+export default function VoiceExpenseRecorder(props: VoicePanelProps) {
+  const { categories, wallets, settings, currencies, exchangeRates, onManualEntry } = props;
+  const t = useTranslations("account.voiceExpense");
+  const locale = useLocale();
+  const target = useWriteTarget();
+  const offered = useMemo(() => offeredCurrencies(settings, currencies), [settings, currencies]);
+
+  const [state, setState] = useState<VoicePanelState>("ready");
+  const [mode, setMode] = useState<VoiceRecordingMode>("initial");
+  const [transcript, setTranscript] = useState("");
+  const [items, setItems] = useState<VoiceReviewItem[]>([]);
+  const [error, setError] = useState<PanelError | null>(null);
+  const [savedCount, setSavedCount] = useState(0);
+  const [hintIndex, setHintIndex] = useState(0);
+
+  // The processing that ends a recording reads what stands at that moment, not at its start.
+  const latest = useRef({ props, offered, items, transcript, locale });
+  useLayoutEffect(() => {
+    latest.current = { props, offered, items, transcript, locale };
+  });
+
+  const processRecorded = useCallback(
+    async (recording: Recording) => {
+      const back: VoicePanelState = recording.mode === "correction" ? "review" : "ready";
+      setState("processing");
+      setError(null);
+      const now = latest.current;
+      const isCorrection = recording.mode === "correction";
+      const outcome = await processRecording({
+        client: createClient(),
+        baseUrl: BUILD_SETTINGS.backendUrl,
+        publishableKey: BUILD_SETTINGS.publishableKey,
+        recording: recording.blob,
+        format: recording.format,
+        settings: now.props.settings,
+        categories: now.props.categories,
+        wallets: now.props.wallets,
+        offered: now.offered,
+        locale: now.locale,
+        correction: isCorrection ? { transcript: now.transcript, items: now.items } : undefined,
+        now: new Date(),
+        newId: randomUuid,
+      });
+      if (outcome.failure) {
+        setError(outcome.failure);
+        setState(back);
+        return;
+      }
+      if (isCorrection) {
+        const under = latest.current;
+        setItems(keepIdsByPosition(under.items, outcome.items));
+        setTranscript(appendCorrection(under.transcript, t("correctionLabel"), outcome.transcript));
+      } else {
+        setItems(outcome.items);
+        setTranscript(outcome.transcript);
+      }
+      setState("review");
+    },
+    [t],
+  );
+
+  const recording = useVoiceRecording((done) => void processRecorded(done));
+
+  const startRecording = async (next: VoiceRecordingMode) => {
+    setError(null);
+    const failure = await recording.start(next);
+    if (failure) {
+      setError({ key: failure });
+      return;
+    }
+    setMode(next);
+    setState("recording");
+  };
+
+  const cancelRecording = () => {
+    recording.discard();
+    setState(mode === "correction" ? "review" : "ready");
+  };
+  const cancelOnEscape = useRef(cancelRecording);
+  useLayoutEffect(() => {
+    cancelOnEscape.current = cancelRecording;
+  });
+  useEffect(() => {
+    if (state !== "recording") return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") cancelOnEscape.current();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [state]);
+
+  const save = async () => {
+    if (items.length === 0) return;
+    if (!isSavable(items)) {
+      setError({ key: "invalid" });
+      return;
+    }
+    setState("saving");
+    setError(null);
+    const failure = await saveReview(target, {
+      items,
+      transcript,
+      rates: rateLookup(exchangeRates),
+      now: () => new Date(),
+    });
+    if (failure) {
+      setError({ key: failure });
+      setState("review");
+      return;
+    }
+    setSavedCount(items.length);
+    setState("saved");
+  };
+
+  const reset = () => {
+    recording.discard();
+    setState("ready");
+    setMode("initial");
+    setTranscript("");
+    setItems([]);
+    setError(null);
+    setSavedCount(0);
+  };
+
+  // Marks when a review is on screen, for the benchmark of the way from "Finish" to here.
+  useEffect(() => {
+    if (state === "review") performance.mark("voice:review");
+  }, [state]);
+
+  // Focus follows the panel when the control that held it goes away with the old state.
+  const panel = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const active = document.activeElement;
+    const isLost = !active || active === document.body || !active.isConnected;
+    if (!isLost && !panel.current?.contains(active)) return;
+    panel.current?.querySelector<HTMLElement>("[data-autofocus]")?.focus();
+  }, [state]);
+
+  const announcement = {
+    ready: "",
+    recording: t(mode === "correction" ? "correcting" : "listening"),
+    processing: t("processing"),
+    review: t("reviewDescription"),
+    saving: t("saving"),
+    saved: `${t("savedTitle")}. ${t("savedDescription", { count: savedCount })}`,
+  }[state];
+
+  return (
+    <Card data-voice-panel data-state={state}>
+      <CardHeader>
+        <div className="flex flex-wrap items-center gap-2">
+          <CardTitle>{t("title")}</CardTitle>
+          <Badge tone="muted">{t("badge")}</Badge>
+        </div>
+        <CardDescription>{t(state === "review" ? "reviewDescription" : "description")}</CardDescription>
+      </CardHeader>
+      <CardContent>
+        <div ref={panel} className="flex flex-col gap-4">
+          <p role="status" aria-live="polite" className="sr-only">
+            {announcement}
+          </p>
+          {error && (
+            <div
+              role="alert"
+              className="rounded-md border border-red-200 bg-red-50 px-4 py-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300"
+            >
+              {"key" in error ? t(`errors.${error.key}`) : error.text}
+            </div>
+          )}
+          {state === "ready" && (
+            <div className="flex flex-col items-center gap-3 py-4">
+              <div className="flex items-center gap-4">
+                {onManualEntry && (
+                  <TooltipProvider>
+                    <Tooltip label={t("manualEntry")}>
+                      <Button
+                        variant="outline"
+                        className="size-12 rounded-full"
+                        aria-label={t("manualEntry")}
+                        onClick={onManualEntry}
+                      >
+                        <Pencil aria-hidden />
+                      </Button>
+                    </Tooltip>
+                  </TooltipProvider>
+                )}
+                <button
+                  type="button"
+                  data-autofocus
+                  aria-label={t("start")}
+                  onClick={() => void startRecording("initial")}
+                  className={cn(
+                    "flex size-20 items-center justify-center rounded-full bg-red-600 text-white shadow-lg transition-colors hover:bg-red-700 [&_svg]:size-8",
+                    FOCUS_RING,
+                    "focus-visible:ring-offset-2",
+                  )}
+                >
+                  <Mic aria-hidden />
+                </button>
+              </div>
+              <p className="text-sm font-medium" aria-hidden>
+                {t("start")}
+              </p>
+              <RotatingHint index={hintIndex} onNext={() => setHintIndex((index) => (index + 1) % HINT_COUNT)} />
+            </div>
+          )}
+          {state === "recording" && (
+            <div className="flex flex-col items-center gap-3 py-4">
+              <LevelMeter level={recording.level} />
+              <p className="font-mono text-lg tabular-nums" data-clock>
+                {clockText(recording.elapsed, MAX_SECONDS)}
+              </p>
+              <p className="text-sm text-zinc-500 dark:text-zinc-400">
+                {t(mode === "correction" ? "correcting" : "listening")}
+              </p>
+              <div className="flex gap-3">
+                <Button variant="outline" onClick={cancelRecording}>
+                  {t("cancel")}
+                </Button>
+                <Button data-autofocus onClick={recording.requestStop}>
+                  <Square aria-hidden />
+                  {t("stop")}
+                </Button>
+              </div>
+            </div>
+          )}
+          {(state === "processing" || state === "saving") && (
+            <div className="flex flex-col items-center gap-2 py-8 text-center" data-autofocus tabIndex={-1}>
+              <Spinner />
+              <p className="font-medium">{t(state)}</p>
+              <p className="text-sm text-zinc-500 dark:text-zinc-400">
+                {t(state === "processing" ? "processingDescription" : "savingDescription")}
+              </p>
+            </div>
+          )}
+          {state === "review" && (
+            <div className="flex flex-col gap-4">
+              <section
+                className="rounded-lg bg-zinc-50 p-4 dark:bg-zinc-900"
+                aria-labelledby="voice-transcript"
+                data-autofocus
+                tabIndex={-1}
+              >
+                <h3 id="voice-transcript" className="mb-1 text-xs font-medium text-zinc-500 uppercase">
+                  {t("transcript")}
+                </h3>
+                <p className="text-sm [unicode-bidi:plaintext]" data-transcript>
+                  {transcript}
+                </p>
+              </section>
+              <ol className="flex flex-col gap-4">
+                {items.map((item, index) => (
+                  <ReviewItemCard
+                    key={item.id}
+                    item={item}
+                    position={index + 1}
+                    canRemove={items.length > 1}
+                    categories={categories}
+                    wallets={wallets}
+                    currencyCodes={offered.map((currency) => currency.code)}
+                    onChange={(changed) => setItems((list) => list.map((old) => (old.id === item.id ? changed : old)))}
+                    onRemove={() => setItems((list) => list.filter((old) => old.id !== item.id))}
+                  />
+                ))}
+              </ol>
+              <div className="flex flex-wrap justify-end gap-3">
+                <Button variant="outline" onClick={() => void startRecording("correction")}>
+                  <Mic aria-hidden />
+                  {t("correct")}
+                </Button>
+                <Button onClick={() => void save()} disabled={items.length === 0}>
+                  {t("confirm", { count: items.length })}
+                </Button>
+              </div>
+            </div>
+          )}
+          {state === "saved" && (
+            <div className="flex flex-col items-center gap-2 py-6 text-center">
+              <span className="flex size-12 items-center justify-center rounded-full bg-emerald-100 text-emerald-700 dark:bg-emerald-950 dark:text-emerald-300">
+                <Check aria-hidden />
+              </span>
+              <p className="font-medium">{t("savedTitle")}</p>
+              <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("savedDescription", { count: savedCount })}</p>
+              <Button data-autofocus onClick={reset}>
+                {t("done")}
+              </Button>
+            </div>
+          )}
+        </div>
+      </CardContent>
+    </Card>
+  );
+}

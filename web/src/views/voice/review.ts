@@ -1,0 +1,23 @@
+// The rules of the review cards: an item's kind, its two tick boxes and the clock text.
+import type { VoiceReviewItem } from "./types";
+
+export const FREQUENCIES = ["weekly", "monthly", "quarterly", "yearly"] as const;
+
+export type ItemKind = "expense" | "recurring" | "debt";
+
+export function kindOf(item: VoiceReviewItem): ItemKind {
+  if (item.isDebt) return "debt";
+  return item.isRecurring ? "recurring" : "expense";
+}
+
+/** Ticking one box clears the other; clearing one leaves the other as it is. */
+export function withTick(item: VoiceReviewItem, box: "recurring" | "debt", isTicked: boolean): VoiceReviewItem {
+  if (box === "recurring") return { ...item, isRecurring: isTicked, isDebt: isTicked ? false : item.isDebt };
+  return { ...item, isDebt: isTicked, isRecurring: isTicked ? false : item.isRecurring };
+}
+
+/** "0:07 / 0:30". */
+export function clockText(seconds: number, limit: number): string {
+  const two = (value: number) => String(value).padStart(2, "0");
+  return `0:${two(seconds)} / 0:${two(limit)}`;
+}
