@@ -57,9 +57,13 @@ const std::vector<std::string> kPeriods = {"every month", "every week",    "ever
                                            "monthly",     "weekly",        "yearly",
                                            "each month",  "every quarter", "each year"};
 
-std::string join(const std::vector<std::string>& w) {
+template <typename Words>
+std::string join(const Words& words, std::string_view separator = " ") {
   std::string s;
-  for (const auto& x : w) s += (s.empty() ? "" : " ") + x;
+  for (const auto& w : words) {
+    if (!s.empty()) s += separator;
+    s += w;
+  }
   return s;
 }
 
@@ -229,9 +233,7 @@ bool is_jsgf_word(const std::string& w) {
 }
 
 std::string alternatives(const std::set<std::string>& phrases) {
-  std::string s;
-  for (const auto& p : phrases) s += (s.empty() ? "" : " | ") + p;
-  return s;
+  return join(phrases, " | ");
 }
 
 }  // namespace
