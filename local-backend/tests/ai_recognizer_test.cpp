@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,25 @@ TEST(Recognizer, AnyNamesTheUserChoseStillGiveAnAnswer) {
   Request correction = request_named("Groceries");
   correction.is_correction = true;
   EXPECT_TRUE(recognizer.transcribe(hiss(), correction));
+}
+
+// Pauses of digital silence get a faint hiss the silence model knows; speech keeps its shape,
+// the loudest samples do not wrap around, and the same recording is always heard the same way.
+TEST(Recognizer, NoiseFloorFillsDigitalSilenceOnly) {
+  std::vector<std::int16_t> pcm(16000, 0);
+  for (std::size_t i = 8000; i < 16000; ++i) pcm[i] = i % 2 ? 32767 : -32768;
+  auto heard = quibra::ai::with_noise_floor(pcm);
+  ASSERT_EQ(heard.size(), pcm.size());
+  int silent = 0, far = 0;
+  for (std::size_t i = 0; i < 8000; ++i) {
+    if (heard[i] == 0) ++silent;
+    if (std::abs(heard[i]) > 40) ++far;
+  }
+  EXPECT_LT(silent, 8000 / 4);
+  EXPECT_EQ(far, 0);
+  for (std::size_t i = 8000; i < 16000; ++i)
+    ASSERT_GT(std::abs(static_cast<int>(heard[i])), 32700) << i;
+  EXPECT_EQ(quibra::ai::with_noise_floor(pcm), heard);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <pocketsphinx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -482,6 +483,17 @@ Result<std::string, std::string> decode_with(const std::string& hmm,
 
 }  // namespace
 
+std::vector<std::int16_t> with_noise_floor(const std::vector<std::int16_t>& pcm) {
+  // Far below any microphone's own hiss (a standard deviation of 4 in 32768), and the same
+  // on every call so that a recording is always heard the same way.
+  std::mt19937 rng(16000);
+  std::normal_distribution<double> hiss(0.0, 4.0);
+  std::vector<std::int16_t> out(pcm.size());
+  for (std::size_t i = 0; i < pcm.size(); ++i)
+    out[i] = static_cast<std::int16_t>(std::clamp(pcm[i] + hiss(rng), -32768.0, 32767.0));
+  return out;
+}
+
 Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
                                                         const Request& request, Search search) {
   if (auto r = load(); !r) return fail(r.error());
@@ -494,6 +506,8 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     fewer.dictionary_hints.resize(kMaxHints);
     return transcribe(pcm, fewer, search);
   }
+
+  const std::vector<std::int16_t> audio = with_noise_floor(pcm);
 
   // The request's own words are always offered, guessed when the dictionary lacks them.
   std::set<std::string> own;
@@ -517,17 +531,17 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     // Wide beams: with the narrow grammar the search is small, and narrow beams lose the
     // only path that ends in a complete sentence. Silences are left to the short words of
     // the grammar: with fillers, a pause slightly off (another resampler is enough) made
-    // most recordings end outside the grammar. Favouring longer words keeps "fifteen" whole
-    // after "coffee" instead of "eighteen".
+    // most recordings end outside the grammar, and "dirhams" was heard as "dollars" more
+    // often. Favouring longer words keeps "fifteen" whole after "coffee" instead of "eighteen".
     auto heard = decode_with(hmm,
                              {"-jsgf", "-wip", "1e-4", "-beam", "1e-80", "-pbeam", "1e-80",
                               "-wbeam", "1e-60", "-fsgusefiller", "no", "-pip", "1.5"},
-                             grammar.jsgf, dictionary_for(grammar.words), pcm);
+                             grammar.jsgf, dictionary_for(grammar.words), audio);
     // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
     if (heard && !heard->empty()) return heard;
   }
   LanguageModel model = build_language_model(request, known);
-  auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), pcm);
+  auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), audio);
   if (!heard) return fail("cannot load the speech model in " + model_dir_);
   return heard;
 }
