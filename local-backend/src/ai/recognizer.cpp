@@ -551,6 +551,27 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
 
 }  // namespace
 
+std::vector<std::int16_t> without_edge_quiet(const std::vector<std::int16_t>& pcm) {
+  // Frames of 20 ms: speech starts where a frame comes within 35 dB of the loudest one, and
+  // a quarter of a second either side keeps the softest onsets and endings.
+  constexpr std::size_t kFrame = 320, kMargin = 4000;
+  std::vector<double> energy;
+  for (std::size_t at = 0; at + kFrame <= pcm.size(); at += kFrame) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + kFrame; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    energy.push_back(sum / kFrame);
+  }
+  double loudest = energy.empty() ? 0 : *std::max_element(energy.begin(), energy.end());
+  if (loudest <= 0) return pcm;
+  const double threshold = loudest * std::pow(10.0, -3.5);
+  std::size_t first = 0, last = energy.size();
+  while (energy[first] < threshold) ++first;
+  while (energy[last - 1] < threshold) --last;
+  std::size_t from = first * kFrame > kMargin ? first * kFrame - kMargin : 0;
+  std::size_t to = std::min(pcm.size(), last * kFrame + kMargin);
+  return {pcm.begin() + static_cast<long>(from), pcm.begin() + static_cast<long>(to)};
+}
+
 std::vector<std::int16_t> with_noise_floor(const std::vector<std::int16_t>& pcm) {
   // Far below any microphone's own hiss (a standard deviation of 4 in 32768), and the same
   // on every call so that a recording is always heard the same way.
@@ -575,7 +596,7 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     return transcribe(pcm, fewer, search);
   }
 
-  const std::vector<std::int16_t> audio = with_noise_floor(pcm);
+  const std::vector<std::int16_t> audio = with_noise_floor(without_edge_quiet(pcm));
 
   // The request's own words are always offered, guessed when the dictionary lacks them.
   std::set<std::string> own;
