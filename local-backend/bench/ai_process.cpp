@@ -282,7 +282,7 @@ int main() {
   struct Tally {
     int items = 0, right = 0, lm_right = 0, stock_right = 0, words = 0, words_wrong = 0;
     double audio_s = 0, processing_s = 0;
-  } en, other, fr;
+  } en, other, padded, fr;
 
   struct Spoken {
     const Sentence* sentence;
@@ -290,6 +290,7 @@ int main() {
     int speed;
     Tally* tally;
     const char* group;
+    bool quiet_around = false;
   };
   std::vector<Spoken> spoken;
   for (std::size_t i = 0; i < kSentences.size(); ++i) {
@@ -298,6 +299,10 @@ int main() {
                       140 + static_cast<int>((i * 7) % 40), is_en ? &en : &fr,
                       kSentences[i].language});
   }
+  for (std::size_t i = 0; i < kSentences.size(); ++i)
+    if (std::string(kSentences[i].language) == "en")
+      spoken.push_back({&kSentences[i], voices_en[i % 4], 140 + static_cast<int>((i * 7) % 40),
+                        &padded, "en+", true});
   for (std::size_t i = 0; i < kOtherSentences.size(); ++i)
     spoken.push_back({&kOtherSentences[i], voices_other[i % 4],
                       150 + static_cast<int>((i * 11) % 35), &other, "en*"});
@@ -311,6 +316,13 @@ int main() {
     std::string wav = data + "/s" + std::to_string(i) + ".wav";
     run("espeak-ng -v '" + voice + "' -s " + std::to_string(speed) + " -w " + wav + " \"" + s.text +
         "\"");
+    if (spoken[i].quiet_around) {
+      // As a recording started and stopped by hand: a microphone's faint hiss (about 60 dB
+      // below full scale) before the first word and after the last.
+      std::string hiss = wav + ".hiss.wav", padded = wav + ".padded.wav";
+      run("sox -n -r 22050 -b 16 -c 1 " + hiss + " synth 1.5 whitenoise vol 0.001 && sox " + hiss +
+          " " + wav + " " + hiss + " " + padded + " && mv " + padded + " " + wav);
+    }
     std::string audio = read_file(wav);
     auto pcm = quibra::ai::decode_to_pcm16k(audio, 60);
     double audio_s = pcm ? static_cast<double>(pcm->size()) / quibra::ai::kSampleRate : 0;
@@ -368,7 +380,8 @@ int main() {
   auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
   std::printf("\n%-8s %6s %18s %18s %18s %12s %14s\n", "language", "items", "right (ours)",
               "right (LM only)", "right (stock LM)", "time/audio", "words wrong");
-  for (auto [name, t] : {std::pair{"en", en}, std::pair{"en*", other}, std::pair{"fr", fr}}) {
+  for (auto [name, t] : {std::pair{"en", en}, std::pair{"en+", padded}, std::pair{"en*", other},
+                         std::pair{"fr", fr}}) {
     std::string words =
         t.words ? std::to_string(static_cast<int>(share(t.words_wrong, t.words) + 0.5)) + "%" : "-";
     std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx %14s\n", name, t.items,
@@ -376,6 +389,7 @@ int main() {
                 t.stock_right, share(t.stock_right, t.items),
                 t.audio_s > 0 ? t.processing_s / t.audio_s : 0, words.c_str());
   }
+  std::printf("en+: the same sentences with a second and a half of hiss before and after\n");
   std::printf("en*: other sentences in other voices, tuned on by nothing\n");
   std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
 
