@@ -419,7 +419,10 @@ Result<Unit, std::string> Recognizer::load() {
         // that form for "thirty".
         "twenty(3) T W EH N D IY", "forty(2) F AO R D IY", "fifty(2) F IH F D IY",
         "sixty(2) S IH K S D IY", "seventy(3) S EH V AH N D IY", "eighty(2) EY D IY",
-        "ninety(2) N AY N D IY"}) {
+        "ninety(2) N AY N D IY",
+        // Offered with the things people pay for; the dictionary predates it, and the
+        // spelling guess says "flicks" as "fleeks".
+        "netflix N EH T F L IH K S"}) {
     std::string line = extra;
     std::string word = line.substr(0, std::min(line.find(' '), line.find('(')));
     known_.insert(word);
