@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -86,6 +87,85 @@ const std::vector<Sentence> kSentences = {
     {"fr", "Café, 15 dirhams", {{15, "MAD", "food"}}},
     {"fr", "Loyer, 3000 dirhams", {{3000, "MAD", "housing"}}},
 };
+
+// Sentences of the same kind that nothing was tuned on, spoken with other voices: the
+// figures above can be read against them.
+const std::vector<Sentence> kOtherSentences = {
+    {"en", "Coffee, 4 euros", {{4, "EUR", "food"}}},
+    {"en", "Uber home, 12 dollars", {{12, "USD", "transport"}}},
+    {"en", "Groceries at the market, 140 dirhams", {{140, "MAD", "groceries"}}},
+    {"en", "Fuel for the car, 60 dollars", {{60, "USD", "transport"}}},
+    {"en", "Lunch with Karim, 95 dirhams", {{95, "MAD", "food"}}},
+    {"en", "Taxi to the station, 45 dirhams", {{45, "MAD", "transport"}}},
+    {"en", "Medicine at the pharmacy, 70 dirhams", {{70, "MAD", "health"}}},
+    {"en", "Movie tickets, 14 euros", {{14, "EUR", "entertainment"}}},
+    {"en", "Electricity bill, 410 dirhams", {{410, "MAD", "housing"}}},
+    {"en", "Shoes, 90 dollars", {{90, "USD", "shopping"}}},
+    {"en", "Dinner at the restaurant, 220 dirhams", {{220, "MAD", "food"}}},
+    {"en", "Bread and milk, 18 dirhams", {{18, "MAD", "groceries"}}},
+    {"en", "Spotify, 30 dirhams, every month", {{30, "MAD", "entertainment"}}},
+    {"en", "Parking at the airport, 70 dirhams", {{70, "MAD", "transport"}}},
+    {"en", "Water bill, 200 dirhams", {{200, "MAD", "housing"}}},
+    {"en", "Pizza, 16 euros, and drinks, 9 euros", {{16, "EUR", "food"}, {9, "EUR", "food"}}},
+};
+
+// English words as a recogniser writes them: lower case, numbers spelt out.
+std::vector<std::string> spoken_words(const std::string& text) {
+  static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
+                                      "five",    "six",     "seven",     "eight",    "nine",
+                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+  static const char* const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                      "fifty", "sixty", "seventy", "eighty", "ninety"};
+  std::function<void(int, std::string&)> say = [&](int n, std::string& out) {
+    if (n >= 1000) {
+      say(n / 1000, out);
+      out += " thousand ";
+      if (!(n %= 1000)) return;
+    }
+    if (n >= 100) {
+      out += kOnes[n / 100];
+      out += " hundred ";
+      if (!(n %= 100)) return;
+    }
+    if (n >= 20) {
+      out += kTens[n / 10];
+      out += ' ';
+      if (!(n %= 10)) return;
+    }
+    out += kOnes[n];
+    out += ' ';
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+      std::size_t j = i;
+      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+      out += ' ';
+      say(std::stoi(text.substr(i, j - i)), out);
+      i = j;
+    } else {
+      out += text[i++];
+    }
+  }
+  return quibra::ai::words_of(out);
+}
+
+// Words to change (replace, add or drop) to get from what was said to what was heard.
+int words_wrong(const std::vector<std::string>& said, const std::vector<std::string>& heard) {
+  std::vector<int> row(heard.size() + 1);
+  for (std::size_t j = 0; j <= heard.size(); ++j) row[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= said.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= heard.size(); ++j) {
+      int above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (said[i - 1] != heard[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[heard.size()];
+}
 
 const json& kWallets = ai_fixture::wallets();
 const json& kCategories = ai_fixture::categories();
@@ -198,21 +278,51 @@ int main() {
 
   Stock stock;
   quibra::ai::Recognizer recognizer(kModel);
+  const char* voices_other[] = {"en-us+m1", "en-us+f3", "en-us+m4", "en-us+f1"};
   struct Tally {
-    int items = 0, right = 0, lm_right = 0, stock_right = 0;
+    int items = 0, right = 0, lm_right = 0, stock_right = 0, words = 0, words_wrong = 0;
     double audio_s = 0, processing_s = 0;
-  } en, fr;
+  } en, other, padded, fr;
 
-  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-4s %-5s  %s\n", "", "voice", "speed", "audio",
-              "time", "rtf", "ours", "lm", "stock", "transcript");
+  struct Spoken {
+    const Sentence* sentence;
+    std::string voice;
+    int speed;
+    Tally* tally;
+    const char* group;
+    bool quiet_around = false;
+  };
+  std::vector<Spoken> spoken;
   for (std::size_t i = 0; i < kSentences.size(); ++i) {
-    const auto& s = kSentences[i];
-    bool is_en = std::string(s.language) == "en";
-    std::string voice = is_en ? voices_en[i % 4] : voices_fr[i % 4];
-    int speed = 140 + static_cast<int>((i * 7) % 40);
+    bool is_en = std::string(kSentences[i].language) == "en";
+    spoken.push_back({&kSentences[i], is_en ? voices_en[i % 4] : voices_fr[i % 4],
+                      140 + static_cast<int>((i * 7) % 40), is_en ? &en : &fr,
+                      kSentences[i].language});
+  }
+  for (std::size_t i = 0; i < kSentences.size(); ++i)
+    if (std::string(kSentences[i].language) == "en")
+      spoken.push_back({&kSentences[i], voices_en[i % 4], 140 + static_cast<int>((i * 7) % 40),
+                        &padded, "en+", true});
+  for (std::size_t i = 0; i < kOtherSentences.size(); ++i)
+    spoken.push_back({&kOtherSentences[i], voices_other[i % 4],
+                      150 + static_cast<int>((i * 11) % 35), &other, "en*"});
+
+  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-4s %-5s %5s  %s\n", "", "voice", "speed", "audio",
+              "time", "rtf", "ours", "lm", "stock", "wrong", "transcript");
+  for (std::size_t i = 0; i < spoken.size(); ++i) {
+    const auto& s = *spoken[i].sentence;
+    const std::string& voice = spoken[i].voice;
+    int speed = spoken[i].speed;
     std::string wav = data + "/s" + std::to_string(i) + ".wav";
     run("espeak-ng -v '" + voice + "' -s " + std::to_string(speed) + " -w " + wav + " \"" + s.text +
         "\"");
+    if (spoken[i].quiet_around) {
+      // As a recording started and stopped by hand: a microphone's faint hiss (about 60 dB
+      // below full scale) before the first word and after the last.
+      std::string hiss = wav + ".hiss.wav", padded = wav + ".padded.wav";
+      run("sox -n -r 22050 -b 16 -c 1 " + hiss + " synth 1.5 whitenoise vol 0.001 && sox " + hiss +
+          " " + wav + " " + hiss + " " + padded + " && mv " + padded + " " + wav);
+    }
     std::string audio = read_file(wav);
     auto pcm = quibra::ai::decode_to_pcm16k(audio, 60);
     double audio_s = pcm ? static_cast<double>(pcm->size()) / quibra::ai::kSampleRate : 0;
@@ -245,26 +355,42 @@ int main() {
       stock_right = right_items(
           quibra::ai::extract_items(heard, request_for(s.language), "2026-03-04"), s.items);
     }
-    Tally& t = is_en ? en : fr;
+    Tally& t = *spoken[i].tally;
+    // Spelt-out numbers are English; French sentences are left out of the word count.
+    std::string wrong = "-";
+    if (std::string(s.language) == "en") {
+      auto said = spoken_words(s.text);
+      int n = words_wrong(said, quibra::ai::words_of(transcript));
+      t.words += static_cast<int>(said.size());
+      t.words_wrong += n;
+      wrong = std::to_string(n) + "/" + std::to_string(said.size());
+    }
     t.items += static_cast<int>(s.items.size());
     t.right += right;
     t.lm_right += lm_right;
     t.stock_right += stock_right;
     t.audio_s += audio_s;
     t.processing_s += took;
-    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %d/%zu  %s\n", s.language,
-                voice.c_str(), speed, audio_s, took, audio_s > 0 ? took / audio_s : 0, right,
-                s.items.size(), lm_right, s.items.size(), stock_right, s.items.size(),
-                transcript.c_str());
+    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %d/%zu  %5s  %s\n",
+                spoken[i].group, voice.c_str(), speed, audio_s, took,
+                audio_s > 0 ? took / audio_s : 0, right, s.items.size(), lm_right, s.items.size(),
+                stock_right, s.items.size(), wrong.c_str(), transcript.c_str());
     std::fflush(stdout);
   }
   auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
-  std::printf("\n%-8s %6s %18s %18s %18s %12s\n", "language", "items", "right (ours)",
-              "right (LM only)", "right (stock LM)", "time/audio");
-  for (auto [name, t] : {std::pair{"en", en}, std::pair{"fr", fr}})
-    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx\n", name, t.items, t.right,
-                share(t.right, t.items), t.lm_right, share(t.lm_right, t.items), t.stock_right,
-                share(t.stock_right, t.items), t.audio_s > 0 ? t.processing_s / t.audio_s : 0);
+  std::printf("\n%-8s %6s %18s %18s %18s %12s %14s\n", "language", "items", "right (ours)",
+              "right (LM only)", "right (stock LM)", "time/audio", "words wrong");
+  for (auto [name, t] : {std::pair{"en", en}, std::pair{"en+", padded}, std::pair{"en*", other},
+                         std::pair{"fr", fr}}) {
+    std::string words =
+        t.words ? std::to_string(static_cast<int>(share(t.words_wrong, t.words) + 0.5)) + "%" : "-";
+    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx %14s\n", name, t.items,
+                t.right, share(t.right, t.items), t.lm_right, share(t.lm_right, t.items),
+                t.stock_right, share(t.stock_right, t.items),
+                t.audio_s > 0 ? t.processing_s / t.audio_s : 0, words.c_str());
+  }
+  std::printf("en+: the same sentences with a second and a half of hiss before and after\n");
+  std::printf("en*: other sentences in other voices, tuned on by nothing\n");
   std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
 
   run(env + QUIBRA_BACKENDCTL " stop 2>&1");

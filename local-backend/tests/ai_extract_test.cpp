@@ -208,6 +208,30 @@ TEST(Extract, SeveralItemsInOneSentence) {
   });
 }
 
+// What the recogniser answers: words only, no commas, sometimes without the "and".
+TEST(Extract, SeveralItemsHeardWithoutPunctuation) {
+  run({
+      {"pizza sixteen euros drinks nine euros",
+       {{16, "EUR", "food", "", "", "", "Pizza"}, {9, "EUR", "food", "", "", "", "Drinks"}}},
+      {"taxi fifty dirhams coffee twenty dirhams from my business wallet",
+       {{50, "MAD", "transport", "", "Business"}, {20, "MAD", "food", "", "Business"}}},
+      {"pizza sixteen euros and drinks the nine euros", {{16, "EUR", "food"}, {9, "EUR", "food"}}},
+      {"groceries seventy five moroccan dirhams bread ten dollars",
+       {{75, "MAD", "groceries"}, {10, "USD", "groceries"}}},
+      // One price stays one item, whatever follows it.
+      {"rent three thousand dirhams at home", {{3000, "MAD", "housing"}}},
+      {"coffee fifteen dirhams", {{15, "MAD", "food", "", "", "", "Coffee"}}},
+  });
+}
+
+TEST(Extract, TheNumberBeforeACurrencyIsAnAmountNotADay) {
+  run({
+      {"coffee the nine euros", {{9, "EUR", "food"}}},
+      {"lunch the twelve dirhams", {{12, "MAD", "food"}}},
+      {"Coffee 3 euros on the 15th of December", {{3, "EUR", "", "2025-12-15"}}},
+  });
+}
+
 TEST(Extract, NothingToReadGivesNoItem) {
   for (const char* said : {"", "hello there", "I went to the market", "uh"})
     EXPECT_TRUE(extract_items(said, user_request(), kToday).empty()) << said;

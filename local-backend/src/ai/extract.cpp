@@ -619,7 +619,9 @@ struct Reader {
         return with_year(k + 1, day_in_year(today, m, *d, future));
       }
       bool ordinal = !t[i].number || t[i].key.find_first_not_of("0123456789") != std::string::npos;
-      if (ordinal && i > 0 && (t[i - 1].key == "the" || t[i - 1].key == "le")) {
+      // "the nine euros" is an amount: its currency, already taken, follows it.
+      bool priced = i + 1 < t.size() && t[i + 1].used;
+      if (ordinal && !priced && i > 0 && (t[i - 1].key == "the" || t[i - 1].key == "le")) {
         // "the 15th" of this month, or of the month around it
         year_month_day d0{today.year(), today.month(), day{*d}};
         if (!d0.ok()) return std::nullopt;
@@ -1020,6 +1022,40 @@ struct Reader {
     return it;
   }
 
+  // How many words of a currency start at i ("euros", "moroccan dirhams"); 0 for none.
+  std::size_t currency_words_at(const std::vector<Token>& toks, std::size_t i) const {
+    for (const auto& [phrase, code] : currency_phrases())
+      if (matches_at(toks, i, phrase)) return phrase.size();
+    return 0;
+  }
+
+  // A recogniser hears no commas and may lose the "and": "pizza 16 euros drinks 9 euros" is two
+  // items, cut after the first price, since descriptions come before their amount.
+  std::vector<Segment> cut_between_prices(Segment piece) const {
+    std::vector<Segment> out;
+    auto& toks = piece.tokens;
+    std::size_t start = 0, price_end = 0;
+    bool words_since_price = false;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+      std::size_t currency = toks[i].number ? currency_words_at(toks, i + 1) : 0;
+      if (currency == 0) {
+        if (price_end > start && i >= price_end && !toks[i].punct && !toks[i].number)
+          words_since_price = true;
+        continue;
+      }
+      if (price_end > start && words_since_price) {
+        out.push_back(Segment{{toks.begin() + static_cast<long>(start),
+                               toks.begin() + static_cast<long>(price_end)}});
+        start = price_end;
+      }
+      price_end = i + 1 + currency;
+      words_since_price = false;
+      i = price_end - 1;
+    }
+    out.push_back(Segment{{toks.begin() + static_cast<long>(start), toks.end()}});
+    return out;
+  }
+
   // Cuts the sentence at "and", "et", "then", "puis" and full stops; a piece without an
   // amount belongs to its neighbour ("bread and milk for 50").
   std::vector<Segment> split(const std::vector<Token>& all) const {
@@ -1035,9 +1071,12 @@ struct Reader {
       }
       pieces.back().tokens.push_back(tok);
     }
+    std::vector<Segment> priced;
+    for (auto& p : pieces)
+      for (auto& part : cut_between_prices(std::move(p))) priced.push_back(std::move(part));
     std::vector<Segment> out;
     std::vector<Token> pending;
-    for (auto& p : pieces) {
+    for (auto& p : priced) {
       if (!p.has_amount()) {
         if (!out.empty() && pending.empty()) {
           out.back().tokens.insert(out.back().tokens.end(), p.tokens.begin(), p.tokens.end());

@@ -3,11 +3,13 @@
 #include <pocketsphinx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -32,6 +34,21 @@ std::string number_words(int n) {
   }
   std::string rest = n % 1000 ? number_words(n % 1000) : "";
   return number_words(n / 1000) + " thousand" + (rest.empty() ? "" : " " + rest);
+}
+
+// Amount words the model takes for one another: a tens word for another ("ninety" heard as
+// "twenty"), "ten" for "two". Teens are left out: aligned alone, "fifteen" fits a "fifty"
+// better than "fifty" does.
+std::vector<std::string> confusable_amount_words(const std::string& word) {
+  static const std::vector<std::string> kTens = {"twenty", "thirty",  "forty",  "fifty",
+                                                 "sixty",  "seventy", "eighty", "ninety"};
+  if (word == "two") return {"ten"};
+  if (word == "ten") return {"two"};
+  if (std::find(kTens.begin(), kTens.end(), word) == kTens.end()) return {};
+  std::vector<std::string> out;
+  for (const auto& tens : kTens)
+    if (tens != word) out.push_back(tens);
+  return out;
 }
 
 const std::vector<std::string> kThings = {
@@ -402,7 +419,10 @@ Result<Unit, std::string> Recognizer::load() {
         // that form for "thirty".
         "twenty(3) T W EH N D IY", "forty(2) F AO R D IY", "fifty(2) F IH F D IY",
         "sixty(2) S IH K S D IY", "seventy(3) S EH V AH N D IY", "eighty(2) EY D IY",
-        "ninety(2) N AY N D IY"}) {
+        "ninety(2) N AY N D IY",
+        // Offered with the things people pay for; the dictionary predates it, and the
+        // spelling guess says "flicks" as "fleeks".
+        "netflix N EH T F L IH K S"}) {
     std::string line = extra;
     std::string word = line.substr(0, std::min(line.find(' '), line.find('(')));
     known_.insert(word);
@@ -428,13 +448,12 @@ std::string Recognizer::dictionary_for(const std::set<std::string>& words) const
 
 namespace {
 
-// One decoder over the whole recording with the given search (`-lm` or `-jsgf` and its
-// file) and dictionary; an empty answer when nothing matched.
-Result<std::string, std::string> decode_with(const std::string& hmm,
-                                             const std::vector<std::string>& search,
-                                             const std::string& search_text,
-                                             const std::string& dict,
-                                             const std::vector<std::int16_t>& pcm) {
+using Decoder = std::unique_ptr<ps_decoder_t, decltype(&ps_free)>;
+
+// A decoder with the given search (`-lm` or `-jsgf` and its file) and dictionary.
+Result<Decoder, std::string> open_decoder(const std::string& hmm,
+                                          const std::vector<std::string>& search,
+                                          const std::string& search_text, const std::string& dict) {
   char dir_template[] = "/tmp/quibra-asr-XXXXXX";
   if (!mkdtemp(dir_template)) return fail(std::string("cannot write the language model"));
   std::string dir = dir_template;
@@ -466,21 +485,106 @@ Result<std::string, std::string> decode_with(const std::string& hmm,
   if (config) cmd_ln_free_r(config);
   cleanup();
   if (!decoder) return fail(std::string("cannot load the speech model"));
+  return Decoder(decoder, &ps_free);
+}
 
-  std::string text;
-  if (ps_start_utt(decoder) >= 0) {
-    // The whole recording at once: its cepstral mean comes from all of it, not a running guess.
-    ps_process_raw(decoder, pcm.data(), pcm.size(), FALSE, TRUE);
-    ps_end_utt(decoder);
-    std::int32_t score = 0;
-    const char* hyp = ps_get_hyp(decoder, &score);
-    if (hyp) text = hyp;
+struct Heard {
+  std::string text;  // empty when nothing matched
+  std::int32_t score = 0;
+};
+
+// The decoder's current search over the whole recording at once: its cepstral mean comes from
+// all of it, not a running guess.
+Heard hear(ps_decoder_t* decoder, const std::vector<std::int16_t>& pcm) {
+  Heard out;
+  if (ps_start_utt(decoder) < 0) return out;
+  ps_process_raw(decoder, pcm.data(), pcm.size(), FALSE, TRUE);
+  ps_end_utt(decoder);
+  const char* hyp = ps_get_hyp(decoder, &out.score);
+  if (hyp) out.text = hyp;
+  return out;
+}
+
+Result<std::string, std::string> decode_with(const std::string& hmm,
+                                             const std::vector<std::string>& search,
+                                             const std::string& search_text,
+                                             const std::string& dict,
+                                             const std::vector<std::int16_t>& pcm) {
+  auto decoder = open_decoder(hmm, search, search_text, dict);
+  if (!decoder) return fail(decoder.error());
+  return hear(decoder->get(), pcm).text;
+}
+
+std::string forced_grammar(const std::vector<std::string>& words) {
+  return "#JSGF V1.0;\ngrammar forced;\npublic <said> = " + join(words) + ";\n";
+}
+
+// Of the sentence heard and its neighbours with one amount word swapped, the one the sound
+// fits best, each aligned on its own: with every number to choose from, the grammar's search
+// loses paths, and kept "twenty" where "ninety", aligned alone, fits the sound better.
+std::string best_amount_words(const std::string& hmm, const std::string& dict,
+                              const std::string& heard, const std::vector<std::int16_t>& pcm) {
+  auto words = words_of(heard);
+  std::vector<std::vector<std::string>> sentences = {words};
+  for (std::size_t i = 0; i < words.size(); ++i)
+    for (const auto& other : confusable_amount_words(words[i])) {
+      auto swapped = words;
+      swapped[i] = other;
+      sentences.push_back(swapped);
+    }
+  if (sentences.size() == 1) return heard;
+  // Every sentence has as many words; the phone count must not weigh in.
+  auto decoder = open_decoder(
+      hmm, {"-jsgf", "-fsgusefiller", "no", "-beam", "1e-80", "-pbeam", "1e-80", "-wbeam", "1e-60"},
+      forced_grammar(words), dict);
+  if (!decoder) return heard;
+  Heard best = hear(decoder->get(), pcm);
+  if (best.text.empty()) return heard;
+  for (std::size_t n = 1; n < sentences.size(); ++n) {
+    std::string name = "swap" + std::to_string(n);
+    if (ps_set_jsgf_string(decoder->get(), name.c_str(), forced_grammar(sentences[n]).c_str()) <
+            0 ||
+        ps_set_search(decoder->get(), name.c_str()) < 0)
+      continue;
+    Heard h = hear(decoder->get(), pcm);
+    if (!h.text.empty() && h.score > best.score) best = h;
   }
-  ps_free(decoder);
-  return text;
+  return best.text;
 }
 
 }  // namespace
+
+std::vector<std::int16_t> without_edge_quiet(const std::vector<std::int16_t>& pcm) {
+  // Frames of 20 ms: speech starts where a frame comes within 35 dB of the loudest one, and
+  // a quarter of a second either side keeps the softest onsets and endings.
+  constexpr std::size_t kFrame = 320, kMargin = 4000;
+  std::vector<double> energy;
+  for (std::size_t at = 0; at + kFrame <= pcm.size(); at += kFrame) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + kFrame; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    energy.push_back(sum / kFrame);
+  }
+  double loudest = energy.empty() ? 0 : *std::max_element(energy.begin(), energy.end());
+  if (loudest <= 0) return pcm;
+  const double threshold = loudest * std::pow(10.0, -3.5);
+  std::size_t first = 0, last = energy.size();
+  while (energy[first] < threshold) ++first;
+  while (energy[last - 1] < threshold) --last;
+  std::size_t from = first * kFrame > kMargin ? first * kFrame - kMargin : 0;
+  std::size_t to = std::min(pcm.size(), last * kFrame + kMargin);
+  return {pcm.begin() + static_cast<long>(from), pcm.begin() + static_cast<long>(to)};
+}
+
+std::vector<std::int16_t> with_noise_floor(const std::vector<std::int16_t>& pcm) {
+  // Far below any microphone's own hiss (a standard deviation of 4 in 32768), and the same
+  // on every call so that a recording is always heard the same way.
+  std::mt19937 rng(16000);
+  std::normal_distribution<double> hiss(0.0, 4.0);
+  std::vector<std::int16_t> out(pcm.size());
+  for (std::size_t i = 0; i < pcm.size(); ++i)
+    out[i] = static_cast<std::int16_t>(std::clamp(pcm[i] + hiss(rng), -32768.0, 32767.0));
+  return out;
+}
 
 Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
                                                         const Request& request, Search search) {
@@ -494,6 +598,8 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     fewer.dictionary_hints.resize(kMaxHints);
     return transcribe(pcm, fewer, search);
   }
+
+  const std::vector<std::int16_t> audio = with_noise_floor(without_edge_quiet(pcm));
 
   // The request's own words are always offered, guessed when the dictionary lacks them.
   std::set<std::string> own;
@@ -517,17 +623,18 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     // Wide beams: with the narrow grammar the search is small, and narrow beams lose the
     // only path that ends in a complete sentence. Silences are left to the short words of
     // the grammar: with fillers, a pause slightly off (another resampler is enough) made
-    // most recordings end outside the grammar. Favouring longer words keeps "fifteen" whole
-    // after "coffee" instead of "eighteen".
+    // most recordings end outside the grammar, and "dirhams" was heard as "dollars" more
+    // often. Favouring longer words keeps "fifteen" whole after "coffee" instead of "eighteen".
     auto heard = decode_with(hmm,
                              {"-jsgf", "-wip", "1e-4", "-beam", "1e-80", "-pbeam", "1e-80",
                               "-wbeam", "1e-60", "-fsgusefiller", "no", "-pip", "1.5"},
-                             grammar.jsgf, dictionary_for(grammar.words), pcm);
+                             grammar.jsgf, dictionary_for(grammar.words), audio);
     // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
-    if (heard && !heard->empty()) return heard;
+    if (heard && !heard->empty())
+      return best_amount_words(hmm, dictionary_for(grammar.words), *heard, audio);
   }
   LanguageModel model = build_language_model(request, known);
-  auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), pcm);
+  auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), audio);
   if (!heard) return fail("cannot load the speech model in " + model_dir_);
   return heard;
 }

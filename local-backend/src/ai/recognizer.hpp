@@ -38,6 +38,16 @@ Grammar build_grammar(const Request& request, const std::function<bool(const std
 // ("Marjane", "Careem"), in the model's phone set.
 std::string guess_pronunciation(const std::string& word);
 
+// The recording without the quiet before the first word and after the last. The grammar has
+// no silence of its own: a second of quiet while the user settled was heard as words ("eight
+// bucks the"), and a recording started and stopped by hand always has some.
+std::vector<std::int16_t> without_edge_quiet(const std::vector<std::int16_t>& pcm);
+
+// The recording with a faint, fixed hiss added. Pauses of digital silence (speech synthesis,
+// a browser's noise suppression) are nothing the silence model was trained on: without it they
+// were heard as short words ("our", "up") and took the description's first words with them.
+std::vector<std::int16_t> with_noise_floor(const std::vector<std::int16_t>& pcm);
+
 class Recognizer {
  public:
   explicit Recognizer(std::string model_dir);
