@@ -57,3 +57,6 @@ export function ChartCard({
     </Card>
   );
 }
+
+/** The band behind the bar under the pointer. */
+export const BAR_CURSOR = { fillOpacity: 0.06 } as const;

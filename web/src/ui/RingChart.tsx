@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { Cell, Legend, Pie, PieChart, Tooltip } from "recharts";
 import { useLocale } from "../i18n/I18nProvider";
 import { wholeNumber } from "../lib/money";
@@ -23,8 +24,16 @@ interface RingChartProps {
   hasLegend?: boolean;
 }
 
+function sliceTooltip({ active, payload }: TooltipArgs) {
+  const slice = payload?.[0]?.payload as RingSlice | undefined;
+  if (!active || !slice) return null;
+  return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
+}
+
+const LEGEND_STYLE = { fontSize: 12 };
+
 /** Category shares as a ring, with a whole-number total and its currency in the centre. */
-export function RingChart({
+export const RingChart = memo(function RingChart({
   slices,
   total,
   currency,
@@ -52,15 +61,9 @@ export function RingChart({
               <Cell key={slice.key} fill={slice.color} />
             ))}
           </Pie>
-          <Tooltip
-            content={({ active, payload }: TooltipArgs) => {
-              const slice = payload?.[0]?.payload as RingSlice | undefined;
-              if (!active || !slice) return null;
-              return <TooltipBox label={slice.label} value={slice.value} color={slice.color} />;
-            }}
-          />
+          <Tooltip content={sliceTooltip} />
           {hasLegend && (
-            <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={{ fontSize: 12 }} />
+            <Legend verticalAlign="bottom" iconType="circle" itemSorter={null} wrapperStyle={LEGEND_STYLE} />
           )}
         </PieChart>
       </MeasuredChart>
@@ -75,4 +78,4 @@ export function RingChart({
       </div>
     </div>
   );
-}
+});
