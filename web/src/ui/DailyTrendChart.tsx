@@ -2,7 +2,7 @@ import { memo, useCallback, useId } from "react";
 import { Area, AreaChart, CartesianGrid, Tooltip, XAxis, YAxis } from "recharts";
 import { useLocale } from "../i18n/I18nProvider";
 import { formatMoney } from "../lib/money";
-import { AXIS_TICK, TooltipBox, type TooltipArgs } from "./ChartParts";
+import { AXIS_TICK, NO_GRID_POINTS, TooltipBox, useTooltipPresence, type TooltipArgs } from "./ChartParts";
 import { MeasuredChart } from "./MeasuredChart";
 
 export interface DailyPoint {
@@ -24,7 +24,11 @@ interface DailyTrendChartProps {
 // The charting library compares its settings by identity and works its layout out again on any
 // new one, so everything that does not follow the data is made once.
 const MARGIN = { top: 8, right: 12, left: 4, bottom: 0 };
-const DOT = { r: 2.5, fill: "currentColor" };
+
+/** A day's dot, drawn as the library draws it, without sifting its props once per day. */
+function dayDot({ cx, cy, index }: { cx?: number; cy?: number; index: number }) {
+  return <circle key={index} cx={cx} cy={cy} r={2.5} fill="currentColor" stroke="currentColor" strokeWidth={2} />;
+}
 
 /** Spending per day as a filled curve with a dot on each day, in the text colour of its box. */
 export const DailyTrendChart = memo(function DailyTrendChart({
@@ -35,6 +39,7 @@ export const DailyTrendChart = memo(function DailyTrendChart({
 }: DailyTrendChartProps) {
   const locale = useLocale();
   const fillId = useId();
+  const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
   const moneyTick = useCallback((value: number) => formatMoney(value, currency, locale, 0), [currency, locale]);
   const tooltip = useCallback(
     ({ active, payload }: TooltipArgs) => {
@@ -45,7 +50,7 @@ export const DailyTrendChart = memo(function DailyTrendChart({
     [seriesName],
   );
   return (
-    <div className="h-64 text-zinc-900 dark:text-zinc-100" dir="ltr" data-chart="trend">
+    <div className="h-64 text-zinc-900 dark:text-zinc-100" dir="ltr" data-chart="trend" {...tooltipHandlers}>
       <MeasuredChart>
         <AreaChart data={points as DailyPoint[]} margin={MARGIN}>
           <defs>
@@ -54,7 +59,7 @@ export const DailyTrendChart = memo(function DailyTrendChart({
               <stop offset="95%" stopColor="currentColor" stopOpacity={0} />
             </linearGradient>
           </defs>
-          <CartesianGrid vertical={false} strokeOpacity={0.15} />
+          <CartesianGrid vertical={false} verticalCoordinatesGenerator={NO_GRID_POINTS} strokeOpacity={0.15} />
           <XAxis
             dataKey="label"
             interval={labelInterval}
@@ -63,8 +68,9 @@ export const DailyTrendChart = memo(function DailyTrendChart({
             axisLine={false}
             tick={AXIS_TICK}
           />
-          <YAxis width={84} tickLine={false} axisLine={false} tick={AXIS_TICK} tickFormatter={moneyTick} />
-          <Tooltip content={tooltip} />
+          {/* Every tick of the few the scale makes fits: the library need not measure their labels. */}
+          <YAxis interval={0} width={84} tickLine={false} axisLine={false} tick={AXIS_TICK} tickFormatter={moneyTick} />
+          {isTooltipShown && <Tooltip content={tooltip} />}
           <Area
             name={seriesName}
             type="monotone"
@@ -72,7 +78,7 @@ export const DailyTrendChart = memo(function DailyTrendChart({
             stroke="currentColor"
             strokeWidth={2}
             fill={`url(#${fillId})`}
-            dot={DOT}
+            dot={dayDot}
             isAnimationActive={false}
           />
         </AreaChart>

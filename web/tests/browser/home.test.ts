@@ -189,7 +189,7 @@ describe("Home", () => {
     const categoryColumn = page.locator("[data-section=recent-expenses] tbody td:nth-child(4)");
     expect(await categoryColumn.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     expect(await cardValue(page, "top-category")).toBe("Uncategorized");
-    const legend = page.locator("[data-section=monthly-spending] .recharts-legend-item-text");
+    const legend = page.locator("[data-section=monthly-spending] [data-legend] [data-label]");
     // The charts load beside the reads, so the legend may come after the table.
     await expect.poll(() => legend.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     const bars = page.locator("[data-section=spending-by-category] .recharts-bar-rectangle path");

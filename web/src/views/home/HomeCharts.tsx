@@ -3,7 +3,14 @@ import { Bar, BarChart, Cell, LabelList, Tooltip, XAxis, YAxis } from "recharts"
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
 import { formatMoney, roundHalfUp } from "../../lib/money";
-import { AXIS_TICK, BAR_CURSOR, ChartCard, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import {
+  AXIS_TICK,
+  BAR_CURSOR,
+  useTooltipPresence,
+  ChartCard,
+  TooltipBox,
+  type TooltipArgs,
+} from "../../ui/ChartParts";
 import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { MeasuredChart } from "../../ui/MeasuredChart";
 import { RingChart, type RingSlice } from "../../ui/RingChart";
@@ -87,6 +94,7 @@ export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, curre
   const locale = useLocale();
   const data = useMemo(() => slices(groups, uncategorized), [groups, uncategorized]);
   const totalSpent = t("totalSpent");
+  const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
   const tooltip = useCallback(
     ({ active, payload }: TooltipArgs) => {
       const bar = payload?.[0]?.payload as RingSlice | undefined;
@@ -105,6 +113,7 @@ export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, curre
         className="text-zinc-900 dark:text-zinc-100"
         dir="ltr"
         style={{ height: Math.max(160, data.length * 40 + 24) }}
+        {...tooltipHandlers}
       >
         <MeasuredChart>
           <BarChart data={data} layout="vertical" margin={BAR_MARGIN}>
@@ -118,7 +127,7 @@ export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, curre
               tick={AXIS_TICK}
               tickFormatter={barTick}
             />
-            <Tooltip cursor={BAR_CURSOR} content={tooltip} />
+            {isTooltipShown && <Tooltip cursor={BAR_CURSOR} content={tooltip} />}
             <Bar dataKey="value" radius={4} isAnimationActive={false}>
               {data.map((bar) => (
                 <Cell key={bar.key} fill={bar.color} />

@@ -2,7 +2,7 @@ import { memo, useCallback, useMemo } from "react";
 import { Bar, BarChart, Cell, Tooltip, XAxis, YAxis } from "recharts";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { roundHalfUp } from "../../lib/money";
-import { AXIS_TICK, BAR_CURSOR, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import { AXIS_TICK, BAR_CURSOR, useTooltipPresence, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
 import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { MeasuredChart } from "../../ui/MeasuredChart";
 import { RingChart, type RingSlice } from "../../ui/RingChart";
@@ -69,6 +69,7 @@ export const TopCategoriesChart = memo(function TopCategoriesChart({ rows, uncat
       })),
     [rows, uncategorized],
   );
+  const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
   const tooltip = useCallback(
     ({ active, payload }: TooltipArgs) => {
       const bar = payload?.[0]?.payload as RingSlice | undefined;
@@ -83,6 +84,7 @@ export const TopCategoriesChart = memo(function TopCategoriesChart({ rows, uncat
       dir="ltr"
       data-chart="bars"
       style={{ height: bars.length * 36 + 24 }}
+      {...tooltipHandlers}
     >
       <MeasuredChart>
         <BarChart data={bars} layout="vertical" margin={BAR_MARGIN}>
@@ -96,7 +98,7 @@ export const TopCategoriesChart = memo(function TopCategoriesChart({ rows, uncat
             tick={AXIS_TICK}
             tickFormatter={barLabel}
           />
-          <Tooltip cursor={BAR_CURSOR} content={tooltip} />
+          {isTooltipShown && <Tooltip cursor={BAR_CURSOR} content={tooltip} />}
           <Bar dataKey="value" radius={4} isAnimationActive={false}>
             {bars.map((bar) => (
               <Cell key={bar.key} fill={bar.color} />
