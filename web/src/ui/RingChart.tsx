@@ -17,7 +17,7 @@ interface RingChartProps {
   /** The figure in the centre, in `currency`. */
   total: number;
   currency: string;
-  /** Tailwind height of the chart area, e.g. "h-72". */
+  /** Tailwind height of the ring's box, e.g. "h-64"; a legend goes below it. */
   heightClass: string;
   innerRadius: string;
   outerRadius: string;
@@ -35,8 +35,9 @@ const MARGIN_ABOVE_LEGEND = { top: 5, right: 5, bottom: 0, left: 5 };
 
 /**
  * Category shares as a ring, with a whole-number total and its currency in the centre, and
- * optionally the categories below it. The legend is plain markup: the library's own measured
- * itself after every change of data and laid the ring out a second time.
+ * optionally the categories below it. The legend is plain markup below a box of fixed height:
+ * the library's own measured itself after every change of data and laid the ring out again, and
+ * a ring sized by what the legend leaves would be redrawn a frame late whenever it wraps anew.
  */
 export const RingChart = memo(function RingChart({
   slices,
@@ -50,8 +51,8 @@ export const RingChart = memo(function RingChart({
   const locale = useLocale();
   const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
   return (
-    <div className={`flex flex-col ${heightClass}`} dir="ltr" data-chart="share" {...tooltipHandlers}>
-      <div className="relative min-h-0 flex-1">
+    <div dir="ltr" data-chart="share" {...tooltipHandlers}>
+      <div className={`relative ${heightClass}`}>
         <MeasuredChart>
           <PieChart margin={hasLegend ? MARGIN_ABOVE_LEGEND : undefined}>
             <Pie

@@ -80,7 +80,7 @@ export const MonthlySpendingChart = memo(function MonthlySpendingChart({
         slices={data}
         total={centre}
         currency={currency}
-        heightClass="h-72"
+        heightClass="h-62"
         innerRadius="55%"
         outerRadius="80%"
         hasLegend
@@ -94,6 +94,7 @@ export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, curre
   const locale = useLocale();
   const data = useMemo(() => slices(groups, uncategorized), [groups, uncategorized]);
   const totalSpent = t("totalSpent");
+  const height = Math.max(160, data.length * 40 + 24);
   const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
   const tooltip = useCallback(
     ({ active, payload }: TooltipArgs) => {
@@ -109,13 +110,8 @@ export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, curre
   );
   return (
     <ChartCard title={t("spendingByCategory")} section="spending-by-category">
-      <div
-        className="text-zinc-900 dark:text-zinc-100"
-        dir="ltr"
-        style={{ height: Math.max(160, data.length * 40 + 24) }}
-        {...tooltipHandlers}
-      >
-        <MeasuredChart>
+      <div className="text-zinc-900 dark:text-zinc-100" dir="ltr" style={{ height }} {...tooltipHandlers}>
+        <MeasuredChart height={height}>
           <BarChart data={data} layout="vertical" margin={BAR_MARGIN}>
             <XAxis type="number" hide />
             <YAxis

@@ -70,6 +70,7 @@ export const TopCategoriesChart = memo(function TopCategoriesChart({ rows, uncat
     [rows, uncategorized],
   );
   const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
+  const height = bars.length * 36 + 24;
   const tooltip = useCallback(
     ({ active, payload }: TooltipArgs) => {
       const bar = payload?.[0]?.payload as RingSlice | undefined;
@@ -83,10 +84,10 @@ export const TopCategoriesChart = memo(function TopCategoriesChart({ rows, uncat
       className="text-zinc-900 dark:text-zinc-100"
       dir="ltr"
       data-chart="bars"
-      style={{ height: bars.length * 36 + 24 }}
+      style={{ height }}
       {...tooltipHandlers}
     >
-      <MeasuredChart>
+      <MeasuredChart height={height}>
         <BarChart data={bars} layout="vertical" margin={BAR_MARGIN}>
           <XAxis type="number" hide />
           <YAxis
