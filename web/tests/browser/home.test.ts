@@ -199,6 +199,26 @@ describe("Home", () => {
     await context.close();
   });
 
+  it("shows a day's total while the pointer is over the daily chart, and no tooltip once it leaves", async () => {
+    const { page, context } = await homeWith(suite, "home-tooltip", async ({ db, userId }) => {
+      await addExpenses(db, userId, [
+        { amount: 12.5, item: "Bread", date: "2026-03-13", category_id: "groceries" },
+        { amount: 30, item: "Taxi", date: TODAY, category_id: "transport" },
+        { amount: 4.25, item: "Coffee", date: TODAY, category_id: "food" },
+      ]);
+    });
+    const chart = page.locator("[data-section=daily-spending] .recharts-surface");
+    const tooltip = page.locator("[data-section=daily-spending] .recharts-tooltip-wrapper");
+    await chart.scrollIntoViewIfNeeded();
+    const box = (await chart.boundingBox())!;
+    // The last day is drawn at the right end of the chart.
+    await page.mouse.move(box.x + box.width - 12, box.y + box.height / 2);
+    await expect.poll(() => tooltip.innerText()).toMatch(/Mar 14\s+Total\s+34\.25/);
+    await page.mouse.move(box.x + box.width / 2, box.y - 40);
+    await tooltip.waitFor({ state: "detached" });
+    await context.close();
+  });
+
   it("shows a goal met exactly as 100% in the normal colour and one just over it in the error colour", async () => {
     const { page, context } = await homeWith(suite, "home-goals", async ({ db, userId }) => {
       await db.from("wallets").update({ monthly_goal: 200 }).eq("id", "personal");
