@@ -9,12 +9,13 @@ import { brotliCompressSync, constants } from "node:zlib";
 import { Desktop } from "../../host/tests/desktop/support/harness.mjs";
 import { startSiteServer } from "../../web/scripts/serve-site.mjs";
 import {
-  checkShown,
   CHOOSE_PRESET,
   CHOOSE_RANGE,
   HOME_PRESETS,
   HOME_SHOWN,
   quartiles,
+  record,
+  reportStale,
   settled,
   STATS_RANGES,
   STATS_SHOWN,
@@ -179,15 +180,15 @@ try {
     await page.evaluate(`(${CHOOSE_PRESET})(${JSON.stringify(name)})`);
     homeShown[name] = await settled(read(HOME_SHOWN));
   }
-  const switches = [];
+  const switches = { times: [], stale: [] };
   for (let round = 0; round < 8; round++)
     for (const name of HOME_PRESETS) {
       const measured = await measure(CHOOSE_PRESET, HOME_SHOWN, name);
-      switches.push(checkShown("Home", name, measured, homeShown[name]));
+      record(switches, "Home", name, measured, homeShown[name]);
     }
   figures.push([
     `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
-    quartiles(switches),
+    { ...quartiles(switches.times), stale: switches.stale },
   ]);
 
   // Stats: a preset chosen in the range picker, to the next paint.
@@ -211,17 +212,17 @@ try {
     );
     statsShown[name] = await settled(read(STATS_SHOWN));
   }
-  const ranges = [];
+  const ranges = { times: [], stale: [] };
   for (let round = 0; round < 8; round++)
     for (const name of STATS_RANGES) {
       const measured = await pickRange(() =>
         measure(CHOOSE_RANGE, STATS_SHOWN, name),
       );
-      ranges.push(checkShown("Stats", name, measured, statsShown[name]));
+      record(ranges, "Stats", name, measured, statsShown[name]);
     }
   figures.push([
     `Stats range change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
-    quartiles(ranges),
+    { ...quartiles(ranges.times), stale: ranges.stale },
   ]);
   await context.close();
 } catch (error) {
@@ -239,13 +240,16 @@ try {
 
 // The changes to paint give their quartiles too; the in-engine figures give a median and a best.
 console.log(
-  "figure                                                    median ms    q1 ms    q3 ms  best ms",
+  "figure                                                    median ms    q1 ms    q3 ms  best ms  stale paints",
 );
 const column = (ms) => (ms === undefined ? "" : ms.toFixed(1)).padStart(9);
-for (const [name, { median, q1, q3, best }] of figures)
+for (const [name, { median, q1, q3, best, stale }] of figures)
   console.log(
-    `${name.padEnd(58)}${[median, q1, q3, best].map(column).join("")}`,
+    `${name.padEnd(58)}${[median, q1, q3, best].map(column).join("")}${stale ? String(stale.length).padStart(14) : ""}`,
   );
+reportStale(
+  figures.map(([, figure]) => figure).filter((figure) => figure.stale),
+);
 for (const [name, kb] of weights)
   console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
 if (weights.length === 2) {

@@ -10,12 +10,13 @@ import path from "node:path";
 import * as account from "../../host/tests/desktop/support/account.mjs";
 import { Desktop, until } from "../../host/tests/desktop/support/harness.mjs";
 import {
-  checkShown,
   CHOOSE_PRESET,
   CHOOSE_RANGE,
   HOME_PRESETS,
   HOME_SHOWN,
   quartiles,
+  record,
+  reportStale,
   settled,
   STATS_RANGES,
   STATS_SHOWN,
@@ -70,11 +71,11 @@ try {
     await session.execute(`(${CHOOSE_PRESET})(arguments[0])`, name);
     homeShown[name] = await settled(read(session, HOME_SHOWN));
   }
-  const switches = [];
+  const switches = { times: [], stale: [] };
   for (let round = 0; round < ROUNDS; round++)
     for (const name of HOME_PRESETS) {
       const measured = await measure(session, CHOOSE_PRESET, HOME_SHOWN, name);
-      switches.push(checkShown("Home", name, measured, homeShown[name]));
+      record(switches, "Home", name, measured, homeShown[name]);
     }
   figures.push([
     `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, host`,
@@ -108,13 +109,13 @@ try {
     );
     statsShown[name] = await settled(read(session, STATS_SHOWN));
   }
-  const ranges = [];
+  const ranges = { times: [], stale: [] };
   for (let round = 0; round < ROUNDS; round++)
     for (const name of STATS_RANGES) {
       const measured = await pickRange(name, () =>
         measure(session, CHOOSE_RANGE, STATS_SHOWN, name),
       );
-      ranges.push(checkShown("Stats", name, measured, statsShown[name]));
+      record(ranges, "Stats", name, measured, statsShown[name]);
     }
   figures.push([
     `Stats range change to paint, ${HEAVY.toLocaleString("en")} loaded, host`,
@@ -131,9 +132,10 @@ try {
   rmSync(data, { recursive: true, force: true });
 }
 
-for (const [name, values] of figures) {
-  const { median, q1, q3, best } = quartiles(values);
+for (const [name, { times, stale }] of figures) {
+  const { median, q1, q3, best } = quartiles(times);
   console.log(
-    `${name.padEnd(58)}${[median, q1, q3, best].map((ms) => ms.toFixed(1).padStart(9)).join("")}`,
+    `${name.padEnd(58)}${[median, q1, q3, best].map((ms) => ms.toFixed(1).padStart(9)).join("")}${String(stale.length).padStart(14)}`,
   );
 }
+reportStale(figures.map(([, figure]) => figure));

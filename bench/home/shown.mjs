@@ -64,20 +64,35 @@ export async function settled(read) {
   throw new Error("the figures did not settle");
 }
 
-/** Throws unless the paint measured showed the range's settled figures, naming the first that differs. */
-export function checkShown(where, range, measured, expected) {
-  if (measured.shown === expected) return measured.ms;
+/**
+ * Adds a measured change to `figure` ({ times, stale }): its time, and when its paint did not
+ * show the range's settled figures, which figure differed. A figure with stale paints fails the
+ * run (see `reportStale`), so a time counted is a time to the new range on screen.
+ */
+export function record(figure, where, range, measured, expected) {
+  figure.times.push(measured.ms);
+  if (measured.shown === expected) return;
   const painted = measured.shown.split("|");
   const due = expected.split("|");
-  const at = due.findIndex((figure, i) => figure !== painted[i]);
-  throw new Error(
+  const at = due.findIndex((shown, i) => shown !== painted[i]);
+  figure.stale.push(
     `${where}: the paint after choosing ${range} did not show its figures yet: ` +
-      `figure ${at} was ${JSON.stringify(painted[at]?.slice(0, 80))}, not ${JSON.stringify(due[at]?.slice(0, 80))}`,
+      `figure ${at} was ${JSON.stringify(painted[at]?.slice(0, 60))}, not ${JSON.stringify(due[at]?.slice(0, 60))}`,
   );
+}
+
+/** Prints the stale paints, if any, and marks the run failed. */
+export function reportStale(figures) {
+  const stale = figures.flatMap((figure) => figure.stale);
+  if (stale.length === 0) return;
+  console.log(`${stale.length} paints did not show their range's figures yet:`);
+  for (const line of new Set(stale)) console.log(`  ${line}`);
+  process.exitCode = 1;
 }
 
 /** The median, the quartiles and the best of a list of times. */
 export function quartiles(values) {
+  if (values.length === 0) return {};
   const sorted = [...values].sort((a, b) => a - b);
   const at = (share) => sorted[Math.floor((sorted.length - 1) * share)];
   return {
