@@ -8,6 +8,19 @@ import { brotliCompressSync, constants } from "node:zlib";
 
 import { Desktop } from "../../host/tests/desktop/support/harness.mjs";
 import { startSiteServer } from "../../web/scripts/serve-site.mjs";
+import {
+  CHOOSE_PRESET,
+  CHOOSE_RANGE,
+  HOME_PRESETS,
+  HOME_SHOWN,
+  quartiles,
+  record,
+  reportStale,
+  settled,
+  STATS_RANGES,
+  STATS_SHOWN,
+  toPaint,
+} from "./shown.mjs";
 
 const repo = path.resolve(import.meta.dirname, "../..");
 const web = path.join(repo, "web");
@@ -22,11 +35,6 @@ const backendUrl = JSON.parse(
 ).backendUrl;
 
 class SkipHome extends Error {}
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 // --- the summary alone, as one script both engines run ------------------------------------
 const bundle = await build({
@@ -98,7 +106,10 @@ const isSummaryOnly = process.argv.includes("--summary-only");
 const data = mkdtempSync(path.join(tmpdir(), "quibra-home-bench-"));
 chmodSync(data, 0o755);
 const env = { ...process.env, QUIBRA_BACKEND_DATA: path.join(data, "backend") };
-const server = await startSiteServer(path.join(web, "dist/site"));
+// QUIBRA_BENCH_SITE measures another build of the site beside this one (with QUIBRA_HOST_BIN).
+const server = await startSiteServer(
+  process.env.QUIBRA_BENCH_SITE ?? path.join(web, "dist/site"),
+);
 const weights = [];
 try {
   if (isSummaryOnly) throw new SkipHome();
@@ -160,33 +171,24 @@ try {
     { median: loaded, best: loaded },
   ]);
 
-  const switches = [];
-  for (let round = 0; round < 8; round++) {
-    for (const name of ["Last month", "Last 7 days", "Current month"]) {
-      switches.push(
-        await page.evaluate(async (tabName) => {
-          const tab = [
-            ...document.querySelectorAll("[data-tabs=presets] [role=tab]"),
-          ].find((t) => t.textContent === tabName);
-          const start = performance.now();
-          tab.dispatchEvent(
-            new MouseEvent("mousedown", {
-              bubbles: true,
-              cancelable: true,
-              button: 0,
-            }),
-          );
-          await new Promise((resolve) =>
-            requestAnimationFrame(() => setTimeout(resolve, 0)),
-          );
-          return performance.now() - start;
-        }, name),
-      );
-    }
+  // Each preset's figures once settled, then the timed changes, each checked against them.
+  const measure = (action, shown, argument) =>
+    page.evaluate(`(${toPaint(action, shown)})(${JSON.stringify(argument)})`);
+  const read = (shown) => () => page.evaluate(`(${shown})()`);
+  const homeShown = {};
+  for (const name of HOME_PRESETS) {
+    await page.evaluate(`(${CHOOSE_PRESET})(${JSON.stringify(name)})`);
+    homeShown[name] = await settled(read(HOME_SHOWN));
   }
+  const switches = { times: [], stale: [] };
+  for (let round = 0; round < 8; round++)
+    for (const name of HOME_PRESETS) {
+      const measured = await measure(CHOOSE_PRESET, HOME_SHOWN, name);
+      record(switches, "Home", name, measured, homeShown[name]);
+    }
   figures.push([
     `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
-    { median: median(switches), best: Math.min(...switches) },
+    { ...quartiles(switches.times), stale: switches.stale },
   ]);
 
   // Stats: a preset chosen in the range picker, to the next paint.
@@ -196,30 +198,31 @@ try {
   await page
     .locator("[data-view=stats] [data-recent]")
     .waitFor({ timeout: 120_000 });
-  const ranges = [];
-  for (let round = 0; round < 8; round++) {
-    for (const name of ["Last trimester", "Last month", "Current month"]) {
-      await page.locator("[data-range-picker]").click();
-      await page.locator("[data-presets]").waitFor();
-      ranges.push(
-        await page.evaluate(async (presetName) => {
-          const button = [
-            ...document.querySelectorAll("[data-presets] button"),
-          ].find((b) => b.textContent === presetName);
-          const start = performance.now();
-          button.click();
-          await new Promise((resolve) =>
-            requestAnimationFrame(() => setTimeout(resolve, 0)),
-          );
-          return performance.now() - start;
-        }, name),
-      );
-      await page.locator("[data-presets]").waitFor({ state: "detached" });
-    }
+  const pickRange = async (action) => {
+    await page.locator("[data-range-picker]").click();
+    await page.locator("[data-presets]").waitFor();
+    const measured = await action();
+    await page.locator("[data-presets]").waitFor({ state: "detached" });
+    return measured;
+  };
+  const statsShown = {};
+  for (const name of STATS_RANGES) {
+    await pickRange(() =>
+      page.evaluate(`(${CHOOSE_RANGE})(${JSON.stringify(name)})`),
+    );
+    statsShown[name] = await settled(read(STATS_SHOWN));
   }
+  const ranges = { times: [], stale: [] };
+  for (let round = 0; round < 8; round++)
+    for (const name of STATS_RANGES) {
+      const measured = await pickRange(() =>
+        measure(CHOOSE_RANGE, STATS_SHOWN, name),
+      );
+      record(ranges, "Stats", name, measured, statsShown[name]);
+    }
   figures.push([
     `Stats range change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
-    { median: median(ranges), best: Math.min(...ranges) },
+    { ...quartiles(ranges.times), stale: ranges.stale },
   ]);
   await context.close();
 } catch (error) {
@@ -235,14 +238,18 @@ try {
   rmSync(data, { recursive: true, force: true });
 }
 
+// The changes to paint give their quartiles too; the in-engine figures give a median and a best.
 console.log(
-  "figure                                                    median ms   best ms",
+  "figure                                                    median ms    q1 ms    q3 ms  best ms  stale paints",
 );
-for (const [name, { median: m, best }] of figures) {
+const column = (ms) => (ms === undefined ? "" : ms.toFixed(1)).padStart(9);
+for (const [name, { median, q1, q3, best, stale }] of figures)
   console.log(
-    `${name.padEnd(58)}${m.toFixed(1).padStart(9)}${best.toFixed(1).padStart(10)}`,
+    `${name.padEnd(58)}${[median, q1, q3, best].map(column).join("")}${stale ? String(stale.length).padStart(14) : ""}`,
   );
-}
+reportStale(
+  figures.map(([, figure]) => figure).filter((figure) => figure.stale),
+);
 for (const [name, kb] of weights)
   console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
 if (weights.length === 2) {

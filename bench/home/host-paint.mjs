@@ -1,6 +1,7 @@
 // Inside the real host (its WebKitGTK, JIT as shipped): with 100,000 expenses loaded, a preset
 // change on Home and a range change on Stats, each to the next paint. The same in-page
-// measurement as the Chromium figures of home-bench.mjs, so the two engines compare.
+// measurement as the Chromium figures of home-bench.mjs, so the two engines compare; each paint
+// counted must show the new range's figures (./shown.mjs).
 import { execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -8,6 +9,19 @@ import path from "node:path";
 
 import * as account from "../../host/tests/desktop/support/account.mjs";
 import { Desktop, until } from "../../host/tests/desktop/support/harness.mjs";
+import {
+  CHOOSE_PRESET,
+  CHOOSE_RANGE,
+  HOME_PRESETS,
+  HOME_SHOWN,
+  quartiles,
+  record,
+  reportStale,
+  settled,
+  STATS_RANGES,
+  STATS_SHOWN,
+  toPaint,
+} from "./shown.mjs";
 
 const repo = path.resolve(import.meta.dirname, "../..");
 const HEAVY = 100_000;
@@ -16,18 +30,16 @@ const backendctl = path.join(repo, "local-backend/backendctl");
 const data = mkdtempSync(path.join(tmpdir(), "quibra-host-paint-"));
 chmodSync(data, 0o711); // the database runs as the postgres user
 const env = { ...process.env, QUIBRA_BACKEND_DATA: path.join(data, "backend") };
-const median = (values) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Runs `action` (a statement on the page) and resolves with the time to the next paint.
-const toPaint = (session, action, ...args) =>
+// Runs `action` (a function's source) with `argument` in the page: the time to the next paint
+// and what that paint showed.
+const measure = (session, action, shown, argument) =>
   session.executeAsync(
     `const done = arguments[arguments.length - 1];
-     const start = performance.now();
-     (${action})(...Array.prototype.slice.call(arguments, 0, -1));
-     requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));`,
-    ...args,
+     (${toPaint(action, shown)})(arguments[0]).then(done);`,
+    argument,
   );
+const read = (session, shown) => () => session.execute(`return (${shown})();`);
 
 const present = (session, selector) =>
   session.execute("return !!document.querySelector(arguments[0])", selector);
@@ -53,18 +65,18 @@ try {
     },
   );
 
-  const switches = [];
+  // Each preset's figures once settled, then the timed changes, each checked against them.
+  const homeShown = {};
+  for (const name of HOME_PRESETS) {
+    await session.execute(`(${CHOOSE_PRESET})(arguments[0])`, name);
+    homeShown[name] = await settled(read(session, HOME_SHOWN));
+  }
+  const switches = { times: [], stale: [] };
   for (let round = 0; round < ROUNDS; round++)
-    for (const name of ["Last month", "Last 7 days", "Current month"])
-      switches.push(
-        await toPaint(
-          session,
-          `(name) => [...document.querySelectorAll("[data-tabs=presets] [role=tab]")]
-             .find((t) => t.textContent === name)
-             .dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 }))`,
-          name,
-        ),
-      );
+    for (const name of HOME_PRESETS) {
+      const measured = await measure(session, CHOOSE_PRESET, HOME_SHOWN, name);
+      record(switches, "Home", name, measured, homeShown[name]);
+    }
   figures.push([
     `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, host`,
     switches,
@@ -78,25 +90,32 @@ try {
     () => present(session, "[data-view=stats] [data-recent]"),
     { timeout: 180_000 },
   );
-  const ranges = [];
+  const pickRange = async (name, action) => {
+    await session.execute(
+      `document.querySelector("[data-range-picker]").click();`,
+    );
+    await until("the presets", () => present(session, "[data-presets]"));
+    const measured = await action(name);
+    await until(
+      "the picker to close",
+      async () => !(await present(session, "[data-presets]")),
+    );
+    return measured;
+  };
+  const statsShown = {};
+  for (const name of STATS_RANGES) {
+    await pickRange(name, () =>
+      session.execute(`(${CHOOSE_RANGE})(arguments[0])`, name),
+    );
+    statsShown[name] = await settled(read(session, STATS_SHOWN));
+  }
+  const ranges = { times: [], stale: [] };
   for (let round = 0; round < ROUNDS; round++)
-    for (const name of ["Last trimester", "Last month", "Current month"]) {
-      await session.execute(
-        `document.querySelector("[data-range-picker]").click();`,
+    for (const name of STATS_RANGES) {
+      const measured = await pickRange(name, () =>
+        measure(session, CHOOSE_RANGE, STATS_SHOWN, name),
       );
-      await until("the presets", () => present(session, "[data-presets]"));
-      ranges.push(
-        await toPaint(
-          session,
-          `(name) => [...document.querySelectorAll("[data-presets] button")]
-             .find((b) => b.textContent === name).click()`,
-          name,
-        ),
-      );
-      await until(
-        "the picker to close",
-        async () => !(await present(session, "[data-presets]")),
-      );
+      record(ranges, "Stats", name, measured, statsShown[name]);
     }
   figures.push([
     `Stats range change to paint, ${HEAVY.toLocaleString("en")} loaded, host`,
@@ -113,11 +132,10 @@ try {
   rmSync(data, { recursive: true, force: true });
 }
 
-for (const [name, values] of figures)
+for (const [name, { times, stale }] of figures) {
+  const { median, q1, q3, best } = quartiles(times);
   console.log(
-    `${name.padEnd(58)}${median(values).toFixed(1).padStart(9)}${Math.min(
-      ...values,
-    )
-      .toFixed(1)
-      .padStart(10)}`,
+    `${name.padEnd(58)}${[median, q1, q3, best].map((ms) => ms.toFixed(1).padStart(9)).join("")}${String(stale.length).padStart(14)}`,
   );
+}
+reportStale(figures.map(([, figure]) => figure));

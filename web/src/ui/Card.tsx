@@ -7,7 +7,7 @@ export function Card({ className, ...rest }: DivProps) {
   return (
     <div
       className={cn(
-        "rounded-xl border border-zinc-200 bg-white shadow-sm dark:border-zinc-800 dark:bg-zinc-900",
+        "rounded-xl border border-zinc-200 bg-white shadow-card dark:border-zinc-800 dark:bg-zinc-900",
         className,
       )}
       {...rest}

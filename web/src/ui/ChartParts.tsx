@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useState, type FocusEvent, type ReactNode } from "react";
 import { tooltipNumber } from "../lib/money";
 import { Card, CardContent, CardHeader, CardTitle } from "./Card";
 import { cn } from "./cn";
@@ -56,4 +56,29 @@ export function ChartCard({
       <CardContent>{children}</CardContent>
     </Card>
   );
+}
+
+/** For a grid without vertical lines: the library would otherwise place the lines it does not draw. */
+export const NO_GRID_POINTS = () => [];
+
+/** The band behind the bar under the pointer. */
+export const BAR_CURSOR = { fillOpacity: 0.06 } as const;
+
+/**
+ * Whether a chart's tooltip can show: the pointer or the keyboard focus is inside the chart.
+ * The charting library places a mounted tooltip again on every change of data, so a chart
+ * keeps one only meanwhile. Spread the handlers on the chart's box.
+ */
+export function useTooltipPresence() {
+  const [isPointed, setPointed] = useState(false);
+  const [isFocused, setFocused] = useState(false);
+  const handlers = {
+    onPointerEnter: () => setPointed(true),
+    onPointerLeave: () => setPointed(false),
+    onFocus: () => setFocused(true),
+    onBlur: (event: FocusEvent<HTMLElement>) => {
+      if (!event.currentTarget.contains(event.relatedTarget)) setFocused(false);
+    },
+  };
+  return [isPointed || isFocused, handlers] as const;
 }

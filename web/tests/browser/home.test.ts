@@ -189,13 +189,33 @@ describe("Home", () => {
     const categoryColumn = page.locator("[data-section=recent-expenses] tbody td:nth-child(4)");
     expect(await categoryColumn.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     expect(await cardValue(page, "top-category")).toBe("Uncategorized");
-    const legend = page.locator("[data-section=monthly-spending] .recharts-legend-item-text");
+    const legend = page.locator("[data-section=monthly-spending] [data-legend] [data-label]");
     // The charts load beside the reads, so the legend may come after the table.
     await expect.poll(() => legend.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
     const bars = page.locator("[data-section=spending-by-category] .recharts-bar-rectangle path");
     await expect
       .poll(() => bars.evaluateAll((paths) => paths.map((p) => p.getAttribute("fill"))))
       .toEqual(["#a1a1aa", "#a1a1aa", "#34C759"]);
+    await context.close();
+  });
+
+  it("shows a day's total while the pointer is over the daily chart, and no tooltip once it leaves", async () => {
+    const { page, context } = await homeWith(suite, "home-tooltip", async ({ db, userId }) => {
+      await addExpenses(db, userId, [
+        { amount: 12.5, item: "Bread", date: "2026-03-13", category_id: "groceries" },
+        { amount: 30, item: "Taxi", date: TODAY, category_id: "transport" },
+        { amount: 4.25, item: "Coffee", date: TODAY, category_id: "food" },
+      ]);
+    });
+    const chart = page.locator("[data-section=daily-spending] .recharts-surface");
+    const tooltip = page.locator("[data-section=daily-spending] .recharts-tooltip-wrapper");
+    await chart.scrollIntoViewIfNeeded();
+    const box = (await chart.boundingBox())!;
+    // The last day is drawn at the right end of the chart.
+    await page.mouse.move(box.x + box.width - 12, box.y + box.height / 2);
+    await expect.poll(() => tooltip.innerText()).toMatch(/Mar 14\s+Total\s+34\.25/);
+    await page.mouse.move(box.x + box.width / 2, box.y - 40);
+    await tooltip.waitFor({ state: "detached" });
     await context.close();
   });
 

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { memo, useState } from "react";
 import type { Expense } from "../../backend/rows";
 import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
@@ -16,7 +16,8 @@ interface DeleteExpenseDialogProps {
   onClose: () => void;
 }
 
-export function DeleteExpenseDialog({ expense, onClose }: DeleteExpenseDialogProps) {
+// A change of Home's range leaves the closed dialog as it is.
+export const DeleteExpenseDialog = memo(function DeleteExpenseDialog({ expense, onClose }: DeleteExpenseDialogProps) {
   const t = useTranslations("account.expenses");
   const labels = useControlLabels();
   const target = useWriteTarget();
@@ -73,4 +74,4 @@ export function DeleteExpenseDialog({ expense, onClose }: DeleteExpenseDialogPro
       </DialogContent>
     </Dialog>
   );
-}
+});

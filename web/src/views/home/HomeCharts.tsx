@@ -1,73 +1,51 @@
-import { useId } from "react";
-import { Area, AreaChart, Bar, BarChart, CartesianGrid, Cell, LabelList, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useCallback, useMemo } from "react";
+import { Bar, BarChart, Cell, LabelList, Tooltip, XAxis, YAxis } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
 import { formatMoney, roundHalfUp } from "../../lib/money";
-import { AXIS_TICK, ChartCard, TooltipBox, type TooltipArgs } from "../../ui/ChartParts";
+import {
+  AXIS_TICK,
+  BAR_CURSOR,
+  useTooltipPresence,
+  ChartCard,
+  TooltipBox,
+  type TooltipArgs,
+} from "../../ui/ChartParts";
+import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { MeasuredChart } from "../../ui/MeasuredChart";
-import { RingChart } from "../../ui/RingChart";
+import { RingChart, type RingSlice } from "../../ui/RingChart";
 import { cutLabel, skippedLabels, type CategoryGroup, type DailyTotal } from "./summary";
 
 // Day labels follow the system's locale, as the chart's own texts do.
 const dayLabelFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
 
-export function DailySpendingChart({ daily, currency }: { daily: readonly DailyTotal[]; currency: string }) {
+export const DailySpendingChart = memo(function DailySpendingChart({
+  daily,
+  currency,
+}: {
+  daily: readonly DailyTotal[];
+  currency: string;
+}) {
   const t = useTranslations("account.expenses");
-  const locale = useLocale();
-  const fillId = useId();
-  const points = daily.map(({ day, total }) => ({
-    label: dayLabelFormat.format(dayStart(day) ?? new Date(NaN)),
-    total: roundHalfUp(total, 2),
-  }));
+  const points = useMemo(
+    () =>
+      daily.map(({ day, total }) => ({
+        label: dayLabelFormat.format(dayStart(day) ?? new Date(NaN)),
+        total: roundHalfUp(total, 2),
+      })),
+    [daily],
+  );
   return (
     <ChartCard title={t("dailySpending")} section="daily-spending">
-      <div className="h-64 text-zinc-900 dark:text-zinc-100" dir="ltr">
-        <MeasuredChart>
-          <AreaChart data={points} margin={{ top: 8, right: 8, left: 8, bottom: 0 }}>
-            <defs>
-              <linearGradient id={fillId} x1="0" y1="0" x2="0" y2="1">
-                <stop offset="5%" stopColor="currentColor" stopOpacity={0.3} />
-                <stop offset="95%" stopColor="currentColor" stopOpacity={0} />
-              </linearGradient>
-            </defs>
-            <CartesianGrid vertical={false} strokeOpacity={0.15} />
-            <XAxis
-              dataKey="label"
-              interval={skippedLabels(points.length)}
-              tickLine={false}
-              axisLine={false}
-              tick={AXIS_TICK}
-            />
-            <YAxis
-              width={80}
-              tickLine={false}
-              axisLine={false}
-              tick={AXIS_TICK}
-              tickFormatter={(value: number) => formatMoney(value, currency, locale, 0)}
-            />
-            <Tooltip
-              content={({ active, payload }: TooltipArgs) => {
-                const point = payload?.[0]?.payload as (typeof points)[number] | undefined;
-                if (!active || !point) return null;
-                return <TooltipBox heading={point.label} label="Total" value={point.total} />;
-              }}
-            />
-            <Area
-              name="Total"
-              type="monotone"
-              dataKey="total"
-              stroke="currentColor"
-              strokeWidth={2}
-              fill={`url(#${fillId})`}
-              dot={{ r: 2.5, fill: "currentColor" }}
-              isAnimationActive={false}
-            />
-          </AreaChart>
-        </MeasuredChart>
-      </div>
+      <DailyTrendChart
+        points={points}
+        currency={currency}
+        seriesName="Total"
+        labelInterval={skippedLabels(points.length)}
+      />
     </ChartCard>
   );
-}
+});
 
 interface GroupChartProps {
   groups: readonly CategoryGroup[];
@@ -75,7 +53,7 @@ interface GroupChartProps {
   uncategorized: string;
 }
 
-function slices(groups: readonly CategoryGroup[], uncategorized: string) {
+function slices(groups: readonly CategoryGroup[], uncategorized: string): RingSlice[] {
   return groups.map((group) => ({
     key: group.key,
     label: group.name ?? uncategorized,
@@ -84,9 +62,17 @@ function slices(groups: readonly CategoryGroup[], uncategorized: string) {
   }));
 }
 
-export function MonthlySpendingChart({ groups, currency, uncategorized }: GroupChartProps) {
+const BAR_MARGIN = { top: 4, right: 72, left: 8, bottom: 4 };
+// The axis hands its formatter the tick's index too, which is not a length.
+const barTick = (label: string) => cutLabel(label);
+
+export const MonthlySpendingChart = memo(function MonthlySpendingChart({
+  groups,
+  currency,
+  uncategorized,
+}: GroupChartProps) {
   const t = useTranslations("account.expenses");
-  const data = slices(groups, uncategorized);
+  const data = useMemo(() => slices(groups, uncategorized), [groups, uncategorized]);
   const centre = data.reduce((sum, slice) => sum + slice.value, 0);
   return (
     <ChartCard title={t("monthlySpending")} section="monthly-spending">
@@ -94,28 +80,39 @@ export function MonthlySpendingChart({ groups, currency, uncategorized }: GroupC
         slices={data}
         total={centre}
         currency={currency}
-        heightClass="h-72"
+        heightClass="h-62"
         innerRadius="55%"
         outerRadius="80%"
         hasLegend
       />
     </ChartCard>
   );
-}
+});
 
-export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChartProps) {
+export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, currency, uncategorized }: GroupChartProps) {
   const t = useTranslations("account.expenses");
   const locale = useLocale();
-  const data = slices(groups, uncategorized);
+  const data = useMemo(() => slices(groups, uncategorized), [groups, uncategorized]);
+  const totalSpent = t("totalSpent");
+  const height = Math.max(160, data.length * 40 + 24);
+  const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
+  const tooltip = useCallback(
+    ({ active, payload }: TooltipArgs) => {
+      const bar = payload?.[0]?.payload as RingSlice | undefined;
+      if (!active || !bar) return null;
+      return <TooltipBox heading={bar.label} label={totalSpent} value={bar.value} color={bar.color} />;
+    },
+    [totalSpent],
+  );
+  const valueLabel = useCallback(
+    (value: unknown) => formatMoney(Number(value), currency, locale, 0),
+    [currency, locale],
+  );
   return (
     <ChartCard title={t("spendingByCategory")} section="spending-by-category">
-      <div
-        className="text-zinc-900 dark:text-zinc-100"
-        dir="ltr"
-        style={{ height: Math.max(160, data.length * 40 + 24) }}
-      >
-        <MeasuredChart>
-          <BarChart data={data} layout="vertical" margin={{ top: 4, right: 72, left: 8, bottom: 4 }}>
+      <div className="text-zinc-900 dark:text-zinc-100" dir="ltr" style={{ height }} {...tooltipHandlers}>
+        <MeasuredChart height={height}>
+          <BarChart data={data} layout="vertical" margin={BAR_MARGIN}>
             <XAxis type="number" hide />
             <YAxis
               type="category"
@@ -124,16 +121,9 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
               tickLine={false}
               axisLine={false}
               tick={AXIS_TICK}
-              tickFormatter={(label: string) => cutLabel(label)}
+              tickFormatter={barTick}
             />
-            <Tooltip
-              cursor={{ fillOpacity: 0.06 }}
-              content={({ active, payload }: TooltipArgs) => {
-                const bar = payload?.[0]?.payload as (typeof data)[number] | undefined;
-                if (!active || !bar) return null;
-                return <TooltipBox heading={bar.label} label={t("totalSpent")} value={bar.value} color={bar.color} />;
-              }}
-            />
+            {isTooltipShown && <Tooltip cursor={BAR_CURSOR} content={tooltip} />}
             <Bar dataKey="value" radius={4} isAnimationActive={false}>
               {data.map((bar) => (
                 <Cell key={bar.key} fill={bar.color} />
@@ -142,7 +132,7 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
                 dataKey="value"
                 position="right"
                 className="fill-zinc-600 text-xs dark:fill-zinc-300"
-                formatter={(value: unknown) => formatMoney(Number(value), currency, locale, 0)}
+                formatter={valueLabel}
               />
             </Bar>
           </BarChart>
@@ -150,4 +140,4 @@ export function CategoryBarsChart({ groups, currency, uncategorized }: GroupChar
       </div>
     </ChartCard>
   );
-}
+});

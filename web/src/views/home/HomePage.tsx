@@ -1,4 +1,4 @@
-import { lazy, Suspense, useMemo, useState } from "react";
+import { lazy, Suspense, useCallback, useMemo, useState } from "react";
 import type { Category, Currency, ExchangeRate, Expense, Wallet } from "../../backend/rows";
 import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
@@ -63,6 +63,9 @@ export default function HomeView() {
   const [editing, setEditing] = useState<{ expense: Expense; form: ExpenseForm } | null>(null);
   const [deleting, setDeleting] = useState<Expense | null>(null);
 
+  const openAdd = useCallback(() => setAddOpen(true), []);
+  const closeDelete = useCallback(() => setDeleting(null), []);
+
   const today = dayOf(new Date());
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
@@ -93,7 +96,7 @@ export default function HomeView() {
         settings={settings ?? null}
         currencies={currenciesRead.data ?? NO_CURRENCIES}
         exchangeRates={ratesRead.data ?? NO_RATES}
-        onManualEntry={() => setAddOpen(true)}
+        onManualEntry={openAdd}
       />
       {isLoading ? (
         <HomePlaceholder />
@@ -166,7 +169,7 @@ export default function HomeView() {
           rates={rates}
         />
       )}
-      <DeleteExpenseDialog expense={deleting} onClose={() => setDeleting(null)} />
+      <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />
     </div>
   );
 }
