@@ -1,7 +1,7 @@
 // Our own recorder for web views whose MediaRecorder loses the end of recordings (WebKitGTK):
 // PCM from an AudioWorklet, encoded to Opus by WebCodecs and written into an Ogg file. Every
 // sample the worklet saw before the stop is encoded.
-import { OggOpusWriter } from "./oggOpus";
+import { OggOpusWriter, opusPacketSamples } from "./oggOpus";
 import type { RecorderPlatform, VoiceRecorder } from "./recorder";
 
 export const OGG_OPUS = "audio/ogg;codecs=opus";
@@ -156,8 +156,7 @@ class OggOpusRecorder implements VoiceRecorder {
     }
     const packet = new Uint8Array(chunk.byteLength);
     chunk.copyTo(packet);
-    const samples = chunk.duration ? Math.round((chunk.duration * OPUS_RATE) / 1e6) : 960;
-    this.writer.addPacket(packet, samples);
+    this.writer.addPacket(packet, opusPacketSamples(packet));
   }
 
   private async end(): Promise<void> {
