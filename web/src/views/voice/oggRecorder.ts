@@ -59,6 +59,7 @@ function preSkipOf(description: AllowSharedBufferSource | undefined): number {
 
 class OggOpusRecorder implements VoiceRecorder {
   readonly mimeType = OGG_OPUS;
+  onstart: (() => void) | null = null;
   ondata: ((piece: Blob) => void) | null = null;
   onstop: (() => void) | null = null;
   private state: "inactive" | "recording" | "stopping" = "inactive";
@@ -127,6 +128,7 @@ class OggOpusRecorder implements VoiceRecorder {
     if (context.state === "suspended") await context.resume();
     // A stop asked for while the worklet was loading flushes now.
     if (this.state === "stopping") node.port.postMessage("flush");
+    else this.onstart?.();
   }
 
   private encode(pcm: Float32Array<ArrayBuffer>): void {
