@@ -39,7 +39,7 @@ export function LevelMeter({ readLevel }: { readLevel: () => number }) {
       {barHeights(0).map((height, bar) => (
         <span
           key={bar}
-          className="w-1.5 rounded-full bg-red-500 will-change-transform"
+          className="w-1.5 rounded-full bg-red-500"
           style={{ height: `${BAR_HEIGHT}px`, transform: `scaleY(${height / BAR_HEIGHT})` }}
         />
       ))}
