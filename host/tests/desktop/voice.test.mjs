@@ -32,7 +32,32 @@ before(async () => {
     ((await textOf("[data-section=recent-expenses]")) ?? "").includes("No expenses yet"),
   );
   await until("the voice panel", () => account.hydrated(session, "[data-voice-panel] button"));
+  await until("a smooth meter", meterIsSmooth, { timeout: 30000, interval: 500 });
 });
+
+/**
+ * Whether the meter moves smoothly: two seconds of display frames of a recording, cancelled
+ * after, each within 50 ms of the one before. In the first recordings after Home shows, each
+ * frame that moves the meter takes about 60 ms, so the clock, and the press on "Finish" with
+ * it, comes up to 0.3 s late, while the recording itself keeps exact time.
+ */
+async function meterIsSmooth() {
+  await account.press(session, "Start recording", "[data-voice-panel]");
+  await until("the recording", async () => (await stateOf()) === "recording");
+  const isSmooth = await session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const frames = [];
+     const frame = (now) => {
+       frames.push(now);
+       if (now - frames[0] < 2000) return requestAnimationFrame(frame);
+       done(frames.slice(1).every((at, i) => at - frames[i] < 50));
+     };
+     requestAnimationFrame(frame);`,
+  );
+  await account.press(session, "Cancel", "[data-voice-panel]");
+  await until("the panel ready", async () => (await stateOf()) === "ready");
+  return isSmooth;
+}
 
 after(async () => {
   await session?.close();
