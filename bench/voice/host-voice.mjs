@@ -1,10 +1,11 @@
 // Inside the real host on WebKit's synthetic microphone: recordings of 5 s and 30 s, each from
 // "Finish" to the review on screen, read from the panel's own performance marks:
 //   encode   voice:finish → voice:recorded   our Ogg/Opus recorder finishing after the stop
-//   prepare  voice:recorded → voice:sent     the session and the request's body
+//   prepare  voice:recorded → voice:sent     the panel turning to "processing", the session and
+//                                            the request's body: the client's too, outside the goal
 //   upload   voice:sent → voice:answered, less the server's own time: the way there and back
 //   server   ai-process's own "ms in all" from the backend's log
-//   render   voice:answered → voice:review   the answer read and the review drawn
+//   render   voice:answered → the first paint after the panel turned to its review
 // The backend answers queued transcripts, so "server" is the extraction without speech
 // recognition, which depends on the model and not on the client.
 import { execFileSync } from "node:child_process";
@@ -54,6 +55,16 @@ try {
     for (const seconds of LENGTHS) {
       execFileSync(backendctl, ["queue-transcript", "Coffee 12 dirhams"], { env, stdio: "ignore" });
       await session.execute("performance.clearMarks()");
+      // The review counts as shown at the first paint after the panel turned to it.
+      await session.execute(
+        `const panel = document.querySelector('[data-voice-panel]');
+         const watch = new MutationObserver(() => {
+           if (panel.getAttribute('data-state') !== 'review') return;
+           watch.disconnect();
+           requestAnimationFrame(() => setTimeout(() => performance.mark('bench:review-painted'), 0));
+         });
+         watch.observe(panel, { attributes: true, attributeFilter: ['data-state'] });`,
+      );
       await account.press(session, "Start recording", "[data-voice-panel]");
       await until("the recording", async () => (await stateOf()) === "recording");
       // "Finish" the moment the clock shows the length; at 30 s the panel stops by itself.
@@ -74,26 +85,25 @@ try {
         seconds === 30,
       );
       await until("the review", async () => (await stateOf()) === "review", { timeout: 60_000 });
-      // An effect marks the review once it is committed; a frame later the mark is there.
-      const marks = await until("the marks", () =>
-        session.executeAsync(
-          `const done = arguments[arguments.length - 1];
-           requestAnimationFrame(() => setTimeout(() => {
-             const at = Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));
-             done(at['voice:review'] ? at : null);
-           }, 0));`,
+      const marks = await until("the review painted", () =>
+        session.execute(
+          `const at = Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));
+           return at['bench:review-painted'] ? at : null;`,
         ),
       );
       const server = serverTimes().at(-1);
       const way = marks["voice:answered"] - marks["voice:sent"];
       figures[seconds].push({
-        total: marks["voice:review"] - marks["voice:finish"],
+        total: marks["bench:review-painted"] - marks["voice:finish"],
         encode: marks["voice:recorded"] - marks["voice:finish"],
         prepare: marks["voice:sent"] - marks["voice:recorded"],
         upload: way - server,
         server,
-        render: marks["voice:review"] - marks["voice:answered"],
-        client: marks["voice:recorded"] - marks["voice:finish"] + marks["voice:review"] - marks["voice:answered"],
+        render: marks["bench:review-painted"] - marks["voice:answered"],
+        client:
+          marks["voice:recorded"] - marks["voice:finish"] + marks["bench:review-painted"] - marks["voice:answered"],
+        "all client":
+          marks["voice:sent"] - marks["voice:finish"] + marks["bench:review-painted"] - marks["voice:answered"],
       });
       await account.press(session, "Save (1)", "[data-voice-panel]");
       await account.press(session, "Done", "[data-voice-panel]");
@@ -110,9 +120,9 @@ try {
   rmSync(data, { recursive: true, force: true });
 }
 
-const PARTS = ["total", "encode", "prepare", "upload", "server", "render", "client"];
+const PARTS = ["total", "encode", "prepare", "upload", "server", "render", "client", "all client"];
 console.log(`voice panel in the host, "Finish" to review, ms: median (min–max) of ${ROUNDS} runs`);
-console.log(`${"".padEnd(10)}${LENGTHS.map((s) => `${s} s recording`.padStart(24)).join("")}`);
+console.log(`${"".padEnd(12)}${LENGTHS.map((s) => `${s} s recording`.padStart(24)).join("")}`);
 for (const part of PARTS) {
   const cells = LENGTHS.map((seconds) => {
     const values = figures[seconds].map((run) => run[part]);
@@ -120,9 +130,10 @@ for (const part of PARTS) {
     return `${median(values).toFixed(0)} (${low.toFixed(0)}–${high.toFixed(0)})`.padStart(24);
   });
   const name = part === "client" ? "client*" : part;
-  console.log(`${name.padEnd(10)}${cells.join("")}`);
+  console.log(`${name.padEnd(12)}${cells.join("")}`);
 }
 const client30 = median(figures[30].map((run) => run.client));
+console.log("all client: encode + prepare + render");
 console.log(
   `* encode + render; goal ≤ ${CLIENT_GOAL_MS} ms for 30 s of audio: ${client30.toFixed(0)} ms, ${
     client30 <= CLIENT_GOAL_MS ? "met" : "not met"
