@@ -240,7 +240,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
           )}
           {state === "recording" && (
             <div className="flex flex-col items-center gap-3 py-4">
-              <LevelMeter level={recording.level} />
+              <LevelMeter readLevel={recording.readLevel} />
               <p className="font-mono text-lg tabular-nums" data-clock>
                 {clockText(recording.elapsed, MAX_SECONDS)}
               </p>

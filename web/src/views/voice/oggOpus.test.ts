@@ -3,7 +3,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { lacingOf, oggCrc, OggOpusWriter, type OggOpusOptions } from "./oggOpus";
+import { lacingOf, oggCrc, OggOpusWriter, opusPacketSamples, type OggOpusOptions } from "./oggOpus";
 
 interface Page {
   flags: number;
@@ -86,6 +86,19 @@ describe("the Ogg checksum and lacing", () => {
     [600, [255, 255, 90]],
   ])("lacing of a %i-byte packet", (length, values) => {
     expect(lacingOf(length)).toEqual(values);
+  });
+});
+
+describe("the samples an Opus packet decodes to, from its table of contents", () => {
+  it.each([
+    ["SILK 10 ms, one frame", [0 << 3], 480],
+    ["SILK 60 ms, two equal frames", [(3 << 3) | 1], 5760],
+    ["hybrid 20 ms, two frames of different sizes", [(13 << 3) | 2], 1920],
+    ["CELT 2.5 ms, four frames counted in the second byte", [(16 << 3) | 3, 0x84], 480],
+    ["CELT 20 ms, one frame", [(31 << 3) | 0], 960],
+    ["an empty packet", [], 0],
+  ])("%s", (_, bytes, samples) => {
+    expect(opusPacketSamples(Uint8Array.from(bytes))).toBe(samples);
   });
 });
 
@@ -197,43 +210,46 @@ describe("the Ogg Opus writer", () => {
 });
 
 describe("a file the writer made, read by the reference Opus tools", () => {
-  it("plays for exactly the samples given, with the real packets of an encoder", () => {
-    const dir = mkdtempSync(join(tmpdir(), "ogg-opus-"));
-    try {
-      // 3 s of tone, encoded by opusenc; its packets are then written again by our writer.
-      const tone = join(dir, "tone.wav");
-      execFileSync("sox", [
-        "-n",
-        "-r",
-        "48000",
-        "-c",
-        "1",
-        "-b",
-        "16",
-        tone,
-        "synth",
-        "3.0",
-        "sine",
-        "440",
-        "vol",
-        "0.3",
-      ]);
-      execFileSync("opusenc", ["--quiet", "--framesize", "20", tone, join(dir, "source.opus")]);
-      const source = readPages(new Uint8Array(readFileSync(join(dir, "source.opus"))));
-      const preSkip = new DataView(source[0]!.body.buffer, source[0]!.body.byteOffset).getUint16(10, true);
+  it.each(["2.5", "20", "60"])(
+    "plays for exactly the samples given, with an encoder's real %s ms packets",
+    (frameSize) => {
+      const dir = mkdtempSync(join(tmpdir(), "ogg-opus-"));
+      try {
+        // 3 s of tone, encoded by opusenc; its packets are then written again by our writer.
+        const tone = join(dir, "tone.wav");
+        execFileSync("sox", [
+          "-n",
+          "-r",
+          "48000",
+          "-c",
+          "1",
+          "-b",
+          "16",
+          tone,
+          "synth",
+          "3.0",
+          "sine",
+          "440",
+          "vol",
+          "0.3",
+        ]);
+        execFileSync("opusenc", ["--quiet", "--framesize", frameSize, tone, join(dir, "source.opus")]);
+        const source = readPages(new Uint8Array(readFileSync(join(dir, "source.opus"))));
+        const preSkip = new DataView(source[0]!.body.buffer, source[0]!.body.byteOffset).getUint16(10, true);
 
-      const writer = new OggOpusWriter({ channels: 1, inputSampleRate: 48_000, preSkip, serial: 7 });
-      for (const data of packetsOf(source)) writer.addPacket(data, 960);
-      const written = join(dir, "written.opus");
-      writeFileSync(written, writer.finish(144_000));
+        const writer = new OggOpusWriter({ channels: 1, inputSampleRate: 48_000, preSkip, serial: 7 });
+        for (const data of packetsOf(source)) writer.addPacket(data, opusPacketSamples(data));
+        const written = join(dir, "written.opus");
+        writeFileSync(written, writer.finish(144_000));
 
-      const info = execFileSync("opusinfo", [written], { encoding: "utf8" });
-      expect(info).not.toMatch(/WARNING|ERROR/i);
-      expect(info).toContain("Playback length: 0m:03.000s");
-      execFileSync("opusdec", ["--quiet", written, join(dir, "decoded.wav")]);
-      expect(execFileSync("soxi", ["-s", join(dir, "decoded.wav")], { encoding: "utf8" }).trim()).toBe("144000");
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
-  });
+        const info = execFileSync("opusinfo", [written], { encoding: "utf8" });
+        expect(info).not.toMatch(/WARNING|ERROR/i);
+        expect(info).toContain("Playback length: 0m:03.000s");
+        execFileSync("opusdec", ["--quiet", written, join(dir, "decoded.wav")]);
+        expect(execFileSync("soxi", ["-s", join(dir, "decoded.wav")], { encoding: "utf8" }).trim()).toBe("144000");
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  );
 });

@@ -36,6 +36,26 @@ export function lacingOf(length: number): number[] {
   return values;
 }
 
+/** Frame lengths in 1/400 s by configuration: SILK 10–60 ms, hybrid 10–20 ms, CELT 2.5–20 ms. */
+const FRAME_UNITS = [
+  ...[0, 1, 2].flatMap(() => [4, 8, 16, 24]),
+  ...[0, 1].flatMap(() => [4, 8]),
+  ...[0, 1, 2, 3].flatMap(() => [1, 2, 4, 8]),
+];
+
+/**
+ * Samples per channel at 48 kHz that an Opus packet decodes to, read from its own table of
+ * contents: encoders do not all report a chunk's duration as that of its packet (WebKit states
+ * the duration of the whole input it encoded).
+ */
+export function opusPacketSamples(packet: Uint8Array): number {
+  if (packet.length === 0) return 0;
+  const toc = packet[0]!;
+  const code = toc & 0x03;
+  const frames = code === 0 ? 1 : code === 3 ? (packet[1] ?? 0) & 0x3f : 2;
+  return FRAME_UNITS[toc >> 3]! * 120 * frames;
+}
+
 export interface OggOpusOptions {
   channels: number;
   /** The rate of the audio before encoding; informative only. */

@@ -1,7 +1,7 @@
 // Our own recorder for web views whose MediaRecorder loses the end of recordings (WebKitGTK):
 // PCM from an AudioWorklet, encoded to Opus by WebCodecs and written into an Ogg file. Every
 // sample the worklet saw before the stop is encoded.
-import { OggOpusWriter } from "./oggOpus";
+import { OggOpusWriter, opusPacketSamples } from "./oggOpus";
 import type { RecorderPlatform, VoiceRecorder } from "./recorder";
 
 export const OGG_OPUS = "audio/ogg;codecs=opus";
@@ -59,6 +59,7 @@ function preSkipOf(description: AllowSharedBufferSource | undefined): number {
 
 class OggOpusRecorder implements VoiceRecorder {
   readonly mimeType = OGG_OPUS;
+  onstart: (() => void) | null = null;
   ondata: ((piece: Blob) => void) | null = null;
   onstop: (() => void) | null = null;
   private state: "inactive" | "recording" | "stopping" = "inactive";
@@ -127,6 +128,7 @@ class OggOpusRecorder implements VoiceRecorder {
     if (context.state === "suspended") await context.resume();
     // A stop asked for while the worklet was loading flushes now.
     if (this.state === "stopping") node.port.postMessage("flush");
+    else this.onstart?.();
   }
 
   private encode(pcm: Float32Array<ArrayBuffer>): void {
@@ -156,8 +158,7 @@ class OggOpusRecorder implements VoiceRecorder {
     }
     const packet = new Uint8Array(chunk.byteLength);
     chunk.copyTo(packet);
-    const samples = chunk.duration ? Math.round((chunk.duration * OPUS_RATE) / 1e6) : 960;
-    this.writer.addPacket(packet, samples);
+    this.writer.addPacket(packet, opusPacketSamples(packet));
   }
 
   private async end(): Promise<void> {

@@ -16,6 +16,8 @@ export interface VoiceRecorder {
   /** Starts without a time slice: the data comes when the recorder stops. */
   start(): void;
   stop(): void;
+  /** The recorder hears the microphone: what is said from now on is in the recording. */
+  onstart: (() => void) | null;
   /** A piece of recorded data is available. */
   ondata: ((piece: Blob) => void) | null;
   /** The recorder has stopped, after its last piece. */
@@ -45,12 +47,14 @@ function hasCapture(): boolean {
 }
 
 class MediaRecorderAdapter implements VoiceRecorder {
+  onstart: (() => void) | null = null;
   ondata: ((piece: Blob) => void) | null = null;
   onstop: (() => void) | null = null;
   private readonly recorder: MediaRecorder;
 
   constructor(stream: MediaStream, format: string | undefined) {
     this.recorder = new MediaRecorder(stream, format ? { mimeType: format } : undefined);
+    this.recorder.onstart = () => this.onstart?.();
     this.recorder.ondataavailable = (event) => this.ondata?.(event.data);
     this.recorder.onstop = () => this.onstop?.();
   }

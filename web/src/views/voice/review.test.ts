@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clockText, kindOf, withTick } from "./review";
+import { clockAt, clockText, kindOf, withTick } from "./review";
 import type { VoiceReviewItem } from "./types";
 
 const base = { isRecurring: false, isDebt: false } as VoiceReviewItem;
@@ -30,4 +30,14 @@ it.each([
   [30, "0:30 / 0:30"],
 ])("the clock after %i seconds reads %s", (seconds, text) => {
   expect(clockText(seconds, 30)).toBe(text);
+});
+
+it.each([
+  ["at the start", 0, 0, 1000],
+  ["a late first tick", 1130, 1, 870],
+  ["a tick a little early", 2999, 2, 1],
+  ["three late ticks: no drift", 3150, 3, 850],
+  ["past the limit", 31_200, 30, 800],
+])("the clock %s", (_, elapsedMs, seconds, wait) => {
+  expect(clockAt(elapsedMs, 30)).toEqual({ seconds, wait });
 });

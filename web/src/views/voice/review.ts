@@ -16,6 +16,15 @@ export function withTick(item: VoiceReviewItem, box: "recurring" | "debt", isTic
   return { ...item, isDebt: isTicked, isRecurring: isTicked ? false : item.isRecurring };
 }
 
+/**
+ * The whole seconds recorded after `elapsedMs` of recording, at most the limit, and the wait
+ * until the next one: the clock follows the recording's own start, so late timers do not add up.
+ */
+export function clockAt(elapsedMs: number, limit: number): { seconds: number; wait: number } {
+  const whole = Math.floor(Math.max(0, elapsedMs) / 1000);
+  return { seconds: Math.min(limit, whole), wait: (whole + 1) * 1000 - Math.max(0, elapsedMs) };
+}
+
 /** "0:07 / 0:30". */
 export function clockText(seconds: number, limit: number): string {
   const two = (value: number) => String(value).padStart(2, "0");

@@ -2,6 +2,7 @@
 // limit, the level meter, and the release of everything the recording holds.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { levelOf } from "./meter";
+import { clockAt } from "./review";
 import { oggOpusPlatform } from "./oggRecorder";
 import { chooseFormat, joinRecording, mediaRecorderPlatform, pickPlatform, type VoiceRecorder } from "./recorder";
 import type { VoiceRecordingMode } from "./types";
@@ -23,11 +24,13 @@ interface Capture {
   stream: MediaStream | null;
   recorder: VoiceRecorder | null;
   pieces: Blob[];
-  timer: ReturnType<typeof setInterval> | undefined;
-  frame: number | undefined;
+  timer: ReturnType<typeof setTimeout> | undefined;
   analysis: AudioContext | null;
-  analyser: AnalyserNode | null;
+  /** The input level now, 0 to 1; null once the recording let go of the microphone. */
+  readLevel: (() => number) | null;
   isStopRequested: boolean;
+  /** Settles the wait for the recorder to hear the microphone: false when it never will. */
+  settleStart: ((isCapturing: boolean) => void) | null;
 }
 
 function isRefusal(error: unknown): boolean {
@@ -36,7 +39,6 @@ function isRefusal(error: unknown): boolean {
 
 export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
   const [elapsed, setElapsed] = useState(0);
-  const [level, setLevel] = useState(0);
   const capture = useRef<Capture | null>(null);
   const recorded = useRef(onRecorded);
   useLayoutEffect(() => {
@@ -48,12 +50,10 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
     if (!held) return;
     held.stream?.getTracks().forEach((track) => track.stop());
     held.stream = null;
-    clearInterval(held.timer);
-    if (held.frame !== undefined) cancelAnimationFrame(held.frame);
-    held.analyser = null;
+    clearTimeout(held.timer);
+    held.readLevel = null;
     void held.analysis?.close().catch(() => undefined);
     held.analysis = null;
-    setLevel(0);
   }, []);
 
   const requestStop = useCallback(() => {
@@ -77,6 +77,7 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
     held.recorder = null;
     held.pieces = [];
     held.isStopRequested = false;
+    held.settleStart?.(false);
     release();
     capture.current = null;
   }, [release]);
@@ -91,10 +92,10 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
         recorder: null,
         pieces: [],
         timer: undefined,
-        frame: undefined,
         analysis: null,
-        analyser: null,
+        readLevel: null,
         isStopRequested: false,
+        settleStart: null,
       };
       capture.current = held;
       try {
@@ -113,7 +114,17 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
         recorder.ondata = (piece) => {
           if (piece.size > 0) held.pieces.push(piece);
         };
+        // The recording, its state and its clock begin when the recorder hears the microphone,
+        // not when it was asked to start: our own recorder first loads its worklet.
+        const capturing = new Promise<boolean>((resolve) => {
+          held.settleStart = resolve;
+        });
+        recorder.onstart = () => held.settleStart?.(true);
         recorder.onstop = () => {
+          if (held.settleStart) {
+            held.settleStart(false);
+            return;
+          }
           performance.mark("voice:recorded");
           const blob = joinRecording(held.pieces, recorder.mimeType, chosen);
           held.recorder = null;
@@ -121,14 +132,20 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
           capture.current = null;
           recorded.current({ blob, format: blob.type, mode });
         };
-        startMeter(held, setLevel);
+        startMeter(held);
         recorder.start();
-        let seconds = 0;
-        held.timer = setInterval(() => {
-          seconds = Math.min(MAX_SECONDS, seconds + 1);
+        const isCapturing = await capturing;
+        held.settleStart = null;
+        if (capture.current !== held) return null;
+        if (!isCapturing) throw new Error("The recorder stopped before it heard the microphone");
+        const startedAt = performance.now();
+        const tick = () => {
+          const { seconds, wait } = clockAt(performance.now() - startedAt, MAX_SECONDS);
           setElapsed(seconds);
           if (seconds >= MAX_SECONDS) requestStop();
-        }, 1000);
+          else held.timer = setTimeout(tick, wait);
+        };
+        held.timer = setTimeout(tick, 1000);
         return null;
       } catch (error) {
         discard();
@@ -140,30 +157,28 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
 
   useEffect(() => discard, [discard]);
 
-  return { elapsed, level, start, requestStop, discard };
+  // Read by the meter on each display frame, so the level never renders the panel again.
+  const readLevel = useCallback(() => capture.current?.readLevel?.() ?? 0, []);
+
+  return { elapsed, readLevel, start, requestStop, discard };
 }
 
-/** One read of the analyser per display frame; without analysis the level stands still. */
-function startMeter(held: Capture, setLevel: (level: number) => void): void {
+/** The level from an analyser of the input; without analysis the level stands still. */
+function startMeter(held: Capture): void {
   try {
     const analysis = new AudioContext();
     held.analysis = analysis;
     const analyser = analysis.createAnalyser();
     analyser.fftSize = 256;
     analysis.createMediaStreamSource(held.stream!).connect(analyser);
-    held.analyser = analyser;
     const magnitudes = new Uint8Array(analyser.frequencyBinCount);
-    const draw = () => {
-      if (!held.analyser) return;
-      held.analyser.getByteFrequencyData(magnitudes);
-      setLevel(levelOf(magnitudes));
-      held.frame = requestAnimationFrame(draw);
+    held.readLevel = () => {
+      analyser.getByteFrequencyData(magnitudes);
+      return levelOf(magnitudes);
     };
-    held.frame = requestAnimationFrame(draw);
   } catch {
     void held.analysis?.close().catch(() => undefined);
     held.analysis = null;
-    held.analyser = null;
-    setLevel(LEVEL_WITHOUT_ANALYSER);
+    held.readLevel = () => LEVEL_WITHOUT_ANALYSER;
   }
 }

@@ -1,0 +1,141 @@
+// Inside the real host on WebKit's synthetic microphone: recordings of 5 s and 30 s, each from
+// "Finish" to the review on screen, read from the panel's own performance marks:
+//   encode   voice:finish → voice:recorded   our Ogg/Opus recorder finishing after the stop
+//   prepare  voice:recorded → voice:sent     the panel turning to "processing", the session and
+//                                            the request's body: the client's too, outside the goal
+//   upload   voice:sent → voice:answered, less the server's own time: the way there and back
+//   server   ai-process's own "ms in all" from the backend's log
+//   render   voice:answered → the first paint after the panel turned to its review
+// The backend answers queued transcripts, so "server" is the extraction without speech
+// recognition, which depends on the model and not on the client.
+import { execFileSync } from "node:child_process";
+import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+import * as account from "../../host/tests/desktop/support/account.mjs";
+import { Desktop, until } from "../../host/tests/desktop/support/harness.mjs";
+
+const repo = path.resolve(import.meta.dirname, "../..");
+const ROUNDS = Number(process.env.QUIBRA_BENCH_ROUNDS || 5);
+const LENGTHS = [5, 30];
+const CLIENT_GOAL_MS = 150;
+const backendctl = path.join(repo, "local-backend/backendctl");
+const data = mkdtempSync(path.join(tmpdir(), "quibra-voice-bench-"));
+chmodSync(data, 0o711); // the database runs as the postgres user
+const env = {
+  ...process.env,
+  QUIBRA_BACKEND_DATA: path.join(data, "backend"),
+  QUIBRA_AI_QUEUE: "1",
+  QUIBRA_AI_TODAY: "2026-03-16",
+};
+const backendLog = path.join(data, "backend/logs/backend.log");
+
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const median = (values) => sorted(values)[Math.floor(values.length / 2)];
+
+/** The server's own time of each ai-process request so far, oldest first. */
+const serverTimes = () =>
+  [...readFileSync(backendLog, "utf8").matchAll(/\[ai\] request \S+.*?(\d+)ms in all/g)].map((m) => Number(m[1]));
+
+let desktop;
+let session;
+const figures = Object.fromEntries(LENGTHS.map((seconds) => [seconds, []]));
+try {
+  execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
+  desktop = await Desktop.start();
+  session = await desktop.session();
+  await session.waitForPage();
+  await account.signIn(desktop, session, account.uniqueEmail("bench-voice"));
+  await until("the voice panel", () => account.hydrated(session, "[data-voice-panel] button"), { timeout: 60_000 });
+  const stateOf = () =>
+    session.execute(`return document.querySelector('[data-voice-panel]').getAttribute('data-state')`);
+
+  for (let round = 0; round < ROUNDS; round++)
+    for (const seconds of LENGTHS) {
+      execFileSync(backendctl, ["queue-transcript", "Coffee 12 dirhams"], { env, stdio: "ignore" });
+      await session.execute("performance.clearMarks()");
+      // The review counts as shown at the first paint after the panel turned to it.
+      await session.execute(
+        `const panel = document.querySelector('[data-voice-panel]');
+         const watch = new MutationObserver(() => {
+           if (panel.getAttribute('data-state') !== 'review') return;
+           watch.disconnect();
+           requestAnimationFrame(() => setTimeout(() => performance.mark('bench:review-painted'), 0));
+         });
+         watch.observe(panel, { attributes: true, attributeFilter: ['data-state'] });`,
+      );
+      await account.press(session, "Start recording", "[data-voice-panel]");
+      await until("the recording", async () => (await stateOf()) === "recording");
+      // "Finish" the moment the clock shows the length; at 30 s the panel stops by itself.
+      const shown = `0:${String(seconds).padStart(2, "0")} / 0:30`;
+      await session.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         const [shown, isLimit] = arguments;
+         const finish = () => {
+           if (document.querySelector('[data-voice-panel] [data-clock]')?.textContent !== shown) return false;
+           if (!isLimit)
+             [...document.querySelectorAll('[data-voice-panel] button')].find((b) => b.textContent.trim() === 'Finish').click();
+           return true;
+         };
+         if (finish()) return done();
+         const watch = new MutationObserver(() => { if (finish()) { watch.disconnect(); done(); } });
+         watch.observe(document.querySelector('[data-voice-panel]'), { subtree: true, childList: true, characterData: true });`,
+        shown,
+        seconds === 30,
+      );
+      await until("the review", async () => (await stateOf()) === "review", { timeout: 60_000 });
+      const marks = await until("the review painted", () =>
+        session.execute(
+          `const at = Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));
+           return at['bench:review-painted'] ? at : null;`,
+        ),
+      );
+      const server = serverTimes().at(-1);
+      const way = marks["voice:answered"] - marks["voice:sent"];
+      figures[seconds].push({
+        total: marks["bench:review-painted"] - marks["voice:finish"],
+        encode: marks["voice:recorded"] - marks["voice:finish"],
+        prepare: marks["voice:sent"] - marks["voice:recorded"],
+        upload: way - server,
+        server,
+        render: marks["bench:review-painted"] - marks["voice:answered"],
+        client:
+          marks["voice:recorded"] - marks["voice:finish"] + marks["bench:review-painted"] - marks["voice:answered"],
+        "all client":
+          marks["voice:sent"] - marks["voice:finish"] + marks["bench:review-painted"] - marks["voice:answered"],
+      });
+      await account.press(session, "Save (1)", "[data-voice-panel]");
+      await account.press(session, "Done", "[data-voice-panel]");
+      await until("the panel ready", async () => (await stateOf()) === "ready");
+    }
+} finally {
+  await session?.close?.();
+  await desktop?.stop();
+  try {
+    execFileSync(backendctl, ["stop"], { env, stdio: "ignore" });
+  } catch {
+    // Already stopped.
+  }
+  rmSync(data, { recursive: true, force: true });
+}
+
+const PARTS = ["total", "encode", "prepare", "upload", "server", "render", "client", "all client"];
+console.log(`voice panel in the host, "Finish" to review, ms: median (min–max) of ${ROUNDS} runs`);
+console.log(`${"".padEnd(12)}${LENGTHS.map((s) => `${s} s recording`.padStart(24)).join("")}`);
+for (const part of PARTS) {
+  const cells = LENGTHS.map((seconds) => {
+    const values = figures[seconds].map((run) => run[part]);
+    const [low, high] = [Math.min(...values), Math.max(...values)];
+    return `${median(values).toFixed(0)} (${low.toFixed(0)}–${high.toFixed(0)})`.padStart(24);
+  });
+  const name = part === "client" ? "client*" : part;
+  console.log(`${name.padEnd(12)}${cells.join("")}`);
+}
+const client30 = median(figures[30].map((run) => run.client));
+console.log("all client: encode + prepare + render");
+console.log(
+  `* encode + render; goal ≤ ${CLIENT_GOAL_MS} ms for 30 s of audio: ${client30.toFixed(0)} ms, ${
+    client30 <= CLIENT_GOAL_MS ? "met" : "not met"
+  }`,
+);
