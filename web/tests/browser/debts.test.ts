@@ -134,6 +134,7 @@ async function expectVisibleFocus(page: Page, name: string) {
 
 /** Picks an option of the focused select with the arrow keys. */
 async function pickWithKeys(page: Page, option: string) {
+  const trigger = await focusedName(page);
   await page.keyboard.press("Enter");
   const listbox = page.getByRole("listbox");
   await listbox.waitFor();
@@ -143,6 +144,9 @@ async function pickWithKeys(page: Page, option: string) {
   }
   await page.keyboard.press("Enter");
   await listbox.waitFor({ state: "detached" });
+  // Focus goes back to the select a task after its list is gone; a Tab before that starts
+  // from the page instead of from the select.
+  await expect.poll(() => focusedName(page)).toBe(trigger);
 }
 
 const debtDescriptions = (page: Page, group: string) =>
