@@ -1,13 +1,12 @@
 // Home and Stats at scale; see ./run. Prints one table of figures from one run.
-import { execFileSync } from "node:child_process";
-import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
 import { Desktop } from "../../host/tests/desktop/support/harness.mjs";
 import { startSiteServer } from "../../web/scripts/serve-site.mjs";
+import { startBackend } from "../support/backend.mjs";
 import {
   CHOOSE_PRESET,
   CHOOSE_RANGE,
@@ -29,7 +28,6 @@ const { chromium } = fromWeb("playwright-core");
 const { build } = await import(fromWeb.resolve("rolldown"));
 
 const HEAVY = 100_000;
-const backendctl = path.join(repo, "local-backend/backendctl");
 const backendUrl = JSON.parse(
   readFileSync(path.join(repo, "config/build-settings.json"), "utf8"),
 ).backendUrl;
@@ -103,21 +101,16 @@ const figures = [];
 
 // --- the real Home with the heavy demo account (on the dev ports) ----------------------------
 const isSummaryOnly = process.argv.includes("--summary-only");
-const data = mkdtempSync(path.join(tmpdir(), "quibra-home-bench-"));
-chmodSync(data, 0o755);
-const env = { ...process.env, QUIBRA_BACKEND_DATA: path.join(data, "backend") };
 // QUIBRA_BENCH_SITE measures another build of the site beside this one (with QUIBRA_HOST_BIN).
 const server = await startSiteServer(
   process.env.QUIBRA_BENCH_SITE ?? path.join(web, "dist/site"),
 );
 const weights = [];
+let backend;
 try {
   if (isSummaryOnly) throw new SkipHome();
-  execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
-  execFileSync(backendctl, ["seed-demo", "--expenses", String(HEAVY)], {
-    env,
-    stdio: "ignore",
-  });
+  backend = startBackend("home-bench");
+  backend.backendctl("seed-demo", "--expenses", String(HEAVY));
 
   const context = await browser.newContext({
     viewport: { width: 1280, height: 900 },
@@ -230,12 +223,7 @@ try {
 } finally {
   await browser.close();
   await server.close();
-  try {
-    execFileSync(backendctl, ["stop"], { env, stdio: "ignore" });
-  } catch {
-    // Already stopped.
-  }
-  rmSync(data, { recursive: true, force: true });
+  backend?.stop();
 }
 
 // The changes to paint give their quartiles too; the in-engine figures give a median and a best.

@@ -2,13 +2,9 @@
 // change on Home and a range change on Stats, each to the next paint. The same in-page
 // measurement as the Chromium figures of home-bench.mjs, so the two engines compare; each paint
 // counted must show the new range's figures (./shown.mjs).
-import { execFileSync } from "node:child_process";
-import { chmodSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import path from "node:path";
-
 import * as account from "../../host/tests/desktop/support/account.mjs";
 import { Desktop, until } from "../../host/tests/desktop/support/harness.mjs";
+import { startBackend } from "../support/backend.mjs";
 import {
   CHOOSE_PRESET,
   CHOOSE_RANGE,
@@ -23,13 +19,8 @@ import {
   toPaint,
 } from "./shown.mjs";
 
-const repo = path.resolve(import.meta.dirname, "../..");
 const HEAVY = 100_000;
 const ROUNDS = 8;
-const backendctl = path.join(repo, "local-backend/backendctl");
-const data = mkdtempSync(path.join(tmpdir(), "quibra-host-paint-"));
-chmodSync(data, 0o711); // the database runs as the postgres user
-const env = { ...process.env, QUIBRA_BACKEND_DATA: path.join(data, "backend") };
 
 // Runs `action` (a function's source) with `argument` in the page: the time to the next paint
 // and what that paint showed.
@@ -44,15 +35,13 @@ const read = (session, shown) => () => session.execute(`return (${shown})();`);
 const present = (session, selector) =>
   session.execute("return !!document.querySelector(arguments[0])", selector);
 
+let backend;
 let desktop;
 let session;
 const figures = [];
 try {
-  execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
-  execFileSync(backendctl, ["seed-demo", "--expenses", String(HEAVY)], {
-    env,
-    stdio: "ignore",
-  });
+  backend = startBackend("host-paint");
+  backend.backendctl("seed-demo", "--expenses", String(HEAVY));
   desktop = await Desktop.start();
   session = await desktop.session();
   await session.waitForPage();
@@ -124,12 +113,7 @@ try {
 } finally {
   await session?.close?.();
   await desktop?.stop();
-  try {
-    execFileSync(backendctl, ["stop"], { env, stdio: "ignore" });
-  } catch {
-    // Already stopped.
-  }
-  rmSync(data, { recursive: true, force: true });
+  backend?.stop();
 }
 
 for (const [name, { times, stale }] of figures) {

@@ -8,41 +8,30 @@
 //   render   voice:answered → the first paint after the panel turned to its review
 // The backend answers queued transcripts, so "server" is the extraction without speech
 // recognition, which depends on the model and not on the client.
-import { execFileSync } from "node:child_process";
-import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 
 import * as account from "../../host/tests/desktop/support/account.mjs";
 import { Desktop, until } from "../../host/tests/desktop/support/harness.mjs";
+import { startBackend } from "../support/backend.mjs";
 
-const repo = path.resolve(import.meta.dirname, "../..");
 const ROUNDS = Number(process.env.QUIBRA_BENCH_ROUNDS || 5);
 const LENGTHS = [5, 30];
 const CLIENT_GOAL_MS = 150;
-const backendctl = path.join(repo, "local-backend/backendctl");
-const data = mkdtempSync(path.join(tmpdir(), "quibra-voice-bench-"));
-chmodSync(data, 0o711); // the database runs as the postgres user
-const env = {
-  ...process.env,
-  QUIBRA_BACKEND_DATA: path.join(data, "backend"),
-  QUIBRA_AI_QUEUE: "1",
-  QUIBRA_AI_TODAY: "2026-03-16",
-};
-const backendLog = path.join(data, "backend/logs/backend.log");
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
 const median = (values) => sorted(values)[Math.floor(values.length / 2)];
 
 /** The server's own time of each ai-process request so far, oldest first. */
 const serverTimes = () =>
-  [...readFileSync(backendLog, "utf8").matchAll(/\[ai\] request \S+.*?(\d+)ms in all/g)].map((m) => Number(m[1]));
+  [...readFileSync(path.join(backend.data, "logs/backend.log"), "utf8").matchAll(/\[ai\] request \S+.*?(\d+)ms in all/g)].map((m) => Number(m[1]));
 
+let backend;
 let desktop;
 let session;
 const figures = Object.fromEntries(LENGTHS.map((seconds) => [seconds, []]));
 try {
-  execFileSync(backendctl, ["start"], { env, stdio: "ignore" });
+  backend = startBackend("voice-bench", { QUIBRA_AI_QUEUE: "1", QUIBRA_AI_TODAY: "2026-03-16" });
   desktop = await Desktop.start();
   session = await desktop.session();
   await session.waitForPage();
@@ -53,7 +42,7 @@ try {
 
   for (let round = 0; round < ROUNDS; round++)
     for (const seconds of LENGTHS) {
-      execFileSync(backendctl, ["queue-transcript", "Coffee 12 dirhams"], { env, stdio: "ignore" });
+      backend.backendctl("queue-transcript", "Coffee 12 dirhams");
       await session.execute("performance.clearMarks()");
       // The review counts as shown at the first paint after the panel turned to it.
       await session.execute(
@@ -112,12 +101,7 @@ try {
 } finally {
   await session?.close?.();
   await desktop?.stop();
-  try {
-    execFileSync(backendctl, ["stop"], { env, stdio: "ignore" });
-  } catch {
-    // Already stopped.
-  }
-  rmSync(data, { recursive: true, force: true });
+  backend?.stop();
 }
 
 const PARTS = ["total", "encode", "prepare", "upload", "server", "render", "client", "all client"];

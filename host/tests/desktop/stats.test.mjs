@@ -54,19 +54,6 @@ async function addExpenses(rows) {
   assert.ok(response.ok, `arranging expenses failed: ${response.status}`);
 }
 
-// The views read the clock through Date; moving between views keeps the page, so the fixed
-// clock set here holds on Stats.
-const fixClock = (instant) =>
-  ctx.session.execute(
-    `const fixed = arguments[0];
-     const RealDate = Date;
-     class FixedDate extends RealDate {
-       constructor(...args) { if (args.length) super(...args); else super(fixed); }
-       static now() { return fixed; }
-     }
-     window.Date = FixedDate;`,
-    instant,
-  );
 
 const savedFiles = () => (fs.existsSync(downloads) ? fs.readdirSync(downloads).sort() : []);
 
@@ -83,7 +70,7 @@ test("the export lands in the download folder with its bytes, and a second one b
     { amount: 3, currency: "MAD", amount_usd: null, item: "Tea", date: "2026-03-02" },
     { amount: 9, currency: "USD", amount_usd: 9, item: "Last month", date: "2026-02-27" },
   ]);
-  await fixClock(NOON);
+  await account.fixClock(ctx.session, NOON);
   await until("the Stats link", () => account.hydrated(ctx.session, 'a[href*="/account/dashboard"]'));
   await ctx.session.execute(`document.querySelector('a[href*="/account/dashboard"]').click();`);
   await until("Stats", async () =>

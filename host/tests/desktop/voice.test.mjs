@@ -67,18 +67,6 @@ after(async () => {
 const queueTranscript = (text) => execFileSync(backendctl, ["queue-transcript", text], { stdio: "ignore" });
 const stateOf = () => execute(`return document.querySelector('[data-voice-panel]')?.getAttribute('data-state')`);
 
-// The views read the clock through Date; the page stays, so the fixed clock set here holds.
-const fixClock = (instant) =>
-  execute(
-    `const fixed = arguments[0];
-     const RealDate = Date;
-     class FixedDate extends RealDate {
-       constructor(...args) { if (args.length) super(...args); else super(fixed); }
-       static now() { return fixed; }
-     }
-     window.Date = FixedDate;`,
-    instant,
-  );
 
 // Keeps the audio part of every request the panel sends to ai-process, as it was sent.
 const keepUploads = () =>
@@ -207,7 +195,7 @@ const FIRST = "Taxi to work 35 dirhams and gym 40 dirhams every week and interne
 const CORRECTION = "the first one was 45 dirhams";
 
 test("a dictation with edits, a debt tick and a spoken correction saves exactly the rows of each item", async () => {
-  await fixClock(FIXED_NOW);
+  await account.fixClock(session, FIXED_NOW);
 
   queueTranscript(FIRST);
   await record(1);

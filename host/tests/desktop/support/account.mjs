@@ -60,3 +60,19 @@ export async function type(session, selector, text) {
   await session.command("POST", `/element/${field}/clear`, {});
   await session.command("POST", `/element/${field}/value`, { text });
 }
+
+/**
+ * Fixes the page's "now" at an instant. The views read the clock through Date, and moving
+ * between views keeps the page, so the fixed clock holds until a reload.
+ */
+export const fixClock = (session, instant) =>
+  session.execute(
+    `const fixed = arguments[0];
+     const RealDate = Date;
+     class FixedDate extends RealDate {
+       constructor(...args) { if (args.length) super(...args); else super(fixed); }
+       static now() { return fixed; }
+     }
+     window.Date = FixedDate;`,
+    instant,
+  );
