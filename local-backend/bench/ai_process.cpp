@@ -1,8 +1,9 @@
 // ai-process end to end on sentences spoken by espeak-ng (several voices and speeds,
 // English and French): the share of items whose amount, currency and category come out
 // right, and the processing time against the audio's length. Beside it, the same audio
-// through the per-request language model alone (what the grammar is there to beat) and
-// through pocketsphinx's stock US English language model. Starts its own backend on private ports,
+// through the grammar without the second, adapted pass, through the per-request language
+// model alone (what the grammar is there to beat) and through pocketsphinx's stock US
+// English language model. Starts its own backend on private ports,
 // prints a table, exits.
 #include <httplib.h>
 #include <pocketsphinx.h>
@@ -280,7 +281,8 @@ int main() {
   quibra::ai::Recognizer recognizer(kModel);
   const char* voices_other[] = {"en-us+m1", "en-us+f3", "en-us+m4", "en-us+f1"};
   struct Tally {
-    int items = 0, right = 0, lm_right = 0, stock_right = 0, words = 0, words_wrong = 0;
+    int items = 0, right = 0, unadapted_right = 0, lm_right = 0, stock_right = 0, words = 0,
+        words_wrong = 0;
     double audio_s = 0, processing_s = 0;
   } en, other, padded, fr;
 
@@ -307,8 +309,8 @@ int main() {
     spoken.push_back({&kOtherSentences[i], voices_other[i % 4],
                       150 + static_cast<int>((i * 11) % 35), &other, "en*"});
 
-  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-4s %-5s %5s  %s\n", "", "voice", "speed", "audio",
-              "time", "rtf", "ours", "lm", "stock", "wrong", "transcript");
+  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-5s %-4s %-5s %5s  %s\n", "", "voice", "speed",
+              "audio", "time", "rtf", "ours", "unad.", "lm", "stock", "wrong", "transcript");
   for (std::size_t i = 0; i < spoken.size(); ++i) {
     const auto& s = *spoken[i].sentence;
     const std::string& voice = spoken[i].voice;
@@ -344,9 +346,14 @@ int main() {
                     ? right_items(items_of(body["expenses"]), s.items)
                     : 0;
 
-    int stock_right = 0, lm_right = 0;
+    int stock_right = 0, lm_right = 0, unadapted_right = 0;
     if (pcm) {
       auto request = request_for(s.language);
+      auto unadapted =
+          recognizer.transcribe(*pcm, request, quibra::ai::Recognizer::Search::grammar_unadapted);
+      if (unadapted)
+        unadapted_right =
+            right_items(quibra::ai::extract_items(*unadapted, request, "2026-03-04"), s.items);
       auto by_lm =
           recognizer.transcribe(*pcm, request, quibra::ai::Recognizer::Search::language_model_only);
       if (by_lm)
@@ -367,25 +374,29 @@ int main() {
     }
     t.items += static_cast<int>(s.items.size());
     t.right += right;
+    t.unadapted_right += unadapted_right;
     t.lm_right += lm_right;
     t.stock_right += stock_right;
     t.audio_s += audio_s;
     t.processing_s += took;
-    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %d/%zu  %5s  %s\n",
+    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %d/%zu  %d/%zu  %5s  %s\n",
                 spoken[i].group, voice.c_str(), speed, audio_s, took,
-                audio_s > 0 ? took / audio_s : 0, right, s.items.size(), lm_right, s.items.size(),
-                stock_right, s.items.size(), wrong.c_str(), transcript.c_str());
+                audio_s > 0 ? took / audio_s : 0, right, s.items.size(), unadapted_right,
+                s.items.size(), lm_right, s.items.size(), stock_right, s.items.size(),
+                wrong.c_str(), transcript.c_str());
     std::fflush(stdout);
   }
   auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
-  std::printf("\n%-8s %6s %18s %18s %18s %12s %14s\n", "language", "items", "right (ours)",
-              "right (LM only)", "right (stock LM)", "time/audio", "words wrong");
+  std::printf("\n%-8s %6s %18s %18s %18s %18s %12s %14s\n", "language", "items", "right (ours)",
+              "right (unadapted)", "right (LM only)", "right (stock LM)", "time/audio",
+              "words wrong");
   for (auto [name, t] : {std::pair{"en", en}, std::pair{"en+", padded}, std::pair{"en*", other},
                          std::pair{"fr", fr}}) {
     std::string words =
         t.words ? std::to_string(static_cast<int>(share(t.words_wrong, t.words) + 0.5)) + "%" : "-";
-    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx %14s\n", name, t.items,
-                t.right, share(t.right, t.items), t.lm_right, share(t.lm_right, t.items),
+    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx %14s\n", name,
+                t.items, t.right, share(t.right, t.items), t.unadapted_right,
+                share(t.unadapted_right, t.items), t.lm_right, share(t.lm_right, t.items),
                 t.stock_right, share(t.stock_right, t.items),
                 t.audio_s > 0 ? t.processing_s / t.audio_s : 0, words.c_str());
   }

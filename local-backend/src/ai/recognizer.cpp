@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -37,15 +38,16 @@ std::string number_words(int n) {
 }
 
 // Amount words the model takes for one another: a tens word for another ("ninety" heard as
-// "twenty"), "ten" for "two". Teens are left out: aligned alone, "fifteen" fits a "fifty"
-// better than "fifty" does.
+// "twenty"), "ten" for "two", "twenty" or "thirty". Teens are left out: aligned alone,
+// "fifteen" fits a "fifty" better than "fifty" does.
 std::vector<std::string> confusable_amount_words(const std::string& word) {
   static const std::vector<std::string> kTens = {"twenty", "thirty",  "forty",  "fifty",
                                                  "sixty",  "seventy", "eighty", "ninety"};
   if (word == "two") return {"ten"};
-  if (word == "ten") return {"two"};
+  if (word == "ten") return {"two", "twenty", "thirty"};
   if (std::find(kTens.begin(), kTens.end(), word) == kTens.end()) return {};
   std::vector<std::string> out;
+  if (word == "twenty" || word == "thirty") out.push_back("ten");
   for (const auto& tens : kTens)
     if (tens != word) out.push_back(tens);
   return out;
@@ -394,7 +396,9 @@ std::string guess_pronunciation(const std::string& word) {
   return phones.empty() ? phones : phones.substr(1);
 }
 
-Recognizer::Recognizer(std::string model_dir) : model_dir_(std::move(model_dir)) {}
+Recognizer::Recognizer(std::string model_dir, std::string adaptation_tools)
+    : model_dir_(std::move(model_dir)),
+      adaptation_(model_dir_ + "/en-us", std::move(adaptation_tools)) {}
 
 Recognizer::~Recognizer() = default;
 
@@ -523,7 +527,8 @@ std::string forced_grammar(const std::vector<std::string>& words) {
 // fits best, each aligned on its own: with every number to choose from, the grammar's search
 // loses paths, and kept "twenty" where "ninety", aligned alone, fits the sound better.
 std::string best_amount_words(const std::string& hmm, const std::string& dict,
-                              const std::string& heard, const std::vector<std::int16_t>& pcm) {
+                              const std::string& heard, const std::vector<std::int16_t>& pcm,
+                              const std::vector<std::string>& model_args = {}) {
   auto words = words_of(heard);
   std::vector<std::vector<std::string>> sentences = {words};
   for (std::size_t i = 0; i < words.size(); ++i)
@@ -534,9 +539,10 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
     }
   if (sentences.size() == 1) return heard;
   // Every sentence has as many words; the phone count must not weigh in.
-  auto decoder = open_decoder(
-      hmm, {"-jsgf", "-fsgusefiller", "no", "-beam", "1e-80", "-pbeam", "1e-80", "-wbeam", "1e-60"},
-      forced_grammar(words), dict);
+  std::vector<std::string> search = {"-jsgf",  "-fsgusefiller", "no",     "-beam", "1e-80",
+                                     "-pbeam", "1e-80",         "-wbeam", "1e-60"};
+  search.insert(search.end(), model_args.begin(), model_args.end());
+  auto decoder = open_decoder(hmm, search, forced_grammar(words), dict);
   if (!decoder) return heard;
   Heard best = hear(decoder->get(), pcm);
   if (best.text.empty()) return heard;
@@ -586,6 +592,27 @@ std::vector<std::int16_t> with_noise_floor(const std::vector<std::int16_t>& pcm)
   return out;
 }
 
+std::string Recognizer::heard_again_adapted(const std::string& hmm,
+                                            const std::vector<std::string>& args,
+                                            const std::string& jsgf, const std::string& dict,
+                                            const std::string& first,
+                                            const std::vector<std::int16_t>& audio) {
+  char dir_template[] = "/tmp/quibra-adapt-XXXXXX";
+  if (!mkdtemp(dir_template)) return first;
+  const std::string dir = dir_template;
+  std::string out = first;
+  if (auto transform = adaptation_.estimate(audio, words_of(first), dict, dir)) {
+    const std::vector<std::string> adapted = {"-mllr", *transform};
+    auto with = args;
+    with.insert(with.end(), adapted.begin(), adapted.end());
+    auto again = decode_with(hmm, with, jsgf, dict, audio);
+    if (again && !again->empty()) out = best_amount_words(hmm, dict, *again, audio, adapted);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return out;
+}
+
 Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
                                                         const Request& request, Search search) {
   if (auto r = load(); !r) return fail(r.error());
@@ -616,7 +643,7 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
 
   // A first statement in English is held to the grammar; a correction ("remove the second
   // one") or French speech needs the looser model.
-  bool first_english = search == Search::grammar_first && !request.is_correction &&
+  bool first_english = search != Search::language_model_only && !request.is_correction &&
                        language_of(request.language, "") == Language::english;
   if (first_english) {
     Grammar grammar = build_grammar(request, known);
@@ -625,13 +652,17 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     // the grammar: with fillers, a pause slightly off (another resampler is enough) made
     // most recordings end outside the grammar, and "dirhams" was heard as "dollars" more
     // often. Favouring longer words keeps "fifteen" whole after "coffee" instead of "eighteen".
-    auto heard = decode_with(hmm,
-                             {"-jsgf", "-wip", "1e-4", "-beam", "1e-80", "-pbeam", "1e-80",
-                              "-wbeam", "1e-60", "-fsgusefiller", "no", "-pip", "1.5"},
-                             grammar.jsgf, dictionary_for(grammar.words), audio);
+    const std::vector<std::string> args = {"-jsgf",  "-wip",          "1e-4",   "-beam", "1e-80",
+                                           "-pbeam", "1e-80",         "-wbeam", "1e-60", "-pip",
+                                           "1.5",    "-fsgusefiller", "no"};
+    const std::string dict = dictionary_for(grammar.words);
+    auto heard = decode_with(hmm, args, grammar.jsgf, dict, audio);
     // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
-    if (heard && !heard->empty())
-      return best_amount_words(hmm, dictionary_for(grammar.words), *heard, audio);
+    if (heard && !heard->empty()) {
+      std::string first = best_amount_words(hmm, dict, *heard, audio);
+      if (search == Search::grammar_unadapted) return first;
+      return heard_again_adapted(hmm, args, grammar.jsgf, dict, first, audio);
+    }
   }
   LanguageModel model = build_language_model(request, known);
   auto heard = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), audio);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/adapt.hpp"
 #include "ai/request.hpp"
 #include "core/result.hpp"
 
@@ -50,13 +51,16 @@ std::vector<std::int16_t> with_noise_floor(const std::vector<std::int16_t>& pcm)
 
 class Recognizer {
  public:
-  explicit Recognizer(std::string model_dir);
+  // adaptation_tools: the folder of sphinxtrain's programs; without them every recording is
+  // heard once, unadapted.
+  explicit Recognizer(std::string model_dir, std::string adaptation_tools = "/usr/lib/sphinxtrain");
   ~Recognizer();
   Recognizer(const Recognizer&) = delete;
   Recognizer& operator=(const Recognizer&) = delete;
 
-  // language_model_only skips the grammar; the benchmark compares the two.
-  enum class Search { grammar_first, language_model_only };
+  // The benchmark compares the others with grammar_first: language_model_only skips the
+  // grammar, grammar_unadapted the second pass with the model adapted to the voice.
+  enum class Search { grammar_first, grammar_unadapted, language_model_only };
   Result<std::string, std::string> transcribe(const std::vector<std::int16_t>& pcm,
                                               const Request& request,
                                               Search search = Search::grammar_first);
@@ -65,6 +69,13 @@ class Recognizer {
   Result<Unit, std::string> load();
   // The dictionary lines for these words; guessed where the pronunciations lack one.
   std::string dictionary_for(const std::set<std::string>& words) const;
+  // The recording heard again by the model adapted to what the first pass heard in it. A
+  // synthetic or unusual voice is far from the voices the model learnt; moved towards it,
+  // the model tells "seventy five" from "to monday five". The first pass stands when the
+  // adaptation cannot be made.
+  std::string heard_again_adapted(const std::string& hmm, const std::vector<std::string>& args,
+                                  const std::string& jsgf, const std::string& dict,
+                                  const std::string& first, const std::vector<std::int16_t>& audio);
 
   std::string model_dir_;
   std::mutex mu_;  // guards the loading of the pronunciations
@@ -73,6 +84,7 @@ class Recognizer {
   // word -> its dictionary lines ("word PH ON ES", "word(2) ..."); a decoder given only
   // the words of its language model starts in milliseconds instead of seconds.
   std::map<std::string, std::string> pronunciations_;
+  Adaptation adaptation_;
 };
 
 }  // namespace quibra::ai
