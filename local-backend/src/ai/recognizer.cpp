@@ -350,7 +350,7 @@ Grammar build_grammar(const Request& request,
        "weekly | monthly | yearly;\n"
     << "<word> = " << alternatives(loose) << ";\n"
     << "<free> = <word> | <when>;\n"
-    << "public <said> = <free>* (<money> <free>*)+;\n";
+    << "public <said> = <free>* <money> (<free>+ <money>)* <free>*;\n";
   out.jsgf = g.str();
   return out;
 }

@@ -28,7 +28,9 @@ LanguageModel build_language_model(const Request& request,
 // A JSGF grammar for a first statement: any run of the words a description, place, person,
 // wallet or date is said with, around at least one amount in words followed by one of the
 // request's currencies. Much narrower than the language model, so the numbers and currency
-// words come out right; a recording it cannot match falls back to the language model.
+// words come out right; a recording it cannot match falls back to the language model. Two
+// amounts always have a word between them: nobody says "thirty dollars four hundred
+// dirhams", and the grammar heard just that in "fuel for the car, four hundred dirhams".
 struct Grammar {
   std::string jsgf;
   std::set<std::string> words;
