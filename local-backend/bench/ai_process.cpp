@@ -110,6 +110,26 @@ const std::vector<Sentence> kOtherSentences = {
     {"en", "Pizza, 16 euros, and drinks, 9 euros", {{16, "EUR", "food"}, {9, "EUR", "food"}}},
 };
 
+// A recording as long as the panel takes, full of amounts: the time against the audio's
+// length where it costs the most.
+const std::vector<Sentence> kLongSentences = {
+    {"en",
+     "Taxi to work this morning, 35 dirhams, and coffee, 20 dirhams, and lunch at the office, "
+     "60 dirhams, and groceries at the market, 240 dirhams, and fuel for the car, 400 dirhams, "
+     "and cinema tickets, 90 dirhams, and pharmacy, 85 dirhams, and dinner with friends, 180 "
+     "dirhams, and parking, 10 dirhams, and a bus ticket, 8 dirhams",
+     {{35, "MAD", "transport"},
+      {20, "MAD", "food"},
+      {60, "MAD", "food"},
+      {240, "MAD", "groceries"},
+      {400, "MAD", "transport"},
+      {90, "MAD", "entertainment"},
+      {85, "MAD", "health"},
+      {180, "MAD", "food"},
+      {10, "MAD", "transport"},
+      {8, "MAD", "transport"}}},
+};
+
 // English words as a recogniser writes them: lower case, numbers spelt out.
 std::vector<std::string> spoken_words(const std::string& text) {
   static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
@@ -284,7 +304,7 @@ int main() {
     int items = 0, right = 0, unadapted_right = 0, lm_right = 0, stock_right = 0, words = 0,
         words_wrong = 0;
     double audio_s = 0, processing_s = 0;
-  } en, other, padded, fr;
+  } en, other, padded, fr, full_length;
 
   struct Spoken {
     const Sentence* sentence;
@@ -308,6 +328,7 @@ int main() {
   for (std::size_t i = 0; i < kOtherSentences.size(); ++i)
     spoken.push_back({&kOtherSentences[i], voices_other[i % 4],
                       150 + static_cast<int>((i * 11) % 35), &other, "en*"});
+  for (const auto& s : kLongSentences) spoken.push_back({&s, "en-us", 160, &full_length, "en#"});
 
   std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-5s %-4s %-5s %5s  %s\n", "", "voice", "speed",
               "audio", "time", "rtf", "ours", "unad.", "lm", "stock", "wrong", "transcript");
@@ -391,7 +412,7 @@ int main() {
               "right (unadapted)", "right (LM only)", "right (stock LM)", "time/audio",
               "words wrong");
   for (auto [name, t] : {std::pair{"en", en}, std::pair{"en+", padded}, std::pair{"en*", other},
-                         std::pair{"fr", fr}}) {
+                         std::pair{"en#", full_length}, std::pair{"fr", fr}}) {
     std::string words =
         t.words ? std::to_string(static_cast<int>(share(t.words_wrong, t.words) + 0.5)) + "%" : "-";
     std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx %14s\n", name,
@@ -402,6 +423,7 @@ int main() {
   }
   std::printf("en+: the same sentences with a second and a half of hiss before and after\n");
   std::printf("en*: other sentences in other voices, tuned on by nothing\n");
+  std::printf("en#: ten items in one recording of 27 s\n");
   std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
 
   run(env + QUIBRA_BACKENDCTL " stop 2>&1");

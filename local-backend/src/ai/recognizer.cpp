@@ -11,9 +11,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "ai/decode.hpp"
 #include "ai/extract.hpp"
 
 namespace quibra::ai {
@@ -523,39 +525,77 @@ std::string forced_grammar(const std::vector<std::string>& words) {
   return "#JSGF V1.0;\ngrammar forced;\npublic <said> = " + join(words) + ";\n";
 }
 
-// Of the sentence heard and its neighbours with one amount word swapped, the one the sound
-// fits best, each aligned on its own: with every number to choose from, the grammar's search
-// loses paths, and kept "twenty" where "ninety", aligned alone, fits the sound better.
+// Where each word of the decoder's last result lies, in frames of 10 ms; fillers and the
+// sentence's edges left out, alternative pronunciations named as their word.
+struct Span {
+  std::string word;
+  int from = 0, to = 0;
+};
+std::vector<Span> spans_of(ps_decoder_t* decoder) {
+  std::vector<Span> out;
+  for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
+    std::string word = ps_seg_word(seg);
+    if (word.empty() || word[0] == '<' || word[0] == '[' || word[0] == '(') continue;
+    if (auto variant = word.find('('); variant != std::string::npos) word.resize(variant);
+    Span span{word, 0, 0};
+    ps_seg_frames(seg, &span.from, &span.to);
+    out.push_back(span);
+  }
+  return out;
+}
+
+// The sentence heard with each amount word replaced by the neighbour (a confusable amount word)
+// that fits the sound best, each aligned on its own: with every number to choose from, the
+// grammar's search loses paths, and kept "twenty" where "ninety", aligned alone, fits the
+// sound better. Each word is weighed with the words either side of it over just their stretch
+// of the recording, so that thirty seconds full of amounts costs about as much as one.
 std::string best_amount_words(const std::string& hmm, const std::string& dict,
                               const std::string& heard, const std::vector<std::int16_t>& pcm,
                               const std::vector<std::string>& model_args = {}) {
-  auto words = words_of(heard);
-  std::vector<std::vector<std::string>> sentences = {words};
-  for (std::size_t i = 0; i < words.size(); ++i)
-    for (const auto& other : confusable_amount_words(words[i])) {
-      auto swapped = words;
-      swapped[i] = other;
-      sentences.push_back(swapped);
-    }
-  if (sentences.size() == 1) return heard;
-  // Every sentence has as many words; the phone count must not weigh in.
+  const auto words = words_of(heard);
+  if (std::none_of(words.begin(), words.end(),
+                   [](const auto& w) { return !confusable_amount_words(w).empty(); }))
+    return heard;
+  // Every candidate has as many words; the phone count must not weigh in.
   std::vector<std::string> search = {"-jsgf",  "-fsgusefiller", "no",     "-beam", "1e-80",
                                      "-pbeam", "1e-80",         "-wbeam", "1e-60"};
   search.insert(search.end(), model_args.begin(), model_args.end());
   auto decoder = open_decoder(hmm, search, forced_grammar(words), dict);
-  if (!decoder) return heard;
-  Heard best = hear(decoder->get(), pcm);
-  if (best.text.empty()) return heard;
-  for (std::size_t n = 1; n < sentences.size(); ++n) {
-    std::string name = "swap" + std::to_string(n);
-    if (ps_set_jsgf_string(decoder->get(), name.c_str(), forced_grammar(sentences[n]).c_str()) <
-            0 ||
-        ps_set_search(decoder->get(), name.c_str()) < 0)
-      continue;
-    Heard h = hear(decoder->get(), pcm);
-    if (!h.text.empty() && h.score > best.score) best = h;
+  if (!decoder || hear(decoder->get(), pcm).text.empty()) return heard;
+  const auto spans = spans_of(decoder->get());
+  if (spans.size() != words.size()) return heard;
+
+  constexpr std::size_t kSamplesPerFrame = kSampleRate / 100;
+  auto chosen = words;
+  int searches = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    auto others = confusable_amount_words(words[i]);
+    if (others.empty()) continue;
+    std::size_t first = i > 0 ? i - 1 : i, last = std::min(i + 1, words.size() - 1);
+    std::size_t from = static_cast<std::size_t>(std::max(spans[first].from, 0)) * kSamplesPerFrame;
+    std::size_t to =
+        std::min(pcm.size(), static_cast<std::size_t>(spans[last].to + 1) * kSamplesPerFrame);
+    if (from >= to) continue;
+    const std::vector<std::int16_t> stretch(pcm.begin() + static_cast<long>(from),
+                                            pcm.begin() + static_cast<long>(to));
+    std::vector<std::string> around(words.begin() + static_cast<long>(first),
+                                    words.begin() + static_cast<long>(last) + 1);
+    others.insert(others.begin(), words[i]);
+    std::optional<std::int32_t> best;
+    for (const auto& candidate : others) {
+      around[i - first] = candidate;
+      std::string name = "stretch" + std::to_string(++searches);
+      if (ps_set_jsgf_string(decoder->get(), name.c_str(), forced_grammar(around).c_str()) < 0 ||
+          ps_set_search(decoder->get(), name.c_str()) < 0)
+        continue;
+      Heard h = hear(decoder->get(), stretch);
+      if (!h.text.empty() && (!best || h.score > *best)) {
+        best = h.score;
+        chosen[i] = candidate;
+      }
+    }
   }
-  return best.text;
+  return join(chosen);
 }
 
 }  // namespace
