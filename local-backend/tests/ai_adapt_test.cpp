@@ -1,6 +1,7 @@
-// Adapting the acoustic model to one recording: the model's weights converted for the training
-// tools, a voice the first pass confused heard right by the second, and a first pass that
-// stands when the tools are not there.
+// Hearing a recording more than once: the model's weights converted for the training tools, a
+// voice the first pass confused heard right by the adapted second, a description word taken
+// from the language model where it fits better, and a first pass that stands when the tools
+// are not there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,6 +157,18 @@ TEST(Adaptation, TheSecondPassHearsWhatTheFirstConfused) {
                                      quibra::ai::Recognizer::Search::grammar_unadapted);
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->find("seventy five"), std::string::npos) << *first;
+}
+
+// The grammar's search kept "new fruit"; the language model heard "shoes", which aligned over
+// the whole recording fits the sound better, and the amount stays the grammar's.
+TEST(Adaptation, ADescriptionWordTheLanguageModelHeardBetterIsTaken) {
+  auto pcm = spoken("en-us+f2", 170, "New shoes, 450 dirhams");
+  ASSERT_FALSE(pcm.empty());
+  quibra::ai::Recognizer recognizer(kModel);
+  auto heard = recognizer.transcribe(pcm, english_request(),
+                                     quibra::ai::Recognizer::Search::grammar_unadapted);
+  ASSERT_TRUE(heard) << heard.error();
+  EXPECT_NE(heard->find("new shoes four hundred fifty dirhams"), std::string::npos) << *heard;
 }
 
 // Without the training tools (or with a transcript that cannot be aligned) nothing is

@@ -598,6 +598,41 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
   return join(chosen);
 }
 
+// Words amounts are said with: the grammar and the checks above decide those.
+bool is_amount_word(const std::string& word) {
+  static const std::set<std::string> kWords = {
+      "one",       "two",      "three",    "four",    "five",     "six",      "seven",   "eight",
+      "nine",      "ten",      "eleven",   "twelve",  "thirteen", "fourteen", "fifteen", "sixteen",
+      "seventeen", "eighteen", "nineteen", "twenty",  "thirty",   "forty",    "fifty",   "sixty",
+      "seventy",   "eighty",   "ninety",   "hundred", "thousand", "point",    "and"};
+  return kWords.count(word) > 0;
+}
+
+// Pairs (position in a, word of b) where b has another word in a's place.
+std::vector<std::pair<std::size_t, std::string>> substitutions(const std::vector<std::string>& a,
+                                                               const std::vector<std::string>& b) {
+  std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j)
+      d[i][j] =
+          std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+  std::vector<std::pair<std::size_t, std::string>> out;
+  std::size_t i = a.size(), j = b.size();
+  while (i > 0 && j > 0) {
+    if (d[i][j] == d[i - 1][j - 1] + (a[i - 1] != b[j - 1])) {
+      if (a[i - 1] != b[j - 1]) out.push_back({i - 1, b[j - 1]});
+      --i, --j;
+    } else if (d[i][j] == d[i - 1][j] + 1) {
+      --i;
+    } else {
+      --j;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::int16_t> without_edge_quiet(const std::vector<std::int16_t>& pcm) {
@@ -653,6 +688,52 @@ std::string Recognizer::heard_again_adapted(const std::string& hmm,
   return out;
 }
 
+std::string Recognizer::with_words_the_model_heard(const std::string& hmm, const std::string& dict,
+                                                   const std::set<std::string>& grammar_words,
+                                                   const std::set<std::string>& currency_words,
+                                                   const std::string& first,
+                                                   const LanguageModel& model,
+                                                   const std::vector<std::int16_t>& audio) {
+  auto loose = decode_with(hmm, {"-lm"}, model.arpa, dictionary_for(model.words), audio);
+  if (!loose || loose->empty()) return first;
+  auto words = words_of(first);
+  std::vector<std::pair<std::size_t, std::string>> offered;
+  for (const auto& [i, other] : substitutions(words, words_of(*loose)))
+    if (grammar_words.count(other) && !is_amount_word(words[i]) && !is_amount_word(other) &&
+        !currency_words.count(words[i]) && !currency_words.count(other))
+      offered.push_back({i, other});
+  if (offered.empty()) return first;
+
+  // Whole sentences, aligned over the whole recording: over a word's own stretch the
+  // cepstral mean is too short a guess and "fruit" beat "shoes". Each alignment costs about
+  // a sixtieth of the recording's length; two minutes of aligned audio bound it.
+  constexpr double kMaxAlignedSeconds = 120;
+  const double seconds = static_cast<double>(audio.size()) / kSampleRate;
+  std::size_t most = seconds > 0 ? static_cast<std::size_t>(kMaxAlignedSeconds / seconds) : 0;
+  if (offered.size() > most) offered.resize(most);
+  auto decoder = open_decoder(
+      hmm, {"-jsgf", "-fsgusefiller", "no", "-beam", "1e-80", "-pbeam", "1e-80", "-wbeam", "1e-60"},
+      forced_grammar(words), dict);
+  if (!decoder) return first;
+  Heard best = hear(decoder->get(), audio);
+  if (best.text.empty()) return first;
+  int searches = 0;
+  for (const auto& [i, other] : offered) {
+    auto candidate = words;
+    candidate[i] = other;
+    std::string name = "other" + std::to_string(++searches);
+    if (ps_set_jsgf_string(decoder->get(), name.c_str(), forced_grammar(candidate).c_str()) < 0 ||
+        ps_set_search(decoder->get(), name.c_str()) < 0)
+      continue;
+    Heard h = hear(decoder->get(), audio);
+    if (!h.text.empty() && h.score > best.score) {
+      best = h;
+      words = candidate;
+    }
+  }
+  return join(words);
+}
+
 Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::int16_t>& pcm,
                                                         const Request& request, Search search) {
   if (auto r = load(); !r) return fail(r.error());
@@ -700,6 +781,15 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
     if (heard && !heard->empty()) {
       std::string first = best_amount_words(hmm, dict, *heard, audio);
+      std::set<std::string> currency_words = {"dollars", "euros", "dirhams",
+                                              "dollar",  "euro",  "dirham"};
+      for (const auto& c : request.currencies) {
+        for (const auto& f : c.spoken_forms)
+          for (const auto& w : words_of(f)) currency_words.insert(w);
+        for (const auto& w : words_of(c.display_name)) currency_words.insert(w + "s");
+      }
+      first = with_words_the_model_heard(hmm, dict, grammar.words, currency_words, first,
+                                         build_language_model(request, known), audio);
       if (search == Search::grammar_unadapted) return first;
       return heard_again_adapted(hmm, args, grammar.jsgf, dict, first, audio);
     }

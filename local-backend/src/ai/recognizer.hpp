@@ -71,6 +71,15 @@ class Recognizer {
   Result<Unit, std::string> load();
   // The dictionary lines for these words; guessed where the pronunciations lack one.
   std::string dictionary_for(const std::set<std::string>& words) const;
+  // The grammar's sentence with a description word replaced where the language model heard
+  // another one in its place and, aligned over the whole recording, the other fits the sound
+  // better. The grammar's search approximates the sounds across word boundaries and kept
+  // "new fruit" where "new shoes" fits better; the looser model still heard "shoes".
+  std::string with_words_the_model_heard(const std::string& hmm, const std::string& dict,
+                                         const std::set<std::string>& grammar_words,
+                                         const std::set<std::string>& currency_words,
+                                         const std::string& first, const LanguageModel& model,
+                                         const std::vector<std::int16_t>& audio);
   // The recording heard again by the model adapted to what the first pass heard in it. A
   // synthetic or unusual voice is far from the voices the model learnt; moved towards it,
   // the model tells "seventy five" from "to monday five". The first pass stands when the
