@@ -138,6 +138,9 @@ TEST(Extract, CategoriesWalletsAndMerchants) {
       {"Médicaments à la pharmacie, 80 dirhams", {{80, "MAD", "health"}}},
       {"Courses chez Marjane 300 dirhams avec mon portefeuille personal",
        {{300, "MAD", "groceries", "", "Personal", "Marjane"}}},
+      // French "thé" folds to "the", which in English is no drink.
+      {"The new shoes 450 dirhams", {{450, "MAD", "shopping"}}},
+      {"Un thé, 15 dirhams", {{15, "MAD", "food"}}},
   });
 }
 

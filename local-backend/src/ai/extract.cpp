@@ -791,7 +791,9 @@ struct Reader {
             weight = std::max(weight, 1);
         }
         for (const auto& w : words)
-          if (said.count(singular(w))) score += weight;
+          // French "thé" folds to English "the".
+          if (said.count(singular(w)) && !(w == "the" && language == Language::english))
+            score += weight;
       }
 
       if (score > best) best = score, best_id = c.id;
