@@ -56,23 +56,7 @@ try {
       );
       await account.press(session, "Start recording", "[data-voice-panel]");
       await until("the recording", async () => (await stateOf()) === "recording");
-      // "Finish" the moment the clock shows the length; at 30 s the panel stops by itself.
-      const shown = `0:${String(seconds).padStart(2, "0")} / 0:30`;
-      await session.executeAsync(
-        `const done = arguments[arguments.length - 1];
-         const [shown, isLimit] = arguments;
-         const finish = () => {
-           if (document.querySelector('[data-voice-panel] [data-clock]')?.textContent !== shown) return false;
-           if (!isLimit)
-             [...document.querySelectorAll('[data-voice-panel] button')].find((b) => b.textContent.trim() === 'Finish').click();
-           return true;
-         };
-         if (finish()) return done();
-         const watch = new MutationObserver(() => { if (finish()) { watch.disconnect(); done(); } });
-         watch.observe(document.querySelector('[data-voice-panel]'), { subtree: true, childList: true, characterData: true });`,
-        shown,
-        seconds === 30,
-      );
+      await account.finishAt(session, seconds);
       await until("the review", async () => (await stateOf()) === "review", { timeout: 60_000 });
       const marks = await until("the review painted", () =>
         session.execute(

@@ -29,19 +29,8 @@ const ctx = useDesktop({
   },
 });
 
-/** The signed-in user's id and access token, as the views keep them. */
-const sessionRecord = () =>
-  ctx.session.execute(`
-    for (const key of Object.keys(localStorage)) {
-      try {
-        const record = JSON.parse(localStorage.getItem(key));
-        if (record?.access_token) return { token: record.access_token, userId: record.user.id };
-      } catch {}
-    }
-    return null;`);
-
 async function addExpenses(rows) {
-  const { token, userId } = await sessionRecord();
+  const { token, userId } = await account.sessionRecord(ctx.session);
   const response = await fetch(`${account.backend}/rest/v1/expenses`, {
     method: "POST",
     headers: {

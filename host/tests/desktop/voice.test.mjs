@@ -104,21 +104,7 @@ const uploadCount = () => execute(`return window.__voiceUploads.length`);
 async function record(seconds, button = "Start recording") {
   await account.press(session, button, "[data-voice-panel]");
   await until("the recording", async () => (await stateOf()) === "recording");
-  const shown = `0:${String(seconds).padStart(2, "0")} / 0:30`;
-  await session.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     const shown = arguments[0];
-     const finish = () => {
-       const clock = document.querySelector('[data-voice-panel] [data-clock]');
-       if (clock?.textContent !== shown) return false;
-       [...document.querySelectorAll('[data-voice-panel] button')].find((b) => b.textContent.trim() === 'Finish').click();
-       return true;
-     };
-     if (finish()) return done();
-     const watch = new MutationObserver(() => { if (finish()) { watch.disconnect(); done(); } });
-     watch.observe(document.querySelector('[data-voice-panel]'), { subtree: true, childList: true, characterData: true });`,
-    shown,
-  );
+  await account.finishAt(session, seconds);
 }
 
 test("twenty recordings of three seconds in a row each decode to three seconds", async () => {
@@ -146,20 +132,9 @@ test("twenty recordings of three seconds in a row each decode to three seconds",
   assert.deepEqual(off, [], `the recordings last ${seconds.join(", ")} s`);
 });
 
-/** The signed-in user's id and access token, as the views keep them. */
-const sessionRecord = () =>
-  execute(`
-    for (const key of Object.keys(localStorage)) {
-      try {
-        const record = JSON.parse(localStorage.getItem(key));
-        if (record?.access_token) return { token: record.access_token, userId: record.user.id };
-      } catch {}
-    }
-    return null;`);
-
 /** The user's rows of a table, through the backend's REST interface under the user's session. */
 async function rows(table, query = "") {
-  const { token } = await sessionRecord();
+  const { token } = await account.sessionRecord(session);
   const response = await fetch(`${account.backend}/rest/v1/${table}?select=*${query}`, {
     headers: {
       apikey: account.settings.publishableKey,
@@ -247,7 +222,7 @@ test("a dictation with edits, a debt tick and a spoken correction saves exactly 
   );
   assert.ok(listed.includes("Taxi to work") && listed.includes("Internet subscription"), `Home lists ${listed}`);
 
-  const { userId } = await sessionRecord();
+  const { userId } = await account.sessionRecord(session);
   const savedAt = new Date(FIXED_NOW).toISOString();
   const when = (row) => ({
     ...row,

@@ -76,3 +76,35 @@ export const fixClock = (session, instant) =>
      window.Date = FixedDate;`,
     instant,
   );
+
+/** The signed-in user's id and access token, as the views keep them. */
+export const sessionRecord = (session) =>
+  session.execute(`
+    for (const key of Object.keys(localStorage)) {
+      try {
+        const record = JSON.parse(localStorage.getItem(key));
+        if (record?.access_token) return { token: record.access_token, userId: record.user.id };
+      } catch {}
+    }
+    return null;`);
+
+/**
+ * Waits until the voice panel's clock shows `seconds`, then presses "Finish" as a person
+ * watching it would; at the 30 s limit the panel stops by itself and nothing is pressed.
+ */
+export const finishAt = (session, seconds) =>
+  session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const [shown, isLimit] = arguments;
+     const finish = () => {
+       if (document.querySelector('[data-voice-panel] [data-clock]')?.textContent !== shown) return false;
+       if (!isLimit)
+         [...document.querySelectorAll('[data-voice-panel] button')].find((b) => b.textContent.trim() === 'Finish').click();
+       return true;
+     };
+     if (finish()) return done();
+     const watch = new MutationObserver(() => { if (finish()) { watch.disconnect(); done(); } });
+     watch.observe(document.querySelector('[data-voice-panel]'), { subtree: true, childList: true, characterData: true });`,
+    `0:${String(seconds).padStart(2, "0")} / 0:30`,
+    seconds === 30,
+  );
