@@ -21,13 +21,27 @@
 namespace quibra::ai {
 namespace {
 
+const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
+                             "five",    "six",     "seven",     "eight",    "nine",
+                             "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                             "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+const char* const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
+                             "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+// Every word an amount is said with.
+const std::set<std::string>& amount_words() {
+  static const std::set<std::string> words = [] {
+    std::set<std::string> out = {"hundred", "thousand", "point", "and"};
+    for (const char* w : kOnes) out.insert(w);
+    for (const char* w : kTens)
+      if (*w) out.insert(w);
+    out.erase("zero");
+    return out;
+  }();
+  return words;
+}
+
 std::string number_words(int n) {
-  static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
-                                      "five",    "six",     "seven",     "eight",    "nine",
-                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-  static const char* const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
-                                      "fifty", "sixty", "seventy", "eighty", "ninety"};
   if (n < 20) return kOnes[n];
   if (n < 100) return std::string(kTens[n / 10]) + (n % 10 ? std::string(" ") + kOnes[n % 10] : "");
   if (n < 1000) {
@@ -43,15 +57,14 @@ std::string number_words(int n) {
 // "twenty"), "ten" for "two", "twenty" or "thirty". Teens are left out: aligned alone,
 // "fifteen" fits a "fifty" better than "fifty" does.
 std::vector<std::string> confusable_amount_words(const std::string& word) {
-  static const std::vector<std::string> kTens = {"twenty", "thirty",  "forty",  "fifty",
-                                                 "sixty",  "seventy", "eighty", "ninety"};
   if (word == "two") return {"ten"};
   if (word == "ten") return {"two", "twenty", "thirty"};
-  if (std::find(kTens.begin(), kTens.end(), word) == kTens.end()) return {};
+  const auto* tens_end = std::end(kTens);
+  if (std::find(std::begin(kTens) + 2, tens_end, word) == tens_end) return {};
   std::vector<std::string> out;
   if (word == "twenty" || word == "thirty") out.push_back("ten");
-  for (const auto& tens : kTens)
-    if (tens != word) out.push_back(tens);
+  for (const auto* tens = std::begin(kTens) + 2; tens != tens_end; ++tens)
+    if (*tens != word) out.push_back(*tens);
   return out;
 }
 
@@ -289,22 +302,22 @@ Grammar build_grammar(const Request& request,
       if (!usable(words) || f == fold(c.code)) continue;
       note(words);
       (forms.count(f + "s") ? single : many).insert(f);
+      out.currency_words.insert(words.begin(), words.end());
     }
   }
   if (many.empty()) {
     for (const char* f : {"dollars", "euros", "dirhams"}) many.insert(f);
     for (const char* f : {"dollar", "euro", "dirham"}) single.insert(f);
     note({"dollars", "euros", "dirhams", "dollar", "euro", "dirham"});
+    out.currency_words = {"dollars", "euros", "dirhams", "dollar", "euro", "dirham"};
   }
 
-  std::set<std::string> structural = {
-      "one",       "two",     "three",     "four",     "five",     "six",      "seven",
-      "eight",     "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
-      "fifteen",   "sixteen", "seventeen", "eighteen", "nineteen", "twenty",   "thirty",
-      "forty",     "fifty",   "sixty",     "seventy",  "eighty",   "ninety",   "hundred",
-      "thousand",  "point",   "every",     "each",     "last",     "this",     "today",
-      "yesterday", "morning", "afternoon", "evening",  "night",    "day",      "week",
-      "month",     "quarter", "year",      "daily",    "weekly",   "monthly",  "yearly"};
+  std::set<std::string> structural = {"every",     "each",    "last",      "this",    "today",
+                                      "yesterday", "morning", "afternoon", "evening", "night",
+                                      "day",       "week",    "month",     "quarter", "year",
+                                      "daily",     "weekly",  "monthly",   "yearly"};
+  structural.insert(amount_words().begin(), amount_words().end());
+  structural.erase("and");
   for (const auto& d : kWeekdays) structural.insert(d);
   note(std::vector<std::string>(structural.begin(), structural.end()));
   for (const auto& f : many) structural.insert(f);
@@ -598,16 +611,6 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
   return join(chosen);
 }
 
-// Words amounts are said with: the grammar and the checks above decide those.
-bool is_amount_word(const std::string& word) {
-  static const std::set<std::string> kWords = {
-      "one",       "two",      "three",    "four",    "five",     "six",      "seven",   "eight",
-      "nine",      "ten",      "eleven",   "twelve",  "thirteen", "fourteen", "fifteen", "sixteen",
-      "seventeen", "eighteen", "nineteen", "twenty",  "thirty",   "forty",    "fifty",   "sixty",
-      "seventy",   "eighty",   "ninety",   "hundred", "thousand", "point",    "and"};
-  return kWords.count(word) > 0;
-}
-
 // Pairs (position in a, word of b) where b has another word in a's place.
 std::vector<std::pair<std::size_t, std::string>> substitutions(const std::vector<std::string>& a,
                                                                const std::vector<std::string>& b) {
@@ -699,8 +702,10 @@ std::string Recognizer::with_words_the_model_heard(const std::string& hmm, const
   auto words = words_of(first);
   std::vector<std::pair<std::size_t, std::string>> offered;
   for (const auto& [i, other] : substitutions(words, words_of(*loose)))
-    if (grammar_words.count(other) && !is_amount_word(words[i]) && !is_amount_word(other) &&
-        !currency_words.count(words[i]) && !currency_words.count(other))
+    // Amounts and currencies are for the grammar and the checks above.
+    if (grammar_words.count(other) && !amount_words().count(words[i]) &&
+        !amount_words().count(other) && !currency_words.count(words[i]) &&
+        !currency_words.count(other))
       offered.push_back({i, other});
   if (offered.empty()) return first;
 
@@ -781,14 +786,7 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
     // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
     if (heard && !heard->empty()) {
       std::string first = best_amount_words(hmm, dict, *heard, audio);
-      std::set<std::string> currency_words = {"dollars", "euros", "dirhams",
-                                              "dollar",  "euro",  "dirham"};
-      for (const auto& c : request.currencies) {
-        for (const auto& f : c.spoken_forms)
-          for (const auto& w : words_of(f)) currency_words.insert(w);
-        for (const auto& w : words_of(c.display_name)) currency_words.insert(w + "s");
-      }
-      first = with_words_the_model_heard(hmm, dict, grammar.words, currency_words, first,
+      first = with_words_the_model_heard(hmm, dict, grammar.words, grammar.currency_words, first,
                                          build_language_model(request, known), audio);
       if (search == Search::grammar_unadapted) return first;
       return heard_again_adapted(hmm, args, grammar.jsgf, dict, first, audio);

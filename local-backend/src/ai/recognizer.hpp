@@ -34,6 +34,7 @@ LanguageModel build_language_model(const Request& request,
 struct Grammar {
   std::string jsgf;
   std::set<std::string> words;
+  std::set<std::string> currency_words;  // the words its currencies are said with
 };
 Grammar build_grammar(const Request& request, const std::function<bool(const std::string&)>& known);
 
