@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/settings.hpp"
 #include "facilities/deeplink/facility.hpp"
 #include "facilities/defaults/facility.hpp"
 #include "facilities/log/facility.hpp"
@@ -17,8 +16,12 @@
 #include "facilities/updater/facility.hpp"
 #include "platform/instance.hpp"
 #include "platform/window.hpp"
+#include "ports/settings.hpp"
 
 namespace quibra::host::app {
+
+using ports::Context;
+using ports::Setup;
 
 Config make_config(const Variant& variant) {
   Config config;

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/context.hpp"
+#include "ports/context.hpp"
 
 namespace quibra::host::app {
+
+using ports::Config;
+using ports::Startup;
+using ports::Variant;
 
 Config make_config(const Variant& variant);
 Startup build_startup(const Variant& variant);

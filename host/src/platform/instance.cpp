@@ -14,11 +14,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "facilities/deeplink/handoff.hpp"
+#include "handoff/handoff.hpp"
 
 namespace quibra::host::platform {
 
-namespace handoff = deeplink::handoff;
 using Clock = std::chrono::steady_clock;
 
 struct Instance::Shared {

@@ -45,7 +45,7 @@ Window::~Window() {
 Result<std::unique_ptr<Window>> Window::create(Needs needs, Options options) {
   auto impl = std::make_unique<Impl>(needs, std::move(options));
   Impl* self = impl.get();
-  const app::Config& config = self->config();
+  const ports::Config& config = self->config();
   self->host_log = needs.log.module("host");
   self->site_log = needs.log.module("site");
   self->bridge_log = needs.log.module("bridge");

@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "app/context.hpp"
 #include "core/result.hpp"
 #include "platform/engine.hpp"
+#include "ports/context.hpp"
 
 namespace quibra::host::platform {
 
 // The main window with its menu and web view. Its parts: the embedded site's scheme
 // handler, the script bridge, navigation, downloads and permissions.
-class Window final : public app::Shell {
+class Window final : public ports::Shell {
  public:
   struct Options {
     std::filesystem::path data_dir;  // persistent web storage
@@ -23,9 +23,9 @@ class Window final : public app::Shell {
   };
   // What the window uses of the host.
   struct Needs {
-    const app::Startup& startup;
+    const ports::Startup& startup;
     const bridge::Registry& commands;
-    app::EventHub& events;
+    ports::EventHub& events;
     log::Log& log;
   };
 

@@ -30,7 +30,7 @@ struct Window::Impl {
 
   Impl(Window::Needs n, Options o)
       : needs(n), options(std::move(o)), frames(n.startup.config.origin) {}
-  const app::Config& config() const { return needs.startup.config; }
+  const ports::Config& config() const { return needs.startup.config; }
 };
 
 // scheme.cpp: the embedded site under app://main.

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "facilities/deeplink/facility.hpp"
 #include "facilities/defaults/facility.hpp"
@@ -13,6 +12,7 @@
 #include "facilities/process/facility.hpp"
 #include "facilities/shell/facility.hpp"
 #include "facilities/updater/facility.hpp"
+#include "ports/settings.hpp"
 #include "test_log.hpp"
 
 namespace quibra::host {
@@ -22,7 +22,7 @@ using bridge::Json;
 using quibra::host::testing::TempDir;
 
 // Stands in for the window: keeps what would reach the page.
-struct RecordingShell final : app::Shell {
+struct RecordingShell final : ports::Shell {
   std::vector<std::pair<std::uint64_t, Json>> delivered;
   void deliver(std::uint64_t callback, const Json& message) override {
     delivered.emplace_back(callback, message);
@@ -38,8 +38,8 @@ struct RecordingShell final : app::Shell {
 // The host's context with every facility installed, as the start-up sequence builds it.
 struct Installed {
   TempDir dir;
-  app::Context context;
-  app::Startup startup = app::build_startup({});
+  ports::Context context;
+  ports::Startup startup = app::build_startup({});
   RecordingShell shell;
   std::unique_ptr<facilities::deeplink::OpenRequests> requests;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "facilities/deeplink/handoff.hpp"
 #include "facilities/deeplink/url.hpp"
+#include "handoff/handoff.hpp"
 
 namespace quibra::host::deeplink {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.hpp"
+#include "ports/settings.hpp"
 
 namespace quibra::host::app {
 namespace {

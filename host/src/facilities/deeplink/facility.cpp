@@ -6,7 +6,7 @@
 
 namespace quibra::host::facilities::deeplink {
 
-OpenRequests::OpenRequests(std::string scheme, app::CurrentUrls& urls, app::EventHub& events,
+OpenRequests::OpenRequests(std::string scheme, ports::CurrentUrls& urls, ports::EventHub& events,
                            host::log::Log& log)
     : scheme_(std::move(scheme)), urls_(urls), events_(events), logger_(log.module("deep-link")) {}
 
@@ -29,7 +29,7 @@ void OpenRequests::open(const std::vector<std::string>& received) {
   urls_.replace(std::move(urls));
 }
 
-void install(app::Setup& setup, OpenRequests& requests, app::CurrentUrls& urls,
+void install(ports::Setup& setup, OpenRequests& requests, ports::CurrentUrls& urls,
              std::vector<std::string>& startup_urls) {
   setup.facility({"deep-link", [&requests, &startup_urls] {
                     if (!startup_urls.empty()) requests.open(std::exchange(startup_urls, {}));
@@ -42,7 +42,7 @@ void install(app::Setup& setup, OpenRequests& requests, app::CurrentUrls& urls,
     setup.refused_command(std::string("plugin:deep-link|") + command);
 }
 
-void register_host_command(app::Setup& setup, app::CurrentUrls& urls) {
+void register_host_command(ports::Setup& setup, ports::CurrentUrls& urls) {
   setup.command("get_startup_deeplink", [&urls](const bridge::Call&, const bridge::Reply& reply) {
     reply.ok(urls.as_json());
   });

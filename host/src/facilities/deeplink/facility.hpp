@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.hpp"
-#include "app/ports.hpp"
 #include "log/log.hpp"
+#include "ports/context.hpp"
+#include "ports/ports.hpp"
 
 namespace spdlog {
 class logger;
@@ -18,22 +18,22 @@ namespace quibra::host::facilities::deeplink {
 // scheme) dropped and logged, then the event to every page and the current list replaced.
 class OpenRequests {
  public:
-  OpenRequests(std::string scheme, app::CurrentUrls& urls, app::EventHub& events,
+  OpenRequests(std::string scheme, ports::CurrentUrls& urls, ports::EventHub& events,
                host::log::Log& log);
   void open(const std::vector<std::string>& urls);
 
  private:
   std::string scheme_;
-  app::CurrentUrls& urls_;
-  app::EventHub& events_;
+  ports::CurrentUrls& urls_;
+  ports::EventHub& events_;
   std::shared_ptr<spdlog::logger> logger_;
 };
 
 // plugin:deep-link|get_current; the first start's own URLs become the first open request
 // when the facility is set up.
-void install(app::Setup& setup, OpenRequests& requests, app::CurrentUrls& urls,
+void install(ports::Setup& setup, OpenRequests& requests, ports::CurrentUrls& urls,
              std::vector<std::string>& startup_urls);
 // The host's own command, get_startup_deeplink.
-void register_host_command(app::Setup& setup, app::CurrentUrls& urls);
+void register_host_command(ports::Setup& setup, ports::CurrentUrls& urls);
 
 }  // namespace quibra::host::facilities::deeplink

@@ -1,7 +1,7 @@
 #include "facilities/defaults/facility.hpp"
 
-#include "app/context.hpp"
 #include "facilities/arguments.hpp"
+#include "ports/context.hpp"
 
 namespace quibra::host::facilities::defaults {
 
@@ -9,19 +9,19 @@ using bridge::Call;
 using bridge::Json;
 using bridge::Reply;
 
-void install(app::Setup& setup, const app::AppInfo& info, app::EventHub& events) {
+void install(ports::Setup& setup, const ports::AppInfo& info, ports::EventHub& events) {
   const auto answer = [&setup, &info](std::string name, auto value_of) {
     setup.command(std::move(name),
                   [&info, value_of](const Call&, const Reply& reply) { reply.ok(value_of(info)); });
   };
-  answer("plugin:app|version", [](const app::AppInfo& i) { return i.config().version; });
-  answer("plugin:app|name", [](const app::AppInfo& i) { return i.config().product_name; });
-  answer("plugin:app|identifier", [](const app::AppInfo& i) { return i.config().identifier; });
-  answer("plugin:app|shell_version", [](const app::AppInfo& i) { return i.shell_version(); });
-  answer("plugin:app|supports_multiple_windows", [](const app::AppInfo&) { return false; });
-  answer("plugin:window|title", [](const app::AppInfo& i) { return i.config().window.title; });
+  answer("plugin:app|version", [](const ports::AppInfo& i) { return i.config().version; });
+  answer("plugin:app|name", [](const ports::AppInfo& i) { return i.config().product_name; });
+  answer("plugin:app|identifier", [](const ports::AppInfo& i) { return i.config().identifier; });
+  answer("plugin:app|shell_version", [](const ports::AppInfo& i) { return i.shell_version(); });
+  answer("plugin:app|supports_multiple_windows", [](const ports::AppInfo&) { return false; });
+  answer("plugin:window|title", [](const ports::AppInfo& i) { return i.config().window.title; });
   answer("plugin:window|get_all_windows",
-         [](const app::AppInfo& i) { return Json::array({i.config().window.label}); });
+         [](const ports::AppInfo& i) { return Json::array({i.config().window.label}); });
   setup.command("plugin:resources|close", [](const Call&, const Reply& reply) { reply.ok(); });
 
   setup.command("plugin:event|listen", [&events](const Call& call, const Reply& reply) {

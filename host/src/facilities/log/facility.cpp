@@ -6,7 +6,7 @@
 
 namespace quibra::host::facilities::log {
 
-void install(app::Setup& setup, host::log::Log& log) {
+void install(ports::Setup& setup, host::log::Log& log) {
   setup.facility({"log", [] { return ok(); }});
   auto logger = log.module("webview");
   setup.command("plugin:log|log", [logger](const bridge::Call& call, const bridge::Reply& reply) {

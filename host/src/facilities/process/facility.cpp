@@ -4,7 +4,7 @@
 
 namespace quibra::host::facilities::process {
 
-void install(app::Setup& setup, app::Lifecycle& lifecycle, host::log::Log& log) {
+void install(ports::Setup& setup, ports::Lifecycle& lifecycle, host::log::Log& log) {
   setup.facility({"process", [] { return ok(); }});
   auto logger = log.module("process");
   setup.command("plugin:process|exit", [&lifecycle, logger](const bridge::Call& call,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ports.hpp"
 #include "log/log.hpp"
+#include "ports/ports.hpp"
 
 namespace quibra::host::facilities::process {
 // plugin:process|exit and plugin:process|restart.
-void install(app::Setup& setup, app::Lifecycle& lifecycle, host::log::Log& log);
+void install(ports::Setup& setup, ports::Lifecycle& lifecycle, host::log::Log& log);
 }  // namespace quibra::host::facilities::process

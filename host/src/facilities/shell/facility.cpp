@@ -13,7 +13,7 @@ bool may_open(std::string_view address) {
   return std::regex_search(address.begin(), address.end(), pattern);
 }
 
-void install(app::Setup& setup, app::Opener& opener, host::log::Log& log) {
+void install(ports::Setup& setup, ports::Opener& opener, host::log::Log& log) {
   setup.facility({"shell", [] { return ok(); }});
   auto logger = log.module("shell");
   setup.command("plugin:shell|open", [&opener, logger](const bridge::Call& call,

@@ -60,8 +60,8 @@ void answer_later(const State& state, const bridge::Reply& reply, Result<Json> r
   state.main_loop.post([reply, result = std::move(result)] { reply.answer(result); });
 }
 
-void install_offer(const std::shared_ptr<State>& state, app::Pages& pages, const bridge::Call& call,
-                   const bridge::Reply& reply) {
+void install_offer(const std::shared_ptr<State>& state, ports::Pages& pages,
+                   const bridge::Call& call, const bridge::Reply& reply) {
   auto rid = call.args.contains("rid") ? bridge::id_of(call.args["rid"]) : std::nullopt;
   auto offer = rid ? state->offers.find(*rid) : std::nullopt;
   if (!offer) return reply.fail("invalid arguments: no update offer with that rid");
@@ -100,7 +100,7 @@ void install_offer(const std::shared_ptr<State>& state, app::Pages& pages, const
 
 }  // namespace
 
-void install(app::Setup& setup, host::updater::Settings settings, app::Pages& pages,
+void install(ports::Setup& setup, host::updater::Settings settings, ports::Pages& pages,
              Dispatcher::Poster main_loop, host::log::Log& log) {
   auto logger = log.module("updater");
   auto steps = host::updater::SwapSteps::standard(

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/settings.hpp"
+#include "ports/settings.hpp"
 
 namespace quibra::host::updater {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/ports.hpp"
 #include "bridge/bridge.hpp"
 #include "core/dispatcher.hpp"
 #include "core/result.hpp"
 #include "log/log.hpp"
+#include "ports/ports.hpp"
 #include "site/table.hpp"
 
-namespace quibra::host::app {
+namespace quibra::host::ports {
 
 // What differs between the release, automation and development executables.
 struct Variant {
@@ -103,4 +103,4 @@ class Context final : Pages, Opener, Lifecycle, AppInfo {
   Shell* shell_ = nullptr;
 };
 
-}  // namespace quibra::host::app
+}  // namespace quibra::host::ports

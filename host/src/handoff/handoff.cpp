@@ -1,6 +1,6 @@
-#include "facilities/deeplink/handoff.hpp"
+#include "handoff/handoff.hpp"
 
-namespace quibra::host::deeplink::handoff {
+namespace quibra::host::handoff {
 namespace {
 
 void put_u32(std::string& out, std::uint32_t value) {
@@ -81,4 +81,4 @@ std::optional<Status> decode_answer(std::string_view bytes) {
   return Status(fail(std::string(bytes.substr(5, length))));
 }
 
-}  // namespace quibra::host::deeplink::handoff
+}  // namespace quibra::host::handoff

@@ -11,7 +11,7 @@
 
 // The framed request a second start hands its URLs over with, and the running instance's
 // answer. Every URL travels with its length, so any byte (a line feed too) stays inside it.
-namespace quibra::host::deeplink::handoff {
+namespace quibra::host::handoff {
 
 inline constexpr std::string_view kMagic = "QUIBRA-OPEN/1";
 inline constexpr std::size_t kMaxUrls = 64;
@@ -45,4 +45,4 @@ std::string encode_answer(const Status& status);
 // Null while incomplete; otherwise the running instance's answer.
 std::optional<Status> decode_answer(std::string_view bytes);
 
-}  // namespace quibra::host::deeplink::handoff
+}  // namespace quibra::host::handoff

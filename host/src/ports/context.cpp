@@ -1,6 +1,6 @@
-#include "app/context.hpp"
+#include "ports/context.hpp"
 
-namespace quibra::host::app {
+namespace quibra::host::ports {
 
 void CurrentUrls::replace(std::vector<std::string> urls) {
   std::lock_guard lock(mutex_);
@@ -47,4 +47,4 @@ std::string Context::shell_version() const {
   return shell_ ? shell_->shell_version() : std::string();
 }
 
-}  // namespace quibra::host::app
+}  // namespace quibra::host::ports

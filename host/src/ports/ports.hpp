@@ -11,7 +11,7 @@
 
 // The few things a facility may ask of the running host, one interface per need, so each
 // facility names exactly what it uses and the platform layer provides each in its own way.
-namespace quibra::host::app {
+namespace quibra::host::ports {
 
 struct Config;
 
@@ -88,4 +88,4 @@ class Setup {
   std::vector<Facility>& facilities_;
 };
 
-}  // namespace quibra::host::app
+}  // namespace quibra::host::ports
