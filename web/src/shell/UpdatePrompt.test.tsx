@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "../i18n/I18nProvider";
+import ar from "../i18n/messages/ar.json";
 import en from "../i18n/messages/en.json";
 import type { HostChannel } from "../lib/bridge";
 import { UpdatePrompt } from "./UpdatePrompt";
@@ -8,7 +9,7 @@ import { CHECK_EVERY_MS, type DownloadEvent } from "./updateProgress";
 
 // The host as the page sees it: each check answers the next version of the script (null: none),
 // and the test settles the download through the channel the prompt handed over.
-function standInHost(versions: (string | null)[]) {
+function standInHost(versions: (string | null)[], installKind?: string) {
   const calls: string[] = [];
   const download: {
     channel?: HostChannel<DownloadEvent>;
@@ -19,7 +20,9 @@ function standInHost(versions: (string | null)[]) {
       calls.push(command);
       if (command === "plugin:updater|check") {
         const version = versions.shift() ?? null;
-        return Promise.resolve(version && { rid: 1, currentVersion: "0.1.2", version, body: "Line one\nLine two" });
+        return Promise.resolve(
+          version && { rid: 1, currentVersion: "0.1.2", version, body: "Line one\nLine two", installKind },
+        );
       }
       if (command === "plugin:updater|download_and_install") {
         download.channel = args?.onEvent as HostChannel<DownloadEvent>;
@@ -36,15 +39,16 @@ function standInHost(versions: (string | null)[]) {
     } as never,
   };
   return {
+    calls: () => calls,
     checks: () => calls.filter((c) => c === "plugin:updater|check").length,
     send: (message: DownloadEvent) => act(() => download.channel?.onmessage(message)),
     settle: (outcome: Error | null) => act(async () => download.settle?.(outcome)),
   };
 }
 
-const mount = () =>
+const mount = (locale: "en" | "ar" = "en", messages: typeof en = en) =>
   render(
-    <I18nProvider locale="en" messages={en}>
+    <I18nProvider locale={locale} messages={messages}>
       <UpdatePrompt />
     </I18nProvider>,
   );
@@ -125,5 +129,33 @@ describe("the update prompt", () => {
     expect(screen.queryByText("0%")).toBeNull();
     expect(button("Install update").disabled).toBe(false);
     expect(button("Later").disabled).toBe(false);
+  });
+
+  it("inside a package-managed install, tells that the system installs the version and never downloads", async () => {
+    const host = standInHost(["0.2.0", "0.2.0", "0.3.0"], "deb");
+    mount();
+    await settle();
+    expect(title()).toBe("Update available — v0.2.0");
+    expect(
+      screen.getByText("A new version of Quibra is available. Your system's software updates will install it."),
+    ).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Install update" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Restart now" })).toBeNull();
+    fireEvent.click(button("OK"));
+    expect(title()).toBeNull();
+    await anHourLater();
+    expect(title()).toBeNull();
+    await anHourLater();
+    expect(title()).toBe("Update available — v0.3.0");
+    expect(host.calls()).not.toContain("plugin:updater|download_and_install");
+  });
+
+  it("says the same in Arabic", async () => {
+    standInHost(["0.2.0"], "deb");
+    mount("ar", ar as typeof en);
+    await settle();
+    expect(screen.getByText(ar.account.updaterManaged.description)).toBeTruthy();
+    expect(button(ar.account.updaterManaged.dismiss)).toBeTruthy();
+    expect(screen.queryByRole("button", { name: ar.account.updater.install })).toBeNull();
   });
 });

@@ -4,7 +4,14 @@ import { createChannel, invoke, isDesktopHost } from "../lib/bridge";
 import { Button } from "../ui/Button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../ui/Dialog";
 import { GoalBar } from "../ui/GoalBar";
-import { advance, CHECK_EVERY_MS, NO_PROGRESS, type DownloadEvent, type UpdateOffer } from "./updateProgress";
+import {
+  advance,
+  CHECK_EVERY_MS,
+  isManagedInstall,
+  NO_PROGRESS,
+  type DownloadEvent,
+  type UpdateOffer,
+} from "./updateProgress";
 
 /** Offers a newer release from the host's feed; drawn only inside the desktop host. */
 export function UpdatePrompt() {
@@ -13,6 +20,7 @@ export function UpdatePrompt() {
 
 function HostUpdatePrompt() {
   const t = useTranslations("account.updater");
+  const managed = useTranslations("account.updaterManaged");
   const controls = useTranslations("account.controls");
   const [offer, setOffer] = useState<UpdateOffer | null>(null);
   // Percent while a download runs or has run; null before "Install update" and after a failure.
@@ -42,6 +50,7 @@ function HostUpdatePrompt() {
 
   if (!offer) return null;
   const isDownloading = percent !== null && !isInstalled;
+  const isManaged = isManagedInstall(offer);
 
   const decline = () => {
     if (isDownloading) return;
@@ -53,7 +62,7 @@ function HostUpdatePrompt() {
   };
 
   const install = () => {
-    if (isDownloading) return;
+    if (isDownloading || isManaged) return;
     setError("");
     setPercent(0);
     let progress = NO_PROGRESS;
@@ -76,7 +85,7 @@ function HostUpdatePrompt() {
       <DialogContent closeLabel={controls("close")} data-update-prompt>
         <DialogHeader>
           <DialogTitle>{t("title", { version: offer.version })}</DialogTitle>
-          <DialogDescription>{t("description")}</DialogDescription>
+          <DialogDescription>{isManaged ? managed("description") : t("description")}</DialogDescription>
         </DialogHeader>
         {offer.body && (
           <div
@@ -104,7 +113,9 @@ function HostUpdatePrompt() {
           </div>
         )}
         <DialogFooter>
-          {isInstalled ? (
+          {isManaged ? (
+            <Button onClick={decline}>{managed("dismiss")}</Button>
+          ) : isInstalled ? (
             <Button onClick={() => void invoke("plugin:process|restart").catch(() => undefined)}>{t("restart")}</Button>
           ) : (
             <>

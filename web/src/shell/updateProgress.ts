@@ -5,7 +5,12 @@ export interface UpdateOffer {
   version: string;
   date?: string;
   body?: string;
+  /** "self" when the host replaces its own install; otherwise the system package that owns it ("deb"). */
+  installKind?: string;
 }
+
+/** A package-managed install is updated by the system, never by the prompt. */
+export const isManagedInstall = (offer: UpdateOffer) => offer.installKind !== undefined && offer.installKind !== "self";
 
 /** What the host streams through the channel while it downloads a package. */
 export type DownloadEvent =
