@@ -20,7 +20,8 @@ void OpenRequests::open(const std::vector<std::string>& received) {
                     host::log::redact_url(text));
       continue;
     }
-    shown += (shown.empty() ? "" : " ") + host::log::redact_url(*url);
+    if (!shown.empty()) shown += ' ';
+    shown += host::log::redact_url(*url);
     urls.push_back(std::move(*url));
   }
   if (urls.empty()) return;

@@ -112,8 +112,9 @@ std::strong_ordering compare(const Version& a, const Version& b) {
 std::string Version::text() const {
   std::string out =
       std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (!pre.empty()) out += "-" + joined(pre);
-  if (!build.empty()) out += "+" + joined(build);
+  // Appended piece by piece: a literal + a temporary string trips GCC 12's -Wrestrict.
+  if (!pre.empty()) out.append("-").append(joined(pre));
+  if (!build.empty()) out.append("+").append(joined(build));
   return out;
 }
 
