@@ -136,6 +136,8 @@ int run(const Variant& variant, int argc, char** argv) {
   update_settings.public_key = early.update_public_key;
   update_settings.version = early.version;
   update_settings.install = own_executable(argv[0]).parent_path();
+  update_settings.private_staging =
+      std::filesystem::path(g_get_user_cache_dir()) / early.identifier;
   update_settings.require_https = settings::kReleaseBuild;
   facilities::updater::install(setup, std::move(update_settings), context.pages(),
                                context.main_loop.poster(), *context.log);
@@ -198,6 +200,9 @@ int run(const Variant& variant, int argc, char** argv) {
   // 10. The event loop.
   const int status = shown->run();
   host->info("exiting with status {}", status);
+  for (auto facility = context.facilities.rbegin(); facility != context.facilities.rend();
+       ++facility)
+    if (facility->teardown) facility->teardown();
   listener->release();
   context.attach(nullptr);
   context.log->flush();

@@ -65,10 +65,13 @@ class EventHub {
   Pages& pages_;
 };
 
-// A facility's set-up step, run when the application is built, in install order.
+// A facility's set-up step, run when the application is built, in install order, and its
+// tear-down, run once the event loop has ended, in reverse order (work of its own threads
+// ends there, before the process does).
 struct Facility {
   std::string name;
   std::function<Status()> setup;
+  std::function<void()> teardown = nullptr;
 };
 
 // How a facility joins the host: its commands and its set-up step.

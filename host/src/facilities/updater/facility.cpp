@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+#include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -46,14 +49,62 @@ class Offers {
   bool installing_ = false;
 };
 
+// The facility's threads (checks, the install, the clean-up), all joined when it stops: one
+// left running at exit would use what is being destroyed.
+class Workers {
+ public:
+  ~Workers() { stop(); }
+  // False once stopping: the work is not started.
+  bool start(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    std::erase_if(threads_, [](Thread& thread) {
+      if (!thread.done->load()) return false;
+      thread.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    threads_.push_back({std::thread([work = std::move(work), done] {
+                          work();
+                          done->store(true);
+                        }),
+                        done});
+    return true;
+  }
+  void stop() {
+    std::list<Thread> threads;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      threads.swap(threads_);
+    }
+    for (auto& thread : threads) thread.thread.join();
+  }
+
+ private:
+  struct Thread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex mutex_;
+  std::list<Thread> threads_;
+  bool stopping_ = false;
+};
+
 struct State {
   State(host::updater::Updater updater, Dispatcher::Poster main_loop,
         std::shared_ptr<spdlog::logger> logger)
       : updater(std::move(updater)), main_loop(std::move(main_loop)), logger(std::move(logger)) {}
+  ~State() { stop(); }
+  void stop() {
+    updater.cancel();
+    workers.stop();
+  }
   host::updater::Updater updater;
   Offers offers;
   Dispatcher::Poster main_loop;
   std::shared_ptr<spdlog::logger> logger;
+  Workers workers;  // last: its threads use the rest
 };
 
 void answer_later(const State& state, const bridge::Reply& reply, Result<Json> result) {
@@ -72,30 +123,35 @@ void install_offer(const std::shared_ptr<State>& state, ports::Pages& pages,
   if (!state->offers.begin_install()) return reply.fail("an update is already being installed");
   auto events = std::make_shared<bridge::Channel>(std::move(*channel));
   state->logger->info("installing version {}", offer->manifest.version.text());
-  std::thread([state, events, reply, offer = std::move(*offer)] {
-    const auto send = [&](Json message) {
-      state->main_loop.post([events, message = std::move(message)] { events->send(message); });
-    };
-    auto status = state->updater.download_and_install(
-        offer, {[&](std::optional<std::uint64_t> length) {
-                  send({{"event", "Started"},
-                        {"data", {{"contentLength", length ? Json(*length) : Json(nullptr)}}}});
-                },
-                [&](std::uint64_t piece) {
-                  send({{"event", "Progress"}, {"data", {{"chunkLength", piece}}}});
-                },
-                [&] {
-                  send({{"event", "Finished"}});
-                }});
+  const bool started =
+      state->workers.start([state = state.get(), events, reply, offer = std::move(*offer)] {
+        const auto send = [&](Json message) {
+          state->main_loop.post([events, message = std::move(message)] { events->send(message); });
+        };
+        auto status = state->updater.download_and_install(
+            offer, {[&](std::optional<std::uint64_t> length) {
+                      send({{"event", "Started"},
+                            {"data", {{"contentLength", length ? Json(*length) : Json(nullptr)}}}});
+                    },
+                    [&](std::uint64_t piece) {
+                      send({{"event", "Progress"}, {"data", {{"chunkLength", piece}}}});
+                    },
+                    [&] {
+                      send({{"event", "Finished"}});
+                    }});
+        state->offers.end_install();
+        if (status) {
+          state->logger->info("version {} installed; it runs from the next start",
+                              offer.manifest.version.text());
+          return answer_later(*state, reply, Json(nullptr));
+        }
+        state->logger->error("installation failed: {}", status.error().message);
+        answer_later(*state, reply, status.error());
+      });
+  if (!started) {
     state->offers.end_install();
-    if (status) {
-      state->logger->info("version {} installed; it runs from the next start",
-                          offer.manifest.version.text());
-      return answer_later(*state, reply, Json(nullptr));
-    }
-    state->logger->error("installation failed: {}", status.error().message);
-    answer_later(*state, reply, status.error());
-  }).detach();
+    reply.fail("the application is quitting");
+  }
 }
 
 }  // namespace
@@ -107,12 +163,15 @@ void install(ports::Setup& setup, host::updater::Settings settings, ports::Pages
       [logger](const std::string& note) { logger->warn("{}", note); });
   auto state = std::make_shared<State>(
       host::updater::Updater(std::move(settings), std::move(steps)), main_loop, logger);
-  setup.facility({"updater", [logger] {
-                    logger->debug("updater registered");
+  setup.facility({"updater",
+                  [state] {
+                    state->workers.start(
+                        [state = state.get()] { state->updater.remove_leftovers(); });
                     return ok();
-                  }});
+                  },
+                  [state] { state->stop(); }});
   setup.command("plugin:updater|check", [state](const bridge::Call&, const bridge::Reply& reply) {
-    std::thread([state, reply] {
+    const bool started = state->workers.start([state = state.get(), reply] {
       auto checked = state->updater.check();
       if (!checked) {
         state->logger->warn("update check failed: {}", checked.error().message);
@@ -122,7 +181,8 @@ void install(ports::Setup& setup, host::updater::Settings settings, ports::Pages
       state->logger->info("version {} is available", (*checked)->manifest.version.text());
       const Offer& offer = **checked;
       answer_later(*state, reply, host::updater::offer_json(offer, state->offers.keep(offer)));
-    }).detach();
+    });
+    if (!started) reply.fail("the application is quitting");
   });
   setup.command("plugin:updater|download_and_install",
                 [state, &pages](const bridge::Call& call, const bridge::Reply& reply) {

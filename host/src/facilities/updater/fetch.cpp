@@ -61,6 +61,14 @@ std::size_t on_header(char* bytes, std::size_t size, std::size_t count, void* da
   return size * count;
 }
 
+int on_progress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(data);
+  const auto* cancelled = transfer.request->cancelled;
+  if (!cancelled || !cancelled->load()) return 0;
+  transfer.refused = "the transfer was cancelled";
+  return 1;
+}
+
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -81,8 +89,11 @@ Result<long> fetch(const FetchRequest& request, const FetchHandlers& handlers) {
   transfer.handlers = &handlers;
   CURL* curl = handle.get();
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const char* protocols = request.https_only ? "https" : "http,https";
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  if (!request.trust_file.empty())
+    curl_easy_setopt(curl, CURLOPT_CAINFO, request.trust_file.c_str());
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
@@ -96,8 +107,13 @@ Result<long> fetch(const FetchRequest& request, const FetchHandlers& handlers) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   const CURLcode code = curl_easy_perform(curl);
   if (!transfer.refused.empty()) return fail(transfer.refused);
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && request.https_only)
+    return fail("the address, or an address it redirects to, does not use https");
   if (code != CURLE_OK) return fail(curl_easy_strerror(code));
   announce(transfer);
   return transfer.status;

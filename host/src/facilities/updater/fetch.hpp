@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,9 @@ struct FetchRequest {
   std::string url;
   std::string accept;
   std::uint64_t max_bytes = 0;  // the body may not be longer; 0: no limit
+  bool https_only = false;      // for every hop, redirects too
+  std::string trust_file;       // certificates trusted instead of the system's; empty: the system's
+  const std::atomic<bool>* cancelled = nullptr;  // stops the transfer once set
 };
 
 struct FetchHandlers {
@@ -23,9 +27,9 @@ struct FetchHandlers {
   std::function<bool(std::string_view piece)> piece;
 };
 
-// GET over http or https (no other protocols, redirects followed), with the updater's own
-// user agent and time-outs. Answers the HTTP status; a body of another status is not handed
-// out.
+// GET over http or https (no other protocols, redirects followed; https alone when asked),
+// with the updater's own user agent and time-outs. Answers the HTTP status; a body of another
+// status is not handed out.
 Result<long> fetch(const FetchRequest& request, const FetchHandlers& handlers);
 
 }  // namespace quibra::host::updater

@@ -175,7 +175,8 @@ json offer_json(const Offer& offer, std::uint64_t rid) {
   json out = {{"rid", rid},
               {"currentVersion", offer.current_version},
               {"version", offer.manifest.version.text()},
-              {"rawJson", offer.manifest.raw}};
+              {"rawJson", offer.manifest.raw},
+              {"installKind", offer.install_kind}};
   if (offer.manifest.pub_date) out["date"] = *offer.manifest.pub_date;
   if (offer.manifest.notes) out["body"] = *offer.manifest.notes;
   return out;

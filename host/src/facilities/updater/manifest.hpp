@@ -33,6 +33,8 @@ struct Offer {
   std::string current_version;
   Manifest manifest;
   Asset asset;
+  // "self" when this updater replaces the install, else the system package that owns it ("deb").
+  std::string install_kind = "self";
 };
 
 Result<Manifest> parse_manifest(std::string_view body);

@@ -62,6 +62,21 @@ Status verify_with_digest(const PublicKey& key, const Signature& signature,
 
 }  // namespace
 
+std::optional<std::string> trusted_field(std::string_view comment, std::string_view name) {
+  std::optional<std::string> found;
+  std::size_t at = 0;
+  while (at < comment.size()) {
+    const std::size_t end = std::min(comment.find_first_of(" \t", at), comment.size());
+    const std::string_view field = comment.substr(at, end - at);
+    if (field.size() > name.size() && field.starts_with(name) && field[name.size()] == ':') {
+      if (found) return std::nullopt;
+      found = std::string(field.substr(name.size() + 1));
+    }
+    at = end + 1;
+  }
+  return found;
+}
+
 Result<std::string> decode_base64(std::string_view text) {
   auto bytes = base64_bytes(text);
   if (!bytes) return bytes.error();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct Signature {
 Result<PublicKey> parse_public_key(std::string_view text);
 // A signature file's text: comment, signature, trusted comment, global signature.
 Result<Signature> parse_signature(std::string_view text);
+
+// The value of a "name:value" field of a trusted comment (fields apart by tabs or spaces);
+// nothing when the field is missing or given twice.
+std::optional<std::string> trusted_field(std::string_view comment, std::string_view name);
 
 // The build setting and the feed's signature are base64 of those texts.
 Result<std::string> decode_base64(std::string_view text);

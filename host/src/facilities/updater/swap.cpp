@@ -10,17 +10,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Run as root. The new folder is first copied beside the install, so the last step is a rename
+// on one file system wherever the user could stage it, and the copy is root's own: nothing of
+// the install stays writable by the user who staged it. The old folder is kept until the new
+// one is in place, and kept for good when it cannot be put back.
 constexpr const char* kSwapScript =
     "set -u\n"
-    "install=$1 replacement=$2 previous=$1.quibra-previous\n"
-    "rm -rf -- \"$previous\" && mv -- \"$install\" \"$previous\" || exit 1\n"
-    "if mv -- \"$replacement\" \"$install\"; then rm -rf -- \"$previous\"; exit 0; fi\n"
-    "mv -- \"$previous\" \"$install\"\n"
+    "install=$1 replacement=$2\n"
+    "stage=$(mktemp -d \"$(dirname -- \"$install\")/.quibra-update-XXXXXX\") || exit 1\n"
+    "if ! { cp -R -- \"$replacement\" \"$stage/new\" && chown -R -h 0:0 -- \"$stage/new\" &&\n"
+    "       chmod -R u+rwX,go+rX,go-w -- \"$stage/new\" && mv -- \"$install\" \"$stage/old\"; }; "
+    "then\n"
+    "  rm -rf -- \"$stage\"; exit 1\n"
+    "fi\n"
+    "if mv -- \"$stage/new\" \"$install\"; then rm -rf -- \"$stage\"; exit 0; fi\n"
+    "mv -- \"$stage/old\" \"$install\" && rm -rf -- \"$stage\"\n"
     "exit 1\n";
 
+// Refusals the administrator can overcome: rights, and a folder on another file system, which
+// the privileged step copies across.
 bool is_permission_error(const std::error_code& error) {
   return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-         error == std::errc::read_only_file_system;
+         error == std::errc::read_only_file_system || error == std::errc::cross_device_link;
 }
 
 }  // namespace
@@ -69,7 +80,12 @@ SwapSteps SwapSteps::standard(std::function<void(const std::string&)> note) {
 Status swap_install(const fs::path& install, const fs::path& replacement, const fs::path& aside,
                     const SwapSteps& steps) {
   const fs::path previous = aside / install.filename();
-  if (auto error = steps.move(install, previous)) {
+  std::error_code error;
+  if (aside.empty())
+    error = std::make_error_code(std::errc::permission_denied);
+  else
+    error = steps.move(install, previous);
+  if (error) {
     if (!is_permission_error(error)) return fail(error.message());
     steps.note("app installation needs admin privileges");
     if (auto done = steps.privileged(install, replacement); !done) {

@@ -26,12 +26,14 @@ struct SwapSteps {
 // Puts `replacement` where `install` is. The old install is first moved into `aside` (an
 // empty folder on the same file system); when the new one cannot be moved in, the old one is
 // moved back, and should even that fail it stays in `aside`, never deleted. An install folder
-// the user may not change is replaced through `privileged` instead.
+// the user may not change (or that `aside` is not beside: `aside` empty) is replaced through
+// `privileged` instead.
 Status swap_install(const std::filesystem::path& install, const std::filesystem::path& replacement,
                     const std::filesystem::path& aside, const SwapSteps& steps);
 
 // The command run with administrator rights: a fixed script, the two paths as its own
-// arguments. It keeps the old folder until the new one is in place.
+// arguments. It copies the new folder beside the install as root's own, keeps the old folder
+// until the new one is in place, and leaves nothing else beside the install.
 std::vector<std::string> privileged_swap_command(const std::filesystem::path& install,
                                                  const std::filesystem::path& replacement);
 
