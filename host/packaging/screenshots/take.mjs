@@ -3,6 +3,7 @@
 //   local-backend/backendctl start && local-backend/backendctl seed-demo
 //   node host/packaging/screenshots/take.mjs
 // It writes the files named in host/packaging/deb/screenshots.json next to this script.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -11,18 +12,29 @@ import { signIn } from "../../tests/desktop/support/account.mjs";
 import { Desktop, sleep, until } from "../../tests/desktop/support/harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const wanted = JSON.parse(fs.readFileSync(path.join(here, "../deb/screenshots.json"), "utf8")).map((s) => s.file);
+const wanted = JSON.parse(
+  fs.readFileSync(path.join(here, "../deb/screenshots.json"), "utf8"),
+).map((s) => s.file);
 
 const desktop = await Desktop.start();
 const session = await desktop.session();
 try {
   await session.waitForPage();
+  console.log("screenshots: the host is up");
   await session.setRect({ width: 1280, height: 800 });
+  console.log("screenshots: window sized");
   const taken = new Set();
+  // The window as the compositor shows it, taken from the X server.
   const shoot = async (file) => {
-    await sleep(1500); // charts settle and the compositor paints
-    const png = Buffer.from(await session.command("GET", "/screenshot"), "base64");
-    fs.writeFileSync(path.join(here, file), png);
+    await sleep(2000); // charts settle and the compositor paints
+    const env = { ...process.env, DISPLAY: desktop.display };
+    const tree = execFileSync("xwininfo", ["-root", "-tree"], {
+      env,
+      encoding: "utf8",
+    });
+    const id = /^\s*(0x[0-9a-f]+) "Quibra/m.exec(tree)?.[1];
+    if (!id) throw new Error("no Quibra window to take");
+    execFileSync("import", ["-window", id, path.join(here, file)], { env });
     taken.add(file);
     console.log(`screenshots: ${file}`);
   };
