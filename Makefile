@@ -1,7 +1,7 @@
 # The two commands that matter: `make run` and `make test`. Both install what is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
-.PHONY: run test build dev bench deps clean install package
+.PHONY: run test build dev bench deps clean install package deb
 
 deps:
 	@scripts/install-deps
@@ -29,10 +29,18 @@ install: deps
 	@scripts/build
 	@scripts/install $(if $(PREFIX),--prefix "$(PREFIX)")
 
-# The signed package and latest.json, in the local backend's storage (see README, Releases).
+# The Debian package, from a release build (see README, Installing).
+deb: deps
+	@scripts/build
+	@scripts/build-deb
+
+# The signed packages (.tar.gz and .deb) and latest.json, in the local backend's storage (see
+# README, Releases).
 package: deps
 	@scripts/build
-	@scripts/package-release $(if $(NOTES),--notes "$(NOTES)")
+	@scripts/build-deb
+	@scripts/package-release --deb build/deb/quibra_$$(head -n1 VERSION)_$$(dpkg --print-architecture).deb \
+	  $(if $(NOTES),--notes "$(NOTES)")
 
 clean:
 	rm -rf build web/dist

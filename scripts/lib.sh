@@ -38,3 +38,13 @@ assemble_install_folder() {
 storage_dir() {
   echo "${QUIBRA_STORAGE_DIR:-${QUIBRA_BACKEND_DATA:-$repo/.local/backend}/storage}"
 }
+
+# The views' packages are installed from the lock file as it is now.
+web_packages_current() {
+  cmp -s "$repo/web/package-lock.json" "$repo/web/node_modules/.install-stamp" 2>/dev/null
+}
+install_web_packages() {
+  echo "installing web packages (npm ci)"
+  (cd "$repo/web" && npm ci --no-audit --no-fund) || die "npm ci failed"
+  cp "$repo/web/package-lock.json" "$repo/web/node_modules/.install-stamp" || die "cannot write web/node_modules"
+}

@@ -319,6 +319,19 @@ void serve(httplib::Server& server, const Router& router, std::string publishabl
         log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path);
         send_json(res, 500, {{"code", "unexpected_failure"}, {"message", "Internal server error"}});
       });
+  // The library refuses a Range header it cannot parse before any route runs, with an empty
+  // 416; answer it with the area's error record like every other failure.
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [&router](const httplib::Request& req, httplib::Response& res) {
+        if (res.status != 416 || !res.body.empty())
+          return httplib::Server::HandlerResponse::Unhandled;
+        // Ranges parsed before the bad one would otherwise cut the record itself; the request
+        // object is the library's own, not const.
+        const_cast<httplib::Request&>(req).ranges.clear();
+        router.error_writer(req.path)(res, 416, "invalid_range",
+                                      "The Range header is not a valid byte range");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   server.Get(".*", dispatch);
   server.Post(".*", dispatch);
   server.Patch(".*", dispatch);

@@ -89,7 +89,17 @@ void PublicFiles::serve(const httplib::Request& req, httplib::Response& res) {
   body << in.rdbuf();
   if (!in.good() && !in.eof())
     return storage_error(res, 500, "internal", "Object could not be read");
-  res.status = 200;
+  // The library cuts the body to the ranges asked for; a range that starts past the end has
+  // nothing to cut and is refused here, with a record, before it can cut that.
+  auto size = static_cast<ssize_t>(body.str().size());
+  for (const auto& [first, last] : req.ranges) {
+    bool satisfiable = first >= 0 ? first < size : last > 0 && size > 0;
+    if (satisfiable) continue;
+    const_cast<httplib::Request&>(req).ranges.clear();
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return storage_error(res, 416, "InvalidRange", "The requested range is not satisfiable");
+  }
+  res.status = req.ranges.empty() ? 200 : 206;
   res.set_header("Cache-Control", "no-cache");
   res.set_content(body.str(), content_type_for(*file));
 }
