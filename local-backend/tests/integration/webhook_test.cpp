@@ -420,7 +420,9 @@ TEST(WebhookDelivery, RemovingTheAddressDropsTheReportsStillWaiting) {
   create(user, expense(user, id, "Never again"));
   // Two failures: the third attempt waits three seconds.
   ASSERT_EQ(await_attempts(id, 2)["attempts"], 2);
+  for (int i = 0; i < 100 && failing.requests() < 2; ++i) std::this_thread::sleep_for(20ms);
   int tried = failing.requests();
+  ASSERT_EQ(tried, 2);
 
   set_webhook(user, "");
   EXPECT_EQ(outbox_row(id), nullptr) << "dropped with the address";
@@ -437,13 +439,16 @@ TEST(WebhookDelivery, ChangingTheAddressSendsTheWaitingReportsThereAtOnceWithThe
   create(user, expense(user, first, "First"));
   create(user, expense(user, second, "Second"));
   ASSERT_EQ(await_attempts(first, 2)["attempts"], 2);
+  // The second failure has been answered; the next attempt is three seconds away.
+  for (int i = 0; i < 100 && old_receiver.requests() < 2; ++i) std::this_thread::sleep_for(20ms);
   int tried = old_receiver.requests();
+  ASSERT_EQ(tried, 2);
 
   auto moved = std::chrono::steady_clock::now();
   set_webhook(user, new_receiver.url());
   auto got = new_receiver.await(2, 5s);
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s) << "not after the old address's retry";
+  EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s) << "not after the old address's retry" << backend_log();
   EXPECT_EQ(got[0].parsed["data"]["id"], first) << "still in order";
   EXPECT_EQ(got[1].parsed["data"]["id"], second);
   auto ids =
