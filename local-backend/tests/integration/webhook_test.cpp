@@ -448,7 +448,8 @@ TEST(WebhookDelivery, ChangingTheAddressSendsTheWaitingReportsThereAtOnceWithThe
   set_webhook(user, new_receiver.url());
   auto got = new_receiver.await(2, 5s);
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s) << "not after the old address's retry" << backend_log();
+  EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s)
+      << "not after the old address's retry" << backend_log();
   EXPECT_EQ(got[0].parsed["data"]["id"], first) << "still in order";
   EXPECT_EQ(got[1].parsed["data"]["id"], second);
   auto ids =
