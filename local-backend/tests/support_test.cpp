@@ -61,3 +61,33 @@ TEST(SupportMessage, TheMailShowsMarkupAsText) {
   EXPECT_EQ(html.find("<b>"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
 }
+
+TEST(SupportLimiter, ABurstThenOneMessagePerRefillForEachAddress) {
+  using quibra::support::Limiter;
+  using std::chrono::seconds;
+  Limiter limiter({3, seconds(60)});
+  auto t0 = Limiter::Clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(limiter.take("192.0.2.1", t0), 0) << i;
+  EXPECT_EQ(limiter.take("192.0.2.1", t0), 60) << "the fourth waits a whole refill";
+  EXPECT_EQ(limiter.take("192.0.2.1", t0 + seconds(45)), 15);
+  EXPECT_EQ(limiter.take("2001:db8::1", t0), 0) << "another address has its own allowance";
+  EXPECT_EQ(limiter.take("192.0.2.1", t0 + seconds(60)), 0);
+  EXPECT_EQ(limiter.take("192.0.2.1", t0 + seconds(61)), 59);
+  // Idle for long, the allowance is back to the burst, never beyond it.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(limiter.take("192.0.2.1", t0 + std::chrono::hours(5)), 0);
+  EXPECT_GT(limiter.take("192.0.2.1", t0 + std::chrono::hours(5)), 0);
+}
+
+TEST(SupportLimiter, ForgettingAddressesWhenFullNeverFreesOneThatIsSending) {
+  using quibra::support::Limiter;
+  using std::chrono::seconds;
+  Limiter limiter({1, seconds(600)}, 4);
+  auto t0 = Limiter::Clock::time_point{} + std::chrono::hours(1);
+  EXPECT_EQ(limiter.take("flooder", t0 + seconds(9)), 0);
+  for (int i = 0; i < 50; ++i) {
+    // Many addresses, one each, each idle less than a refill: the table stays bounded...
+    EXPECT_EQ(limiter.take("visitor-" + std::to_string(i), t0 + seconds(i % 8)), 0);
+  }
+  // ...and the latest sender is still held back.
+  EXPECT_GT(limiter.take("visitor-49", t0 + seconds(10)), 0);
+}

@@ -171,6 +171,10 @@ bool Server::bind(const std::string& host, int port) {
   return ::listen(svr_sock_, limits_.backlog) == 0;
 }
 
+void Server::set_body_refused(std::function<bool(const httplib::Request&)> refused) {
+  body_refused_ = std::move(refused);
+}
+
 bool Server::process_and_close_socket(socket_t sock) {
   DeadlineStream strm(sock, limits_.idle_wait);
   std::size_t left = keep_alive_max_count_;
@@ -188,6 +192,7 @@ bool Server::process_and_close_socket(socket_t sock) {
     first = false;
     strm.set_deadline(Clock::now() + limits_.head_deadline);
     bool closed = false;
+    bool refused = false;
     bool ok = process_request(strm, left == 1, closed, [&](httplib::Request& req) {
       strm.set_deadline(Clock::now() + limits_.body_deadline);
       // Byte ranges are for stored files; API answers are always whole.
@@ -196,8 +201,13 @@ bool Server::process_and_close_socket(socket_t sock) {
       // without this the library would wait for the client to close.
       if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
         req.headers.emplace("Content-Length", "0");
+      if (body_refused_ && body_refused_(req)) {
+        refused = true;
+        req.headers.erase("Connection");
+        req.headers.emplace("Connection", "close");  // so the answer says so
+      }
     });
-    if (!ok || closed) break;
+    if (!ok || closed || refused) break;
     --left;
   }
   ::shutdown(sock, SHUT_RDWR);
@@ -215,6 +225,20 @@ void Router::add_prefix(std::string method, std::string prefix, Access access, H
 
 void Router::set_error_writer(std::string prefix, ErrorWriter writer) {
   error_writers_.emplace_back(std::move(prefix), std::move(writer));
+}
+
+void Router::limit_body(std::string_view method, std::string_view path, std::size_t bytes) {
+  for (auto& r : routes_)
+    if (r.method == method && r.path == path) r.max_body = bytes;
+}
+
+int Router::body_refusal(const httplib::Request& req) const {
+  const Route* route = match(req.method, req.path);
+  if (!route || route->max_body == 0) return 0;
+  if (req.has_header("Transfer-Encoding")) return 411;
+  std::string length = req.get_header_value("Content-Length");
+  if (!all_digits(length)) return 0;  // the library refuses a malformed length itself
+  return length.size() > 18 || std::stoull(length) > route->max_body ? 413 : 0;
 }
 
 const Route* Router::match(std::string_view method, std::string_view path) const {
@@ -249,26 +273,51 @@ bool is_allowed_origin(std::string_view origin) {
   return false;
 }
 
-void serve(httplib::Server& server, const Router& router, std::string publishable_key) {
-  // CORS headers go on every answer; preflights are answered here, before any route.
-  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    std::string origin = req.get_header_value("Origin");
-    bool allowed = !origin.empty() && is_allowed_origin(origin);
-    if (allowed) {
-      res.set_header("Access-Control-Allow-Origin", origin);
-      res.set_header("Access-Control-Expose-Headers", kExposedHeaders);
-      res.set_header("Vary", "Origin");
-    }
-    if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
-    if (allowed) {
-      res.set_header("Access-Control-Allow-Methods",
-                     "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
-      res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
-      res.set_header("Access-Control-Max-Age", "600");
-    }
-    res.status = 204;
-    return httplib::Server::HandlerResponse::Handled;
-  });
+void serve(Server& server, const Router& router, std::string publishable_key) {
+  server.set_body_refused(
+      [&router](const httplib::Request& req) { return router.body_refusal(req) != 0; });
+  auto refuse_body = [&router](const httplib::Request& req, httplib::Response& res, int status) {
+    router.error_writer(req.path)(res, status,
+                                  status == 413 ? "payload_too_large" : "length_required",
+                                  status == 413 ? "The body is larger than this address accepts"
+                                                : "Send the body with a Content-Length");
+    log_line("INFO", "http", req.method + " " + req.path + " " + std::to_string(status));
+  };
+  // A client waiting for "100 Continue" learns of the refusal before it sends the body.
+  server.set_expect_100_continue_handler(
+      [&router, refuse_body](const httplib::Request& req, httplib::Response& res) {
+        int status = router.body_refusal(req);
+        if (status == 0) return 100;
+        refuse_body(req, res, status);
+        return status;
+      });
+  // CORS headers go on every answer; preflights are answered here, before any route. So are
+  // bodies over their route's limit: this runs before the body is read.
+  server.set_pre_routing_handler(
+      [&router, refuse_body](const httplib::Request& req, httplib::Response& res) {
+        std::string origin = req.get_header_value("Origin");
+        bool allowed = !origin.empty() && is_allowed_origin(origin);
+        if (allowed) {
+          res.set_header("Access-Control-Allow-Origin", origin);
+          res.set_header("Access-Control-Expose-Headers", kExposedHeaders);
+          res.set_header("Vary", "Origin");
+        }
+        if (req.method != "OPTIONS") {
+          if (int status = router.body_refusal(req)) {
+            refuse_body(req, res, status);
+            return httplib::Server::HandlerResponse::Handled;
+          }
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (allowed) {
+          res.set_header("Access-Control-Allow-Methods",
+                         "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
+          res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
+          res.set_header("Access-Control-Max-Age", "600");
+        }
+        res.status = 204;
+        return httplib::Server::HandlerResponse::Handled;
+      });
 
   // Every other request reaches the one dispatcher, after its body has been read.
   auto dispatch = [&router, key = std::move(publishable_key)](const httplib::Request& req,

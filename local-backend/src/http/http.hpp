@@ -21,6 +21,7 @@ struct Route {
   bool is_prefix = false;
   Access access = Access::api_key;
   Handler handler;
+  std::size_t max_body = 0;  // bytes; 0: the server's own limit
 };
 
 // Writes a failure answered by the dispatcher itself (no route, a body nested too
@@ -33,6 +34,11 @@ class Router {
   void add(std::string method, std::string path, Access access, Handler h);
   void add_prefix(std::string method, std::string prefix, Access access, Handler h);
   void set_error_writer(std::string prefix, ErrorWriter writer);
+  // A smaller body limit for one route, enforced from the headers before the body is read.
+  void limit_body(std::string_view method, std::string_view path, std::size_t bytes);
+  // 413 when the declared body is over its route's limit, 411 when a limited route gets a
+  // body without a declared length; 0 otherwise.
+  int body_refusal(const httplib::Request& req) const;
   const Route* match(std::string_view method, std::string_view path) const;
   bool knows_path(std::string_view path) const;
   const ErrorWriter& error_writer(std::string_view path) const;
@@ -63,10 +69,14 @@ class Server : public httplib::Server {
  public:
   explicit Server(ServerLimits limits);
   bool bind(const std::string& host, int port);
+  // Requests for which this is true are answered without reading their body, and their
+  // connection is closed after the answer, since the unread body still fills it.
+  void set_body_refused(std::function<bool(const httplib::Request&)> refused);
 
  private:
   bool process_and_close_socket(socket_t sock) override;
   ServerLimits limits_;
+  std::function<bool(const httplib::Request&)> body_refused_;
 };
 
 // Deadlines and workers from QUIBRA_HTTP_HEADER_DEADLINE_MS, QUIBRA_HTTP_BODY_DEADLINE_MS
@@ -76,8 +86,9 @@ ServerLimits limits_from_environment();
 // Browsers may call from the desktop host's own scheme and from loopback pages.
 bool is_allowed_origin(std::string_view origin);
 
-// Installs the router as the server's only handler, with CORS and the API-key gate.
-void serve(httplib::Server& server, const Router& router, std::string publishable_key);
+// Installs the router as the server's only handler, with CORS, the API-key gate and the
+// routes' body limits.
+void serve(Server& server, const Router& router, std::string publishable_key);
 
 void send_json(httplib::Response& res, int status, const nlohmann::json& body);
 void send_html(httplib::Response& res, int status, const std::string& html);

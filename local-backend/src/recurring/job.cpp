@@ -15,11 +15,21 @@ std::string local_today() {
   return text;
 }
 
-Result<long, db::DbError> post_due(db::Connection& conn, const std::string& today) {
-  auto rows = conn.exec("SELECT jobs.post_due_recurring($1::date)", {today});
-  if (!rows) return fail(rows.error());
-  const auto& count = rows->at(0, 0);
-  return count ? std::stol(*count) : 0L;
+Result<long, db::DbError> post_due(db::Connection& conn, const std::string& today,
+                                   int max_periods) {
+  auto users = conn.exec("SELECT jobs.users_with_due_recurring($1::date)", {today});
+  if (!users) return fail(users.error());
+  long posted = 0;
+  // One transaction per user (each statement commits on its own), so a failure or a long
+  // backlog of one user leaves what the others got in place.
+  for (const auto& row : users->rows) {
+    if (!row[0]) continue;
+    auto rows = conn.exec("SELECT jobs.post_due_recurring($1::date, $2, $3::int)",
+                          {today, *row[0], std::to_string(max_periods)});
+    if (!rows) return fail(rows.error());
+    if (const auto& count = rows->at(0, 0)) posted += std::stol(*count);
+  }
+  return posted;
 }
 
 Schedule::Schedule(db::Pool& pool, std::chrono::seconds every)

@@ -1,5 +1,8 @@
 #include "support/support.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "mailbox/mailbox.hpp"
@@ -61,6 +64,51 @@ Result<std::string, std::string> text_member(const nlohmann::json& body, const c
 
 }  // namespace
 
+RateLimit rate_limit_from_environment() {
+  RateLimit limit;
+  const char* text = std::getenv("QUIBRA_SUPPORT_RATE");
+  if (!text) return limit;
+  char* end = nullptr;
+  long burst = std::strtol(text, &end, 10);
+  if (*end != '/') return limit;
+  long seconds = std::strtol(end + 1, &end, 10);
+  if (*end != '\0' || burst < 1 || seconds < 1) return limit;
+  return RateLimit{static_cast<int>(burst), std::chrono::seconds(seconds)};
+}
+
+double Limiter::refilled(const Bucket& b, Clock::time_point now) const {
+  double gained = std::chrono::duration<double>(now - b.at).count() /
+                  static_cast<double>(limit_.refill.count());
+  return std::min<double>(limit_.burst, b.tokens + gained);
+}
+
+long long Limiter::take(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mu_);
+  if (buckets_.size() >= max_addresses_ && !buckets_.contains(address)) {
+    // Full buckets say nothing an absent one would not.
+    std::erase_if(buckets_,
+                  [&](const auto& entry) { return refilled(entry.second, now) >= limit_.burst; });
+    // Still full: many addresses are sending right now; forget the longest idle half.
+    if (buckets_.size() >= max_addresses_) {
+      std::vector<Clock::time_point> ages;
+      for (const auto& [_, b] : buckets_) ages.push_back(b.at);
+      std::nth_element(ages.begin(), ages.begin() + ages.size() / 2, ages.end());
+      auto cut = ages[ages.size() / 2];
+      std::erase_if(buckets_, [&](const auto& entry) { return entry.second.at <= cut; });
+    }
+  }
+  auto [it, fresh] = buckets_.try_emplace(address, Bucket{double(limit_.burst), now});
+  Bucket& b = it->second;
+  b.tokens = refilled(b, now);
+  b.at = now;
+  if (b.tokens >= 1.0) {
+    b.tokens -= 1.0;
+    return 0;
+  }
+  return std::max<long long>(
+      1, static_cast<long long>(std::ceil((1.0 - b.tokens) * limit_.refill.count())));
+}
+
 Result<Message, std::string> parse_message(std::string_view body) {
   auto json = nlohmann::json::parse(body, nullptr, false);
   if (json.is_discarded() || !json.is_object())
@@ -91,9 +139,19 @@ void Desk::add_routes(http::Router& router) {
   // The form sends no key: it is a page any visitor fills in.
   router.add("POST", "/api/support", http::Access::public_page,
              [this](const httplib::Request& req, httplib::Response& res) { receive(req, res); });
+  router.limit_body("POST", "/api/support", kMaxBody);
+  router.set_error_writer("/api/support", [](httplib::Response& res, int status, const std::string&,
+                                             const std::string& message) {
+    http::send_json(res, status, {{"error", message}});
+  });
 }
 
 void Desk::receive(const httplib::Request& req, httplib::Response& res) {
+  // Counted before the checks, so that refused messages cannot be sent without end either.
+  if (long long wait = limiter_.take(req.remote_addr)) {
+    res.set_header("Retry-After", std::to_string(wait));
+    return http::send_json(res, 429, {{"error", "too many messages from this address"}});
+  }
   auto message = parse_message(req.body);
   if (!message) return http::send_json(res, 400, {{"error", message.error()}});
   auto conn = pool_.acquire();

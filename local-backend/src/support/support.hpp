@@ -2,8 +2,13 @@
 // POST /api/support: the public site's contact form, answered here for development and for the
 // desktop app, whose embedded pages have no server of their own. A message that passes the
 // checks lands in the local mailbox, addressed to the support address.
+#include <chrono>
+#include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/result.hpp"
 #include "db/db.hpp"
@@ -15,6 +20,42 @@ namespace quibra::support {
 constexpr std::size_t kMaxName = 200;
 constexpr std::size_t kMaxEmail = 320;
 constexpr std::size_t kMaxMessage = 5000;
+
+// The largest body the route reads: the longest fields, every character written as a six-byte
+// JSON escape, with room to spare. Anything larger is refused from its headers (413).
+constexpr std::size_t kMaxBody = 64 * 1024;
+
+// Messages one address may send: a burst of `burst`, then one more every `refill`. A person
+// writing to support never notices; a script filling the mailbox is stopped at once.
+struct RateLimit {
+  int burst = 10;
+  std::chrono::seconds refill{360};
+};
+
+// QUIBRA_SUPPORT_RATE="<burst>/<seconds per message>", else the defaults above.
+RateLimit rate_limit_from_environment();
+
+// One token bucket per client address, in memory; the oldest idle buckets are forgotten when
+// there are too many.
+class Limiter {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit Limiter(RateLimit limit, std::size_t max_addresses = 100'000)
+      : limit_(limit), max_addresses_(max_addresses) {}
+  // 0 when a message from `address` may go now (and counts it), else the seconds until one may.
+  long long take(const std::string& address, Clock::time_point now = Clock::now());
+
+ private:
+  struct Bucket {
+    double tokens;
+    Clock::time_point at;
+  };
+  double refilled(const Bucket& b, Clock::time_point now) const;
+  RateLimit limit_;
+  std::size_t max_addresses_;
+  std::mutex mu_;
+  std::unordered_map<std::string, Bucket> buckets_;
+};
 
 struct Message {
   std::string name;  // each exactly as the visitor typed it
@@ -31,8 +72,8 @@ std::string html_of(const Message& m);
 
 class Desk {
  public:
-  Desk(db::Pool& pool, std::string support_address)
-      : pool_(pool), support_address_(std::move(support_address)) {}
+  Desk(db::Pool& pool, std::string support_address, RateLimit limit = rate_limit_from_environment())
+      : pool_(pool), support_address_(std::move(support_address)), limiter_(limit) {}
   void add_routes(http::Router& router);
 
  private:
@@ -40,6 +81,7 @@ class Desk {
 
   db::Pool& pool_;
   std::string support_address_;
+  Limiter limiter_;
 };
 
 }  // namespace quibra::support

@@ -1,7 +1,10 @@
 #include "webhooks/delivery.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 
 #include "http/http.hpp"
 #include "tokens/tokens.hpp"
+#include "webhooks/target.hpp"
 
 namespace quibra::webhooks {
 namespace {
@@ -66,7 +70,37 @@ int abort_when_stopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off
   return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
+struct Pinned {
+  const Target* target;
+  bool allow_loopback;
+};
+
+// The last line of defence: whatever libcurl was told, it opens sockets only to the
+// addresses that were checked.
+curl_socket_t open_checked_socket(void* data, curlsocktype, curl_sockaddr* address) {
+  const auto* pinned = static_cast<const Pinned*>(data);
+  const sockaddr* a = &address->addr;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (a->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+  else if (a->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+  const auto& known = pinned->target->addresses;
+  if (!is_allowed_address(a, pinned->allow_loopback) ||
+      std::find(known.begin(), known.end(), text) == known.end())
+    return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype, address->protocol);
+}
+
 Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping) {
+  // Resolved once, here; the transfer below may use these addresses and no others.
+  auto target = resolve_target(due.url, options.allow_loopback);
+  if (!target) return {false, target.error()};
+  Pinned pinned{&*target, options.allow_loopback};
+  curl_slist* raw_resolve = curl_slist_append(nullptr, target->resolve_entry().c_str());
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> resolve(raw_resolve,
+                                                                      &curl_slist_free_all);
+
   std::int64_t now = tokens::now_seconds();
   std::string msg_id = "msg_" + due.id;
   auto signature = sign(due.secret, msg_id, now, due.body);
@@ -86,6 +120,10 @@ Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, due.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &pinned);
+  curl_easy_setopt(c, CURLOPT_PROXY, "");  // a proxy from the environment would connect elsewhere
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION,
                    0L);  // a redirect is an answer, not a new destination
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -101,6 +139,9 @@ Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping
   if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
 
   CURLcode rc = curl_easy_perform(c);
+  if (rc == CURLE_COULDNT_CONNECT && !target->addresses.empty()) {
+    return {false, "could not connect to " + target->addresses.front()};
+  }
   if (rc != CURLE_OK) {
     return {false,
             rc == CURLE_OPERATION_TIMEDOUT ? "timed out" : std::string(curl_easy_strerror(rc))};
@@ -110,9 +151,10 @@ Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping
   return {code >= 200 && code < 300, "HTTP " + std::to_string(code)};
 }
 
-// Takes the oldest undelivered report of some user whose reports are not
-// already being sent, and leases it, so one slow receiver holds up only its
-// own user and reports to one address keep their order.
+// Takes the oldest undelivered report of some user whose reports are not already being sent,
+// users in turn (the one served longest ago first), and leases it: one slow receiver holds up
+// only its own user, and reports to one address keep their order. The address is the one the
+// user has now.
 std::optional<Due> claim(db::Connection& conn, const Options& options) {
   auto out = db::in_transaction<std::optional<Due>, db::DbError>(
       conn,
@@ -122,15 +164,20 @@ std::optional<Due> claim(db::Connection& conn, const Options& options) {
         // Longer than one transfer can last; a report whose sender died is sent again after it.
         auto lease_seconds = std::to_string((options.timeout.count() + 999) / 1000 + 5);
         auto r = c.exec(
-            "UPDATE webhooks.outbox o SET attempts = o.attempts + 1,"
-            " leased_until = now() + make_interval(secs => $1::int)"
-            " WHERE o.seq = (SELECT p.seq FROM webhooks.outbox p"
-            "  WHERE p.delivered_at IS NULL AND p.given_up_at IS NULL"
-            "   AND p.next_attempt_at <= now() AND (p.leased_until IS NULL OR p.leased_until < "
+            "WITH next AS ("
+            " SELECT p.seq, s.webhook_url FROM webhooks.outbox p"
+            " JOIN public.settings s ON s.user_id = p.user_id AND s.webhook_url IS NOT NULL"
+            " LEFT JOIN webhooks.turns t ON t.user_id = p.user_id"
+            " WHERE p.delivered_at IS NULL AND p.given_up_at IS NULL"
+            "  AND p.next_attempt_at <= now() AND (p.leased_until IS NULL OR p.leased_until < "
             "now())"
-            "   AND p.seq = (SELECT min(q.seq) FROM webhooks.outbox q WHERE q.user_id = p.user_id"
-            "                 AND q.delivered_at IS NULL AND q.given_up_at IS NULL)"
-            "  ORDER BY p.next_attempt_at, p.seq LIMIT 1 FOR UPDATE SKIP LOCKED)"
+            "  AND p.seq = (SELECT min(q.seq) FROM webhooks.outbox q WHERE q.user_id = p.user_id"
+            "               AND q.delivered_at IS NULL AND q.given_up_at IS NULL)"
+            " ORDER BY t.last_claimed_at NULLS FIRST, p.next_attempt_at, p.seq"
+            " LIMIT 1 FOR UPDATE OF p SKIP LOCKED)"
+            " UPDATE webhooks.outbox o SET attempts = o.attempts + 1, url = next.webhook_url,"
+            "  last_attempt_at = now(), leased_until = now() + make_interval(secs => $1::int)"
+            " FROM next WHERE o.seq = next.seq"
             " RETURNING o.seq::text, replace(o.id::text, '-', ''), o.user_id, o.url, o.body, "
             "o.attempts::text",
             {lease_seconds});
@@ -138,6 +185,12 @@ std::optional<Due> claim(db::Connection& conn, const Options& options) {
         if (r->rows.empty()) return std::optional<Due>{};
         Due due{*r->at(0, 0), *r->at(0, 1), *r->at(0, 2),           *r->at(0, 3),
                 *r->at(0, 4), "",           std::stoi(*r->at(0, 5))};
+        if (auto turn = c.exec(
+                "INSERT INTO webhooks.turns (user_id, last_claimed_at) VALUES ($1, now())"
+                " ON CONFLICT (user_id) DO UPDATE SET last_claimed_at = excluded.last_claimed_at",
+                {due.user_id});
+            !turn)
+          return fail(turn.error());
         // Accounts made before secrets existed get theirs on first use.
         if (auto made = c.exec(
                 "INSERT INTO public.webhook_secrets (user_id) VALUES ($1) ON CONFLICT DO NOTHING",
@@ -160,22 +213,28 @@ void record(db::Connection& conn, const Options& options, const Due& due, const 
   std::vector<db::Value> params{due.seq, outcome.status};
   std::string where =
       "report " + due.id + " for user " + due.user_id + ", attempt " + std::to_string(due.attempts);
+  auto delay = retry_delay(options, due.attempts);
   if (outcome.delivered) {
     sql =
         "UPDATE webhooks.outbox SET delivered_at = now(), leased_until = NULL, last_status = $2 "
         "WHERE seq = $1::bigint";
-  } else if (due.attempts >= options.max_attempts || !is_deliverable_address(due.url)) {
-    sql =
-        "UPDATE webhooks.outbox SET given_up_at = now(), leased_until = NULL, last_status = $2 "
-        "WHERE seq = $1::bigint";
-    http::log_line("WARN", "webhooks", "gave up on " + where + " (" + outcome.status + ")");
   } else {
+    // When the user changed the address while this attempt ran, the report starts afresh at
+    // the new one (the change reset its attempts): it is neither delayed nor given up.
     sql =
-        "UPDATE webhooks.outbox SET next_attempt_at = now() + make_interval(secs => $3::double "
-        "precision),"
-        " leased_until = NULL, last_status = $2 WHERE seq = $1::bigint";
-    params.emplace_back(std::to_string(retry_delay(options, due.attempts).count() / 1000.0));
-    http::log_line("INFO", "webhooks", "will retry " + where + " (" + outcome.status + ")");
+        "UPDATE webhooks.outbox o SET leased_until = NULL, last_status = $2,"
+        " next_attempt_at = CASE WHEN moved.yes OR $3::double precision IS NULL THEN now()"
+        "  ELSE now() + make_interval(secs => $3::double precision) END,"
+        " given_up_at = CASE WHEN NOT moved.yes AND $3::double precision IS NULL THEN now() END"
+        " FROM (SELECT o2.url IS DISTINCT FROM (SELECT s.webhook_url FROM public.settings s"
+        "        WHERE s.user_id = o2.user_id) AS yes FROM webhooks.outbox o2"
+        "       WHERE o2.seq = $1::bigint) AS moved"
+        " WHERE o.seq = $1::bigint";
+    params.emplace_back(delay ? db::Value(std::to_string(delay->count() / 1000.0)) : db::Value());
+    if (delay)
+      http::log_line("INFO", "webhooks", "will retry " + where + " (" + outcome.status + ")");
+    else
+      http::log_line("WARN", "webhooks", "gave up on " + where + " (" + outcome.status + ")");
   }
   db::in_transaction<Unit, db::DbError>(
       conn,
@@ -195,12 +254,26 @@ Options options_from_environment() {
   o.workers = static_cast<int>(env_positive("QUIBRA_WEBHOOK_WORKERS", o.workers));
   o.timeout =
       std::chrono::milliseconds(env_positive("QUIBRA_WEBHOOK_TIMEOUT_MS", o.timeout.count()));
-  o.retry_base =
-      std::chrono::milliseconds(env_positive("QUIBRA_WEBHOOK_RETRY_BASE_MS", o.retry_base.count()));
-  o.max_attempts = static_cast<int>(env_positive("QUIBRA_WEBHOOK_MAX_ATTEMPTS", o.max_attempts));
+  if (const char* delays = std::getenv("QUIBRA_WEBHOOK_RETRY_DELAYS_MS"); delays && *delays) {
+    std::vector<std::chrono::milliseconds> parsed;
+    std::string_view rest = delays;
+    bool valid = true;
+    while (valid && !rest.empty()) {
+      auto comma = rest.find(',');
+      std::string item(rest.substr(0, comma));
+      char* end = nullptr;
+      long long ms = std::strtoll(item.c_str(), &end, 10);
+      valid = !item.empty() && *end == '\0' && ms >= 0;
+      parsed.emplace_back(ms);
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    if (valid) o.retry_delays = std::move(parsed);
+  }
   o.idle_poll =
       std::chrono::milliseconds(env_positive("QUIBRA_WEBHOOK_POLL_MS", o.idle_poll.count()));
   if (const char* ca = std::getenv("QUIBRA_WEBHOOK_CA_FILE")) o.ca_file = ca;
+  if (const char* loopback = std::getenv("QUIBRA_WEBHOOK_ALLOW_LOOPBACK"))
+    o.allow_loopback = std::string_view(loopback) == "1";
   return o;
 }
 
@@ -216,13 +289,10 @@ std::optional<std::string> sign(std::string_view secret, std::string_view id,
   return "v1," + base64(tokens::hmac_sha256(*key, content));
 }
 
-bool is_deliverable_address(std::string_view url) {
-  return url.starts_with("https://") && url.size() > 8;
-}
-
-std::chrono::milliseconds retry_delay(const Options& options, int attempts) {
-  int doublings = std::min(std::max(attempts - 1, 0), 20);
-  return options.retry_base * (std::int64_t{1} << doublings);
+std::optional<std::chrono::milliseconds> retry_delay(const Options& options, int attempts) {
+  if (attempts < 1 || static_cast<std::size_t>(attempts) > options.retry_delays.size())
+    return std::nullopt;
+  return options.retry_delays[static_cast<std::size_t>(attempts) - 1];
 }
 
 Worker::Worker(db::Pool& pool, Options options) : pool_(pool), options_(std::move(options)) {}
@@ -270,8 +340,7 @@ bool Worker::deliver_one() {
   }
   if (!due) return false;
   // No connection is held while the receiver answers.
-  Outcome outcome = is_deliverable_address(due->url) ? post(options_, *due, transfers_stopping_)
-                                                     : Outcome{false, "not an https address"};
+  Outcome outcome = post(options_, *due, transfers_stopping_);
   if (transfers_stopping_) return false;
   auto conn = pool_.acquire();
   if (!conn) return true;

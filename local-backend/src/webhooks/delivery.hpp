@@ -1,7 +1,7 @@
 #pragma once
 // Webhook delivery: drains webhooks.outbox (filled by a trigger on expenses in
 // the same transaction as each change) and POSTs every report, signed the
-// Standard Webhooks way, to the address the user had at the time of the change.
+// Standard Webhooks way, to the address the user has when it is sent.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,13 +20,20 @@ namespace quibra::webhooks {
 struct Options {
   int workers = 4;
   std::chrono::milliseconds timeout{10'000};
-  std::chrono::milliseconds retry_base{5'000};  // doubles after every failed attempt
-  int max_attempts = 8;
+  // The waits after the first, second, ... failure; a report is given up after one more
+  // failure than there are waits. Together about a day, so a receiver that is down for a
+  // night still gets its reports.
+  std::vector<std::chrono::milliseconds> retry_delays{
+      std::chrono::seconds(5), std::chrono::minutes(5), std::chrono::minutes(30),
+      std::chrono::hours(2),   std::chrono::hours(5),   std::chrono::hours(10),
+      std::chrono::hours(10)};
   std::chrono::milliseconds idle_poll{500};
-  std::string ca_file;  // development: a certificate to trust besides the system's
+  std::string ca_file;          // development: a certificate to trust besides the system's
+  bool allow_loopback = false;  // development: receivers on this machine's loopback
 };
 
-// QUIBRA_WEBHOOK_WORKERS, _TIMEOUT_MS, _RETRY_BASE_MS, _MAX_ATTEMPTS, _POLL_MS, _CA_FILE.
+// QUIBRA_WEBHOOK_WORKERS, _TIMEOUT_MS, _RETRY_DELAYS_MS (comma-separated), _POLL_MS, _CA_FILE,
+// and QUIBRA_WEBHOOK_ALLOW_LOOPBACK=1.
 Options options_from_environment();
 
 // "v1," + base64 HMAC-SHA256 of "id.timestamp.body" under the key a "whsec_"
@@ -34,11 +41,9 @@ Options options_from_environment();
 std::optional<std::string> sign(std::string_view secret, std::string_view id,
                                 std::int64_t timestamp, std::string_view body);
 
-// Reports go only to https addresses.
-bool is_deliverable_address(std::string_view url);
-
-// The wait before attempt `attempts + 1`, after `attempts` failures.
-std::chrono::milliseconds retry_delay(const Options& options, int attempts);
+// The wait before attempt `attempts + 1`, after `attempts` failures; nullopt when the report
+// is to be given up.
+std::optional<std::chrono::milliseconds> retry_delay(const Options& options, int attempts);
 
 class Worker {
  public:

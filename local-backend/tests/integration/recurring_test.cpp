@@ -168,8 +168,8 @@ TEST_F(Recurring, AKilledRunLeavesNothingThatARunAgainDoubles) {
   // Enough periods that the run is still busy when it is killed.
   const int payments = 40;
   for (int i = 0; i < payments; ++i)
-    insert(a_, {"weekly-" + std::to_string(i), "weekly", 1, "2015-06-15"});
-  insert(b_, {"untouched", "weekly", 1, "2015-06-15", false});
+    insert(a_, {"weekly-" + std::to_string(i), "weekly", 1, "2020-06-15"});
+  insert(b_, {"untouched", "weekly", 1, "2020-06-15", false});
   const std::string before_b = snapshot(b_, b_);
 
   std::string cmd = "env QUIBRA_BACKEND_DATA='" + data_dir() +
@@ -196,15 +196,18 @@ TEST_F(Recurring, AKilledRunLeavesNothingThatARunAgainDoubles) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 
-  ASSERT_EQ(run_job(kToday), 0);
-  // 2015-06-15 to 2025-06-15 weekly: 522 periods, the last on 2025-06-09.
+  // Each run posts a bounded share; the rest follows on the next ones.
+  std::string out;
+  for (int run = 0; run < 10 && out != "0\n"; ++run) ASSERT_EQ(run_job(kToday, &out), 0);
+  EXPECT_EQ(out, "0\n");
+  // 2020-06-15 to 2025-06-15 weekly: 261 periods, the last on 2025-06-09.
   auto counts =
       sql("SELECT count(*), count(DISTINCT (id)), min(date)::text, max(date)::text FROM "
           "public.expenses WHERE user_id = $1",
           {a_});
-  EXPECT_EQ(counts.rows[0][0], std::to_string(payments * 522));
+  EXPECT_EQ(counts.rows[0][0], std::to_string(payments * 261));
   EXPECT_EQ(counts.rows[0][1], counts.rows[0][0]);
-  EXPECT_EQ(counts.rows[0][2], "2015-06-15");
+  EXPECT_EQ(counts.rows[0][2], "2020-06-15");
   EXPECT_EQ(counts.rows[0][3], "2025-06-09");
   auto nexts =
       sql("SELECT DISTINCT next_due_date::text FROM public.recurring_expenses WHERE user_id = $1",
@@ -212,10 +215,63 @@ TEST_F(Recurring, AKilledRunLeavesNothingThatARunAgainDoubles) {
   ASSERT_EQ(nexts.rows.size(), 1u);
   EXPECT_EQ(nexts.rows[0][0], "2025-06-16");
   EXPECT_EQ(snapshot(b_, b_), before_b);
+}
+
+TEST_F(Recurring, APaymentFarBehindCatchesUpInBoundedRunsWithoutHoldingOthers) {
+  // Rows written before far-past dates were refused: the check is set aside to make them.
+  sql("ALTER TABLE public.recurring_expenses DISABLE TRIGGER refuse_distant_due_date");
+  insert(a_, {"ancient", "weekly", 1, "1900-01-01"});
+  insert(a_, {"rent", "monthly", 1, "1901-05-01"});
+  insert(b_, {"rent", "monthly", 1, "1901-05-01"});
+  sql("ALTER TABLE public.recurring_expenses ENABLE TRIGGER refuse_distant_due_date");
+  const std::string today = "1901-06-01";  // 74 weekly periods from 1900-01-01
 
   std::string out;
-  ASSERT_EQ(run_job(kToday, &out), 0);
+  ASSERT_EQ(run_job(today, &out), 0);
+  EXPECT_EQ(out, std::to_string(53 + 2 + 2) + "\n") << "the bound, and every other payment whole";
+  EXPECT_EQ(next_due(a_, "ancient"), "1901-01-07");
+  EXPECT_EQ(posted_days(b_, ""), "1901-05-01 1901-06-01");
+  EXPECT_EQ(next_due(a_, "rent"), "1901-07-01");
+
+  ASSERT_EQ(run_job(today, &out), 0);
+  EXPECT_EQ(out, "21\n");
+  ASSERT_EQ(run_job(today, &out), 0);
   EXPECT_EQ(out, "0\n");
+  EXPECT_EQ(next_due(a_, "ancient"), "1901-06-03");
+  auto weekly =
+      sql("SELECT count(*), count(DISTINCT date) FROM public.expenses"
+          " WHERE user_id = $1 AND extract(isodow FROM date) = 1 AND item = 'Rent'"
+          " AND date NOT IN ('1901-05-01', '1901-06-01')",
+          {a_});
+  EXPECT_EQ(weekly.rows[0][0], "74");
+  EXPECT_EQ(weekly.rows[0][1], "74") << "no period twice";
+}
+
+TEST_F(Recurring, AFarPastDueDateIsRefusedWhenWritten) {
+  auto session = sign_in(unique_email("recurring-far"));
+  Api api(session.access_token);
+  nlohmann::json row = {{"amount", 10},
+                        {"currency", "EUR"},
+                        {"item", "Gym"},
+                        {"category_id", "other"},
+                        {"wallet_id", "personal"},
+                        {"frequency", "weekly"},
+                        {"day_of_month", 1},
+                        {"next_due_date", "1900-01-01"}};
+  auto refused = api.post("/rest/v1/recurring_expenses", row.dump());
+  EXPECT_EQ(refused.status, 400) << refused.body;
+  EXPECT_EQ(refused.json.value("message", ""), "next_due_date is more than ten years in the past");
+
+  // A backlog of a few years is real and accepted, and so is any later edit that moves forward.
+  row["id"] = "gym";
+  row["next_due_date"] = "2022-01-03";
+  ASSERT_EQ(api.post("/rest/v1/recurring_expenses", row.dump()).status, 201);
+  auto back =
+      api.patch("/rest/v1/recurring_expenses?id=eq.gym", R"({"next_due_date":"1899-12-31"})");
+  EXPECT_EQ(back.status, 400) << back.body;
+  EXPECT_EQ(api.patch("/rest/v1/recurring_expenses?id=eq.gym", R"({"next_due_date":"2027-01-04"})")
+                .status,
+            204);
 }
 
 TEST_F(Recurring, ClientsCannotCallTheJob) {

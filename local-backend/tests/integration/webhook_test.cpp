@@ -41,9 +41,11 @@ struct Certificate {
     if (std::system(cmd.c_str()) != 0) std::abort();
     setenv("QUIBRA_WEBHOOK_CA_FILE", cert.c_str(), 1);
     setenv("QUIBRA_WEBHOOK_TIMEOUT_MS", "1000", 1);
-    setenv("QUIBRA_WEBHOOK_RETRY_BASE_MS", "200", 1);
-    setenv("QUIBRA_WEBHOOK_MAX_ATTEMPTS", "3", 1);
+    // Three attempts: a quick retry, then a wait long enough to act on a failing report.
+    setenv("QUIBRA_WEBHOOK_RETRY_DELAYS_MS", "200,3000", 1);
     setenv("QUIBRA_WEBHOOK_POLL_MS", "100", 1);
+    // The receivers listen on loopback, which only this development setting lets through.
+    setenv("QUIBRA_WEBHOOK_ALLOW_LOOPBACK", "1", 1);
   }
   ~Certificate() {
     std::error_code ec;
@@ -190,6 +192,24 @@ std::string backend_log() {
 std::string unique_id(const std::string& tag) {
   static int n = 0;
   return tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
+}
+
+TEST(WebhookRetries, SpreadOverAboutADayThenGiveUp) {
+  using std::chrono::hours, std::chrono::minutes, std::chrono::seconds;
+  quibra::webhooks::Options options;
+  std::chrono::milliseconds total{0};
+  std::vector<std::chrono::milliseconds> waits;
+  for (int failures = 1;; ++failures) {
+    auto wait = quibra::webhooks::retry_delay(options, failures);
+    if (!wait) break;
+    waits.push_back(*wait);
+    total += *wait;
+  }
+  EXPECT_EQ(waits,
+            (std::vector<std::chrono::milliseconds>{seconds(5), minutes(5), minutes(30), hours(2),
+                                                    hours(5), hours(10), hours(10)}));
+  EXPECT_GT(total, hours(24));
+  EXPECT_LT(total, hours(30));
 }
 
 TEST(WebhookSigning, MatchesTheStandardWebhooksExample) {
@@ -384,6 +404,145 @@ TEST(WebhookDelivery, OnlyTheOwnersChangesAndSecretAreTheirs) {
   EXPECT_EQ(got[0].parsed["data"]["id"], owners);
   EXPECT_EQ(outbox_row(strangers), nullptr)
       << "the stranger has no address, so nothing was recorded";
+}
+
+json await_attempts(const std::string& expense_id, int attempts) {
+  return await_outbox(expense_id, [&](const json& r) {
+    return r["attempts"].get<int>() >= attempts && r["delivered"] == false;
+  });
+}
+
+TEST(WebhookDelivery, RemovingTheAddressDropsTheReportsStillWaiting) {
+  Session user = sign_in(unique_email("hook-removed"));
+  Receiver failing([](int) { return 500; });
+  set_webhook(user, failing.url());
+  std::string id = unique_id("removed");
+  create(user, expense(user, id, "Never again"));
+  // Two failures: the third attempt waits three seconds.
+  ASSERT_EQ(await_attempts(id, 2)["attempts"], 2);
+  for (int i = 0; i < 100 && failing.requests() < 2; ++i) std::this_thread::sleep_for(20ms);
+  int tried = failing.requests();
+  ASSERT_EQ(tried, 2);
+
+  set_webhook(user, "");
+  EXPECT_EQ(outbox_row(id), nullptr) << "dropped with the address";
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_EQ(failing.requests(), tried) << "no attempt after the address was removed";
+}
+
+TEST(WebhookDelivery, ChangingTheAddressSendsTheWaitingReportsThereAtOnceWithTheirIds) {
+  Session user = sign_in(unique_email("hook-moved"));
+  Receiver old_receiver([](int) { return 500; });
+  Receiver new_receiver;
+  set_webhook(user, old_receiver.url());
+  std::string first = unique_id("moved"), second = unique_id("moved");
+  create(user, expense(user, first, "First"));
+  create(user, expense(user, second, "Second"));
+  ASSERT_EQ(await_attempts(first, 2)["attempts"], 2);
+  // The second failure has been answered; the next attempt is three seconds away.
+  for (int i = 0; i < 100 && old_receiver.requests() < 2; ++i) std::this_thread::sleep_for(20ms);
+  int tried = old_receiver.requests();
+  ASSERT_EQ(tried, 2);
+
+  auto moved = std::chrono::steady_clock::now();
+  set_webhook(user, new_receiver.url());
+  auto got = new_receiver.await(2, 5s);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s)
+      << "not after the old address's retry" << backend_log();
+  EXPECT_EQ(got[0].parsed["data"]["id"], first) << "still in order";
+  EXPECT_EQ(got[1].parsed["data"]["id"], second);
+  auto ids =
+      sql("SELECT 'msg_' || replace(id::text, '-', '') FROM webhooks.outbox"
+          " WHERE body::json->'data'->>'id' = $1",
+          {first});
+  ASSERT_EQ(ids.rows.size(), 1u);
+  EXPECT_EQ(got[0].id, *ids.at(0, 0)) << "the report keeps its webhook-id";
+  EXPECT_EQ(old_receiver.requests(), tried);
+}
+
+TEST(WebhookDelivery, AHangingReceiverDoesNotDelayAnotherUsersBurst) {
+  Session stuck = sign_in(unique_email("hook-hangs"));
+  Session busy = sign_in(unique_email("hook-busy"));
+  Receiver hanging([](int) { return -1; });
+  Receiver healthy;
+  set_webhook(stuck, hanging.url());
+  set_webhook(busy, healthy.url());
+  for (int i = 0; i < 5; ++i) create(stuck, expense(stuck, unique_id("hangs"), "Waits"));
+  std::this_thread::sleep_for(300ms);  // the hanging receiver holds a sender by now
+
+  std::vector<std::string> ids;
+  auto sent = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8; ++i) {
+    ids.push_back(unique_id("busy"));
+    create(busy, expense(busy, ids.back(), "On time"));
+  }
+  auto got = healthy.await(8, 5s);
+  ASSERT_EQ(got.size(), 8u);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(got[i].parsed["data"]["id"], ids[i]);
+  auto tried = sql("SELECT count(*) FROM webhooks.outbox WHERE user_id = $1 AND attempts > 0",
+                   {stuck.user_id});
+  EXPECT_EQ(tried.rows[0][0], "1") << "one report at a time for the hanging user";
+}
+
+TEST(WebhookDelivery, InsideAddressesAreRefusedAtDeliveryAndShownToTheirOwner) {
+  Session user = sign_in(unique_email("hook-inside"));
+  Session other = sign_in(unique_email("hook-onlooker"));
+  // Saved through the REST interface, as any client could: the check is at delivery.
+  set_webhook(user, "https://0xa9.0xfe.0xa9.0xfe/latest/meta-data/");
+  std::string id = unique_id("inside");
+  create(user, expense(user, id, "Probe"));
+  auto row = await_outbox(id, [](const json& r) { return r["attempts"].get<int>() >= 1; });
+  EXPECT_EQ(row["status"], "refused: 169.254.169.254 is not a public address");
+  EXPECT_EQ(row["delivered"], false);
+
+  auto mine = Api(user.access_token)
+                  .get(
+                      "/rest/v1/webhook_deliveries?select=event,attempts,state,last_status"
+                      "&order=created_at.desc&limit=5");
+  ASSERT_EQ(mine.status, 200) << mine.body;
+  ASSERT_EQ(mine.json.size(), 1u) << mine.body;
+  EXPECT_EQ(mine.json[0]["event"], "expense.created");
+  EXPECT_EQ(mine.json[0]["state"], "retrying");
+  EXPECT_EQ(mine.json[0]["last_status"], "refused: 169.254.169.254 is not a public address");
+  auto theirs = Api(other.access_token).get("/rest/v1/webhook_deliveries");
+  EXPECT_EQ(theirs.json, json::array()) << theirs.body;
+  EXPECT_NE(Api().get("/rest/v1/webhook_deliveries").status, 200);
+}
+
+TEST(WebhookDelivery, ATestReportIsSignedDeliveredAndListed) {
+  Session user = sign_in(unique_email("hook-test"));
+  Session nobody = sign_in(unique_email("hook-test-none"));
+  Api api(user.access_token);
+  auto refused = Api(nobody.access_token).post("/rest/v1/webhook_deliveries", "{}");
+  EXPECT_EQ(refused.status, 400) << refused.body;
+  EXPECT_EQ(refused.json.value("message", ""), "no webhook address is saved");
+
+  Receiver receiver;
+  set_webhook(user, receiver.url());
+  auto queued =
+      api.post("/rest/v1/webhook_deliveries", "{}", {{"Prefer", "return=representation"}});
+  ASSERT_EQ(queued.status, 201) << queued.body;
+  auto got = receiver.await(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].parsed["event"], "webhook.test");
+  EXPECT_EQ(got[0].parsed["data"], json::object());
+  EXPECT_EQ(
+      quibra::webhooks::sign(secret_of(user), got[0].id, std::stoll(got[0].timestamp), got[0].body),
+      got[0].signature);
+  EXPECT_EQ(got[0].id, queued.json[0]["id"]);
+  auto until = std::chrono::steady_clock::now() + 5s;
+  json listed;
+  while (std::chrono::steady_clock::now() < until) {
+    listed = api.get("/rest/v1/webhook_deliveries?select=id,event,state,attempts,last_status").json;
+    if (listed.size() == 1 && listed[0]["state"] == "delivered") break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["state"], "delivered");
+  EXPECT_EQ(listed[0]["attempts"], 1);
+  EXPECT_EQ(listed[0]["last_status"], "HTTP 200");
 }
 
 }  // namespace

@@ -122,6 +122,18 @@ export interface WebhookSecret {
   rotated_at: string;
 }
 
+/** One of the user's latest webhook reports; inserting any row queues a test report. */
+export interface WebhookDelivery {
+  id: string; // the report's webhook-id
+  event: string;
+  created_at: string;
+  attempts: number;
+  state: "pending" | "retrying" | "delivered" | "given_up";
+  last_status: string | null;
+  last_attempt_at: string | null;
+  next_attempt_at: string | null;
+}
+
 /** Table name to row type, so that `from("debts")` reads typed rows. */
 export interface Tables {
   expenses: Expense;
@@ -135,6 +147,7 @@ export interface Tables {
   recurring_expenses: RecurringExpense;
   user_profiles: UserProfile;
   webhook_secrets: WebhookSecret;
+  webhook_deliveries: WebhookDelivery;
 }
 
 export type TableName = keyof Tables;

@@ -95,4 +95,45 @@ describe("the Integrations view", () => {
     await expect.poll(() => shown.textContent()).toBe(after);
     await context.close();
   });
+
+  it("refuses addresses of this computer or a private network in any spelling, in the user's language", async () => {
+    const { page, context, db } = await signedInPage(suite, "integrations-inside");
+    await openIntegrations(page, site);
+    const field = page.getByLabel("Webhook URL");
+    const save = page.getByRole("button", { name: "Save" });
+    for (const text of [
+      "https://127.0.0.1:8443/hook",
+      "https://2130706433/hook",
+      "https://127.1/hook",
+      "https://0x7f.1/hook",
+      "https://localhost/hook",
+      "https://[::1]/hook",
+      "https://[::ffff:127.0.0.1]/hook",
+      "https://10.0.0.8/hook",
+      "https://169.254.169.254/latest/meta-data/",
+      "https://[fd00::1]/hook",
+    ]) {
+      await field.fill(text);
+      await save.click();
+      await expect
+        .poll(() => page.getByRole("alert").textContent())
+        .toBe(
+          "This address points to this computer or a private network. Webhooks can only be sent to public internet addresses.",
+        );
+      expect(await storedAddress(db)).toEqual([null]);
+    }
+
+    await page.goto(`${site}/ar/account/integrations/`);
+    await page.getByRole("button", { name: "حفظ" }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    await page.locator("#webhook-url").fill("https://192.168.1.1/hook");
+    await page.locator("#webhook-url").press("Enter");
+    await expect
+      .poll(() => page.getByRole("alert").textContent())
+      .toBe(
+        "يشير هذا العنوان إلى هذا الحاسوب أو إلى شبكة خاصة. لا يمكن إرسال الويب هوك إلا إلى عناوين عامة على الإنترنت.",
+      );
+    expect(await storedAddress(db)).toEqual([null]);
+    await context.close();
+  });
 });

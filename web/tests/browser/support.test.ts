@@ -2,10 +2,11 @@
 // The hosted site's /api/support is not part of this site, so its answers are played by routes.
 import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import ar from "../../src/i18n/messages/ar.json";
 import en from "../../src/i18n/messages/en.json";
 import { browserSuite, newContext } from "./suite";
 
-type Answer = "ok" | "error" | "drop" | "hang";
+type Answer = "ok" | "error" | "drop" | "hang" | "limited";
 
 /** Opens the English Support page with /api/support answering from the list, one per request. */
 async function supportPage(suite: ReturnType<typeof browserSuite>, answers: Answer[]) {
@@ -18,6 +19,9 @@ async function supportPage(suite: ReturnType<typeof browserSuite>, answers: Answ
     if (answer === "ok") return route.fulfill({ status: 200, body: "{}" });
     if (answer === "error") return route.fulfill({ status: 500, body: "{}" });
     if (answer === "drop") return route.abort("connectionreset");
+    if (answer === "limited") {
+      return route.fulfill({ status: 429, headers: { "Retry-After": "360" }, body: '{"error":"too many"}' });
+    }
     // "hang": never answered
   });
   await page.goto(`${suite.site}/en/support/`);
@@ -96,6 +100,29 @@ describe("the support form", () => {
     await page.locator("#support-name").press("Enter");
     await page.waitForTimeout(300);
     expect(sent).toHaveLength(1);
+    await context.close();
+  });
+
+  it("held back by the site's rate limit, it says to wait or write by e-mail, in the page's language", async () => {
+    const { context, page, sent } = await supportPage(suite, ["limited", "ok"]);
+    await fill(page, "Ada", "ada@example.com", "Hello again");
+    await send(page);
+    await expect.poll(() => formState(page)).toBe("limited");
+    expect(await page.getByRole("alert").textContent()).toBe(en.support.rateLimit.text);
+    expect(await page.getByLabel(en.support.formMessage).inputValue()).toBe("Hello again");
+    await send(page);
+    await expect.poll(() => formState(page)).toBe("sent");
+    expect(sent).toHaveLength(2);
+
+    await page.route("**/api/support", (route: Route) => route.fulfill({ status: 429, body: "{}" }));
+    await page.goto(`${suite.site}/ar/support/`);
+    await page.waitForLoadState("networkidle");
+    await page.locator("button[type=submit]:not([disabled])").waitFor();
+    await page.locator("#support-name").fill("عائشة");
+    await page.locator("#support-email").fill("aicha@example.ma");
+    await page.locator("#support-message").fill("مرحبا");
+    await page.locator("button[type=submit]").click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe(ar.support.rateLimit.text);
     await context.close();
   });
 });

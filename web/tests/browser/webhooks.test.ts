@@ -1,12 +1,15 @@
 // A webhook saved in the Integrations view receives the local backend's reports of the user's
 // expense changes at a test receiver on loopback, signed so that a Standard Webhooks library
 // accepts them. The receiver's certificate is the one scripts/test-all hands the backend as
-// QUIBRA_WEBHOOK_CA_FILE (with its key in QUIBRA_TEST_WEBHOOK_KEY), since reports go over https only.
+// QUIBRA_WEBHOOK_CA_FILE (with its key in QUIBRA_TEST_WEBHOOK_KEY), since reports go over https only,
+// and the backend runs with QUIBRA_WEBHOOK_ALLOW_LOOPBACK=1, since it sends nothing to loopback otherwise.
+// The view refuses loopback addresses, so the tests store them through the user's own client.
 import { once } from "node:events";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import type { Page } from "playwright-core";
+import type { BackendClient } from "../../src/backend/client";
 import { Webhook } from "standardwebhooks";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { isoDay } from "../support/clock";
@@ -17,30 +20,32 @@ interface Report {
   body: string;
 }
 
-function startReceiver() {
+function startReceiver(answer: (n: number) => number = () => 204) {
   const certificate = process.env.QUIBRA_WEBHOOK_CA_FILE;
   const key = process.env.QUIBRA_TEST_WEBHOOK_KEY;
   if (!certificate || !key) {
     throw new Error("start the local backend as scripts/test-all does, with QUIBRA_WEBHOOK_CA_FILE and its key");
   }
   const reports: Report[] = [];
+  let requests = 0;
   const server = createServer({ cert: readFileSync(certificate), key: readFileSync(key) }, (req, res) => {
     let body = "";
     req.setEncoding("utf8");
     req.on("data", (chunk: string) => (body += chunk));
     req.on("end", () => {
-      reports.push({ headers: req.headers as Record<string, string>, body });
-      res.writeHead(204).end();
+      const status = answer(requests++);
+      if (status < 300) reports.push({ headers: req.headers as Record<string, string>, body });
+      res.writeHead(status).end();
     });
   });
   server.listen(0, "127.0.0.1");
   return { server, reports };
 }
 
-async function saveAddress(page: Page, address: string) {
-  await page.getByLabel("Webhook URL").fill(address);
-  await page.getByRole("button", { name: "Save" }).click();
-  await expect.poll(() => page.getByRole("status").first().textContent()).toBe("Webhook URL saved");
+async function storeAddress(page: Page, db: BackendClient, userId: string, address: string) {
+  await rows(db.from("settings").update({ webhook_url: address }).eq("user_id", userId));
+  await page.reload();
+  await expect.poll(() => page.getByLabel("Webhook URL").inputValue()).toBe(address);
 }
 
 describe("webhook reports", () => {
@@ -57,7 +62,7 @@ describe("webhook reports", () => {
     const { port } = receiver.server.address() as AddressInfo;
     const address = `https://127.0.0.1:${port}/quibra`;
     await page.goto(`${suite.site}/en/account/integrations/`);
-    await saveAddress(page, address);
+    await storeAddress(page, db, userId, address);
     const [stored] = await rows(db.from("webhook_secrets").select("secret"));
     const id = crypto.randomUUID();
     const mine = () => receiver.reports.filter((r) => r.body.includes(id));
@@ -104,7 +109,7 @@ describe("webhook reports", () => {
     await rows(
       db.from("expenses").insert({ id: gap, user_id: userId, amount: 1, currency: "EUR", item: "Gap", date: day }),
     );
-    await saveAddress(page, address);
+    await storeAddress(page, db, userId, address);
     const after = crypto.randomUUID();
     await rows(
       db.from("expenses").insert({ id: after, user_id: userId, amount: 2, currency: "EUR", item: "After", date: day }),
@@ -112,5 +117,47 @@ describe("webhook reports", () => {
     await expect.poll(() => receiver.reports.some((r) => r.body.includes(after)), { timeout: 20_000 }).toBe(true);
     expect(receiver.reports.some((r) => r.body.includes(gap))).toBe(false);
     await context.close();
+  });
+
+  it("lists the latest reports, warns while they fail, and a test report follows a changed address", async () => {
+    const failing = startReceiver(() => 500);
+    const healthy = startReceiver();
+    await Promise.all([once(failing.server, "listening"), once(healthy.server, "listening")]);
+    try {
+      const { page, context, db, userId } = await signedInPage(suite, "webhook-log");
+      const at = (r: typeof failing) => `https://127.0.0.1:${(r.server.address() as AddressInfo).port}/quibra`;
+      await page.goto(`${suite.site}/en/account/integrations/`);
+      const log = page.getByTestId("webhook-deliveries");
+      await expect.poll(() => log.textContent()).toContain("No reports sent yet.");
+      const sendTest = page.getByRole("button", { name: "Send test report" });
+      expect(await sendTest.isDisabled()).toBe(true);
+
+      await storeAddress(page, db, userId, at(failing));
+      await sendTest.click();
+      await expect
+        .poll(() => page.getByRole("status").first().textContent())
+        .toBe("Test report queued. It appears below once sent.");
+      const row = log.locator("tbody tr");
+      await expect.poll(() => row.first().getAttribute("data-state"), { timeout: 20_000 }).toBe("retrying");
+      expect(await row.first().textContent()).toContain("webhook.test");
+      expect(await row.first().textContent()).toContain("Failing, will retry");
+      expect(await row.first().textContent()).toContain("HTTP 500");
+      expect(await log.getByRole("alert").textContent()).toBe(
+        "Reports to this address are failing. They are retried for about a day before they are given up.",
+      );
+
+      // The waiting report goes to the new address at once, under the same id.
+      await storeAddress(page, db, userId, at(healthy));
+      await expect.poll(() => row.first().getAttribute("data-state"), { timeout: 20_000 }).toBe("delivered");
+      expect(await row.count()).toBe(1);
+      expect(await row.first().textContent()).toContain("HTTP 204");
+      expect(await log.getByRole("alert").count()).toBe(0);
+      const delivered = healthy.reports.map((r) => JSON.parse(r.body) as { event: string });
+      expect(delivered.map((r) => r.event)).toEqual(["webhook.test"]);
+      await context.close();
+    } finally {
+      failing.server.close();
+      healthy.server.close();
+    }
   });
 });

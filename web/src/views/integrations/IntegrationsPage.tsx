@@ -9,9 +9,10 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../..
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
 import { Skeleton } from "../../ui/Skeleton";
+import { Deliveries } from "./Deliveries";
 import { SigningSecret } from "./SigningSecret";
 import { StatusMessage, type Status } from "./StatusMessage";
-import { EXAMPLE_BODY, isAcceptedAddress } from "./webhook";
+import { EXAMPLE_BODY, isAcceptedAddress, isInsideAddress } from "./webhook";
 import { storeAddress } from "./writes";
 
 function Placeholder() {
@@ -52,6 +53,10 @@ function WebhookCard({ userId, stored }: { userId: string | null; stored: string
     setStatus(null);
     if (!isAcceptedAddress(shown)) {
       setStatus({ isError: true, text: t("httpsRequired") });
+      return;
+    }
+    if (isInsideAddress(shown)) {
+      setStatus({ isError: true, text: t("delivery.insideAddress") });
       return;
     }
     setBusy("save");
@@ -109,6 +114,7 @@ function WebhookCard({ userId, stored }: { userId: string | null; stored: string
           </div>
         </form>
         {userId && <SigningSecret userId={userId} />}
+        {userId && <Deliveries hasAddress={Boolean(stored)} />}
         <div>
           <Button
             variant="ghost"

@@ -9,7 +9,7 @@ import { Field } from "../../ui/Field";
 import { Input } from "../../ui/Input";
 import { sendSupportMessage, supportEndpoint } from "./supportRequest";
 
-type FormState = "idle" | "sending" | "sent" | "error";
+type FormState = "idle" | "sending" | "sent" | "error" | "limited";
 
 const subscribeToNothing = () => () => {};
 
@@ -33,13 +33,13 @@ export function SupportForm() {
     const fields = new FormData(event.currentTarget);
     const text = (name: string) => String(fields.get(name) ?? "");
     setState("sending");
-    const isSent = await sendSupportMessage(supportEndpoint(isDesktopHost(), BUILD_SETTINGS.siteUrl), {
+    const outcome = await sendSupportMessage(supportEndpoint(isDesktopHost(), BUILD_SETTINGS.siteUrl), {
       name: text("name"),
       email: text("email"),
       message: text("message"),
     });
     isSending.current = false;
-    setState(isSent ? "sent" : "error");
+    setState(outcome === "sent" ? "sent" : outcome === "limited" ? "limited" : "error");
   };
 
   if (state === "sent") {
@@ -85,9 +85,9 @@ export function SupportForm() {
           )}
         />
       </Field>
-      {state === "error" && (
+      {(state === "error" || state === "limited") && (
         <p role="alert" className="text-sm text-red-700 dark:text-red-400">
-          {t("errorText")}
+          {state === "limited" ? t("rateLimit.text") : t("errorText")}
         </p>
       )}
       <Button type="submit" className="h-10 self-start" disabled={!isInteractive || isBusy}>

@@ -14,8 +14,13 @@ export function supportEndpoint(isDesktop: boolean, siteUrl: string): string {
   return isDesktop ? `${siteUrl.replace(/\/+$/, "")}/api/support` : "/api/support";
 }
 
-/** True when the site took the message (a 2xx answer); any other answer or none is false. */
-export async function sendSupportMessage(endpoint: string, { name, email, message }: SupportMessage): Promise<boolean> {
+/** "sent" for a 2xx answer; "limited" when the site holds back this sender (429); else "failed". */
+export type SupportOutcome = "sent" | "limited" | "failed";
+
+export async function sendSupportMessage(
+  endpoint: string,
+  { name, email, message }: SupportMessage,
+): Promise<SupportOutcome> {
   try {
     const answer = await fetch(endpoint, {
       method: "POST",
@@ -24,8 +29,9 @@ export async function sendSupportMessage(endpoint: string, { name, email, messag
       body: JSON.stringify({ name, email, message }),
       signal: AbortSignal.timeout(GIVE_UP_AFTER_MS),
     });
-    return answer.ok;
+    if (answer.ok) return "sent";
+    return answer.status === 429 ? "limited" : "failed";
   } catch {
-    return false;
+    return "failed";
   }
 }

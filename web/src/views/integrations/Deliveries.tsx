@@ -1,0 +1,156 @@
+import { Send, TriangleAlert } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { WebhookDelivery } from "../../backend/rows";
+import { useWriteTarget } from "../../backend/useQuery";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { Button } from "../../ui/Button";
+import { StatusMessage, type Status } from "./StatusMessage";
+
+export type Delivery = Pick<WebhookDelivery, "id" | "event" | "created_at" | "attempts" | "state" | "last_status">;
+type DeliveryState = Delivery["state"];
+
+// Reports change on the server's own schedule, so the list is read again while it is shown.
+const REFRESH_MS = 5_000;
+
+/** What the warning line says: reports still failing wins over reports given up earlier. */
+export function deliveryWarning(rows: readonly Delivery[]): "failing" | "givenUp" | null {
+  if (rows.some((r) => r.state === "retrying")) return "failing";
+  // The newest report that has an outcome decides: a later success means the receiver is back.
+  const settled = rows.find((r) => r.state === "delivered" || r.state === "given_up");
+  return settled?.state === "given_up" ? "givenUp" : null;
+}
+
+const STATE_STYLE: Record<DeliveryState, string> = {
+  delivered: "text-green-700 dark:text-green-400",
+  retrying: "text-amber-700 dark:text-amber-400",
+  given_up: "text-red-700 dark:text-red-400",
+  pending: "text-zinc-600 dark:text-zinc-400",
+};
+
+/** The latest reports with their outcome, a plain warning when they fail, and a test report. */
+export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
+  const t = useTranslations("account.integrations.delivery");
+  const locale = useLocale();
+  const target = useWriteTarget();
+  const [rows, setRows] = useState<Delivery[] | null>(null);
+  const [hasReadFailed, setHasReadFailed] = useState(false);
+  const [isSending, setIsSending] = useState(false);
+  const [status, setStatus] = useState<Status>(null);
+  const [readCount, setReadCount] = useState(0);
+
+  useEffect(() => {
+    let isCurrent = true;
+    const read = () =>
+      void target.client
+        .from("webhook_deliveries")
+        .select<Delivery>("id, event, created_at, attempts, state, last_status")
+        .order("created_at", { ascending: false })
+        .then((answer) => {
+          if (!isCurrent) return;
+          const isRead = !answer.error && Array.isArray(answer.data);
+          setHasReadFailed(!isRead);
+          if (isRead) setRows(answer.data);
+        });
+    read();
+    const timer = window.setInterval(() => {
+      if (document.visibilityState === "visible") read();
+    }, REFRESH_MS);
+    return () => {
+      isCurrent = false;
+      window.clearInterval(timer);
+    };
+  }, [target, readCount]);
+
+  const sendTest = async () => {
+    if (isSending) return;
+    setStatus(null);
+    setIsSending(true);
+    const answer = await target.client.from("webhook_deliveries").insert({});
+    setIsSending(false);
+    setStatus({ isError: Boolean(answer.error), text: t(answer.error ? "testError" : "testQueued") });
+    setReadCount((n) => n + 1);
+  };
+
+  const time = new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "medium" });
+  const warning = rows ? deliveryWarning(rows) : null;
+
+  return (
+    <section
+      aria-labelledby="webhook-deliveries-title"
+      className="flex flex-col gap-3"
+      data-testid="webhook-deliveries"
+    >
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <h3 id="webhook-deliveries-title" className="text-sm font-medium">
+          {t("title")}
+        </h3>
+        <Button variant="outline" size="sm" onClick={sendTest} disabled={!hasAddress || isSending}>
+          <Send aria-hidden />
+          {isSending ? t("sendingTest") : t("sendTest")}
+        </Button>
+      </div>
+      <StatusMessage status={status} />
+      {warning && (
+        <p
+          role="alert"
+          data-warning={warning}
+          className="flex items-start gap-2 rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200"
+        >
+          <TriangleAlert className="mt-0.5 size-4 shrink-0" aria-hidden />
+          {t(warning === "failing" ? "failingWarning" : "givenUpWarning")}
+        </p>
+      )}
+      {hasReadFailed && rows === null ? (
+        <p className="text-sm text-red-600 dark:text-red-400">{t("readError")}</p>
+      ) : rows === null ? (
+        <p className="text-sm text-zinc-500 dark:text-zinc-400" aria-busy="true">
+          …
+        </p>
+      ) : rows.length === 0 ? (
+        <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("empty")}</p>
+      ) : (
+        <div className="overflow-x-auto">
+          <table className="w-full text-start text-sm">
+            <thead className="text-xs text-zinc-500 dark:text-zinc-400">
+              <tr>
+                <th scope="col" className="py-1 pe-3 text-start font-medium">
+                  {t("time")}
+                </th>
+                <th scope="col" className="py-1 pe-3 text-start font-medium">
+                  {t("event")}
+                </th>
+                <th scope="col" className="py-1 pe-3 text-start font-medium">
+                  {t("result")}
+                </th>
+                <th scope="col" className="py-1 text-end font-medium">
+                  {t("attempts")}
+                </th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((row) => (
+                <tr key={row.id} data-state={row.state} className="border-t border-zinc-200 dark:border-zinc-800">
+                  <td className="py-1.5 pe-3 whitespace-nowrap">{time.format(new Date(row.created_at))}</td>
+                  <td className="py-1.5 pe-3">
+                    <code dir="ltr" className="text-xs">
+                      {row.event}
+                    </code>
+                  </td>
+                  <td className="py-1.5 pe-3">
+                    <span className={STATE_STYLE[row.state]}>{t(`states.${row.state}`)}</span>
+                    {row.last_status && (
+                      <span dir="ltr" className="ms-2 font-mono text-xs text-zinc-500 dark:text-zinc-400">
+                        {row.last_status}
+                      </span>
+                    )}
+                  </td>
+                  <td className="py-1.5 text-end tabular-nums">{row.attempts}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </section>
+  );
+}
