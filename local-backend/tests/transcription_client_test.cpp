@@ -86,6 +86,29 @@ TEST(TranscriptionClient, AutoSendsNoLanguageAndNamelessRecordingsGetAnExtension
   }
 }
 
+TEST(TranscriptionClient, TheFileNameTellsTheServiceTheRecordingsRealFormat) {
+  transcription_double::Service fake;
+  struct {
+    const char* filename;
+    const char* type;
+    const char* sent;
+  } cases[] = {
+      {"voice-expense.m4a", "audio/wav", "voice-expense.wav"},  // the app names WAV ".m4a"
+      {"voice-expense.webm", "audio/webm;codecs=opus", "voice-expense.webm"},
+      {"voice-expense.m4a", "audio/mp4", "voice-expense.m4a"},
+      {"take.flac", "application/octet-stream", "take.flac"},
+      {"", "application/octet-stream", "recording.webm"},
+      {"a\"b.ogg", "audio/ogg", "recording.ogg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename);
+    fake.forget();
+    ASSERT_TRUE(transcribe("groq_whisper", config_for(fake), {kAudio, c.filename, c.type}, {}));
+    EXPECT_EQ(fake.seen().at(0).filename, c.sent);
+    EXPECT_EQ(fake.seen().at(0).file_type, c.type);
+  }
+}
+
 TEST(TranscriptionClient, EachFailureIsNamedAndNeverATranscript) {
   transcription_double::Service fake;
   using transcription_double::Answer;

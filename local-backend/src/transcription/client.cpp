@@ -54,23 +54,30 @@ std::size_t keep_header(char* data, std::size_t size, std::size_t count, void* u
   return size * count;
 }
 
+// The extension services read the format from; empty for a type we cannot place.
 std::string extension_for(const std::string& content_type) {
   std::string t = content_type.substr(0, content_type.find(';'));
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (t == "audio/webm" || t == "video/webm") return "webm";
   if (t == "audio/ogg" || t == "audio/opus") return "ogg";
   if (t == "audio/mpeg" || t == "audio/mp3") return "mp3";
-  if (t.find("wav") != std::string::npos) return "wav";
+  if (t == "audio/wav" || t == "audio/x-wav" || t == "audio/wave" || t == "audio/vnd.wave")
+    return "wav";
   if (t == "audio/mp4" || t == "audio/m4a" || t == "audio/x-m4a" || t == "audio/aac" ||
       t == "video/mp4")
     return "m4a";
-  return "webm";
+  return "";
 }
 
-// Services read the format from the file name's extension, so a part always has one.
+// Services tell the format by the file name's extension, and the app names a WAV recording
+// ".m4a"; the name follows the recording's type where it is known.
 std::string filename_for(const Recording& r) {
-  if (!r.filename.empty() && r.filename.find('.') != std::string::npos &&
-      r.filename.find_first_of("\"\r\n") == std::string::npos)
-    return r.filename;
-  return "recording." + extension_for(r.content_type);
+  std::string stem = r.filename.substr(0, r.filename.rfind('.'));
+  bool clean = !stem.empty() && stem.find_first_of("\"/\\\r\n") == std::string::npos;
+  if (!clean) stem = "recording";
+  if (std::string ext = extension_for(r.content_type); !ext.empty()) return stem + "." + ext;
+  if (clean && r.filename.find('.') != std::string::npos) return r.filename;
+  return stem + ".webm";
 }
 
 void add_text(curl_mime* form, const char* name, const std::string& value) {
