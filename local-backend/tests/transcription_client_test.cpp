@@ -1,7 +1,11 @@
 // The transcription clients against a stand-in speaking both services' wire forms: the exact
 // request each sends, and every way a service can fail.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -167,10 +171,16 @@ TEST(TranscriptionClient, NoKeyOrAnUnreachableServiceFailsWithoutAnswer) {
   EXPECT_TRUE(fake.seen().empty()) << "nothing is sent without a key";
   EXPECT_EQ(transcribe("whisper_local", c, recording(), {}).error().problem, Problem::no_key);
 
-  // A port nothing listens on: the service cannot be reached.
-  httplib::Server probe;
-  int port = probe.bind_to_any_port("127.0.0.1");
-  probe.stop();
+  // A port nothing listens on: bound for a moment to learn a free one, then closed.
+  int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int port = ntohs(addr.sin_port);
+  ::close(sock);
   c.elevenlabs_scribe.base_url = "http://127.0.0.1:" + std::to_string(port) + "/v1";
   auto unreachable = transcribe("elevenlabs_scribe", c, recording(), {});
   ASSERT_FALSE(unreachable);
