@@ -111,48 +111,52 @@ bool is_supported_audio_type(const std::string& content_type) {
   return std::find(std::begin(kTypes), std::end(kTypes), t) != std::end(kTypes);
 }
 
-Result<Request, std::string> parse_request(const std::multimap<std::string, Part>& parts) {
+Result<Request, Refusal> parse_request(const std::multimap<std::string, Part>& parts) {
+  auto bad_form = [](std::string message) { return fail(Refusal{"bad_form", std::move(message)}); };
   Request r;
   const Part* audio = find(parts, "audio");
-  if (!audio || audio->content.empty()) return fail(std::string("No audio file was sent"));
+  if (!audio || audio->content.empty()) return fail(Refusal{"no_audio", "No audio file was sent"});
   // An unnamed type is what some recorders produce; the decoder finds the format itself.
   if (!audio->content_type.empty() &&
       base_type(audio->content_type) != "application/octet-stream" &&
       !is_supported_audio_type(audio->content_type))
-    return fail("Unsupported audio type: " + base_type(audio->content_type));
+    return fail(
+        Refusal{"unsupported_audio", "Unsupported audio type: " + base_type(audio->content_type)});
   r.audio = *audio;
   if (const Part* p = find(parts, "provider")) r.provider = p->content;
 
   auto wallets = array_part(parts, "wallets", true);
-  if (!wallets) return fail(wallets.error());
+  if (!wallets) return bad_form(wallets.error());
   for (const auto& w : *wallets) {
-    if (!w.contains("name") || !w["name"].is_string())
-      return fail(std::string("Every wallet needs a name"));
+    if (!w.contains("name") || !w["name"].is_string()) return bad_form("Every wallet needs a name");
     r.wallets.push_back(
         Wallet{w["name"].get<std::string>(), text_of(w.value("description", json()))});
   }
 
   auto categories = array_part(parts, "categories", true);
-  if (!categories) return fail(categories.error());
+  if (!categories) return bad_form(categories.error());
   for (const auto& c : *categories) {
-    if (!c.contains("id") || !c["id"].is_string())
-      return fail(std::string("Every category needs an id"));
+    if (!c.contains("id") || !c["id"].is_string()) return bad_form("Every category needs an id");
     Category cat{c["id"].get<std::string>(), {}, text_of(c.value("description", json()))};
     if (c.contains("names") && c["names"].is_object())
-      for (const auto& [locale, name] : c["names"].items())
+      for (const auto& [locale, name] : c["names"].items()) {
+        // The app sends its own language beside "en"; object order is not kept, so the
+        // other key is the one that tells.
+        if (locale != "en" && r.ui_locale == "en" && !locale.empty()) r.ui_locale = locale;
         if (name.is_string() && std::find(cat.names.begin(), cat.names.end(),
                                           name.get<std::string>()) == cat.names.end())
           cat.names.push_back(name.get<std::string>());
+      }
     if (c.contains("name") && c["name"].is_string())
       cat.names.push_back(c["name"].get<std::string>());
     r.categories.push_back(std::move(cat));
   }
 
   auto currencies = array_part(parts, "currencies", true);
-  if (!currencies) return fail(currencies.error());
+  if (!currencies) return bad_form(currencies.error());
   for (const auto& c : *currencies) {
     if (!c.contains("code") || !c["code"].is_string())
-      return fail(std::string("Every currency needs a code"));
+      return bad_form("Every currency needs a code");
     Currency cur{c["code"].get<std::string>(),
                  text_of(c.value("symbol", json())),
                  text_of(c.value("display_name", json())),
@@ -164,12 +168,12 @@ Result<Request, std::string> parse_request(const std::multimap<std::string, Part
   }
 
   auto hints = array_part(parts, "dictionaryHints", false);
-  if (!hints) return fail(hints.error());
+  if (!hints) return bad_form(hints.error());
   for (const auto& h : *hints)
     if (h.is_string()) r.dictionary_hints.push_back(h.get<std::string>());
 
   auto mappings = array_part(parts, "correctionMappings", false);
-  if (!mappings) return fail(mappings.error());
+  if (!mappings) return bad_form(mappings.error());
   for (const auto& m : *mappings)
     if (auto rep = replacement_of(m); rep && !rep->from.empty()) r.corrections.push_back(*rep);
 
@@ -181,7 +185,7 @@ Result<Request, std::string> parse_request(const std::multimap<std::string, Part
     r.is_correction = true;
     if (original) r.original_transcript = original->content;
     auto items = array_part(parts, "currentExpenses", true);
-    if (!items) return fail(items.error());
+    if (!items) return bad_form(items.error());
     for (const auto& e : *items) r.current_items.push_back(item_of(e));
   }
   return r;

@@ -64,6 +64,8 @@ struct Request {
   std::vector<std::string> dictionary_hints;
   std::vector<Replacement> corrections;
   std::string language;  // empty when the client leaves it to us
+  // The app's language as the categories' `names` reveal it ("en" when they name no other).
+  std::string ui_locale = "en";
   bool is_correction = false;
   std::string original_transcript;
   std::vector<Item> current_items;
@@ -72,8 +74,14 @@ struct Request {
 // Audio formats we decode, by the part's media type without parameters.
 bool is_supported_audio_type(const std::string& content_type);
 
-// Reads the ten parts; the error text is what the caller is told.
-Result<Request, std::string> parse_request(const std::multimap<std::string, Part>& parts);
+// Why a request is refused: a stable code the client can show in its own words, and a text.
+struct Refusal {
+  std::string code;
+  std::string message;
+};
+
+// Reads the ten parts; the refusal is what the caller is told.
+Result<Request, Refusal> parse_request(const std::multimap<std::string, Part>& parts);
 
 nlohmann::json to_json(const Item& item);
 

@@ -1,5 +1,7 @@
 #include "ai/service.hpp"
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +15,8 @@
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
 #include "tokens/tokens.hpp"
+#include "transcription/client.hpp"
+#include "transcription/language.hpp"
 
 namespace quibra::ai {
 namespace {
@@ -24,8 +28,45 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxBodyBytes = 12 * 1024 * 1024;
 constexpr double kMaxSeconds = 35;
 
-void send_error(httplib::Response& res, int status, const std::string& message) {
-  http::send_json(res, status, {{"error", message}});
+// `error` is the English text older clients show; `code` lets the app say it in its own words.
+void send_error(httplib::Response& res, int status, const std::string& code,
+                const std::string& message, json extra = json::object()) {
+  json body = {{"error", message}, {"code", code}};
+  body.update(extra);
+  http::send_json(res, status, body);
+}
+
+struct ServiceAnswer {
+  int status;
+  const char* code;
+  const char* message;
+};
+
+ServiceAnswer answer_for(transcription::Problem p) {
+  using transcription::Problem;
+  switch (p) {
+    case Problem::no_key:
+      return {503, "service_no_key", "This server has no key for the transcription service"};
+    case Problem::refused_key:
+      return {502, "service_refused_key", "The transcription service refused this server's key"};
+    case Problem::rate_limited:
+      return {429, "service_rate_limited",
+              "The transcription service is receiving too many requests"};
+    case Problem::timed_out:
+      return {504, "service_timeout", "The transcription service did not answer in time"};
+    case Problem::unavailable:
+      return {502, "service_unavailable", "The transcription service is unavailable"};
+    case Problem::rejected:
+      return {502, "service_rejected", "The transcription service could not process the recording"};
+    case Problem::bad_answer:
+      break;
+  }
+  return {502, "service_bad_answer", "The transcription service's answer could not be read"};
+}
+
+// The decoder's own texts tell a recording that is too long from one that is not audio.
+const char* decode_code(const std::string& message) {
+  return message.find("longer than") != std::string::npos ? "too_long" : "undecodable_audio";
 }
 
 long ms_since(Clock::time_point t) {
@@ -43,6 +84,9 @@ Result<Options, std::string> options_from_environment() {
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
   if (model && *model) o.model_dir = model;
+  auto services = transcription::config_from_environment();
+  if (!services) return fail(services.error());
+  o.transcription = std::move(*services);
 #ifdef QUIBRA_RELEASE
   if (!o.transcript_queue_dir.empty() || !o.fixed_today.empty())
     return fail(
@@ -60,7 +104,17 @@ Result<Options, std::string> options_from_environment() {
 Service::Service(const Settings& settings, Options options)
     : settings_(settings),
       options_(std::move(options)),
-      recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {}
+      recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  // Which services are set up, never their keys.
+  for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
+    const auto* e = options_.transcription.endpoint(provider);
+    http::log_line("INFO", "ai",
+                   std::string(provider) + ": " +
+                       (e->has_key() ? "key set, " + e->base_url + ", model " + e->model
+                                     : std::string("no key (English is heard offline)")));
+  }
+}
 
 Service::~Service() = default;
 
@@ -71,7 +125,7 @@ void Service::add_routes(http::Router& router) {
                  handle(req, res);
                } catch (const std::exception& e) {
                  http::log_line("ERROR", "ai", std::string("unexpected failure: ") + e.what());
-                 send_error(res, 500, "The recording could not be processed");
+                 send_error(res, 500, "internal", "The recording could not be processed");
                }
              });
 }
@@ -110,50 +164,103 @@ std::optional<std::string> Service::next_queued_transcript() {
   return std::nullopt;
 }
 
+bool Service::hear(const std::string& id, Request& request, httplib::Response& res,
+                   std::string& heard, std::string& timings) {
+  if (auto queued = next_queued_transcript()) {
+    heard = *queued;
+    return true;
+  }
+  const transcription::Endpoint* service = options_.transcription.endpoint(request.provider);
+  if (service && service->has_key()) {
+    auto t = Clock::now();
+    transcription::Recording recording{request.audio.content, request.audio.filename,
+                                       request.audio.content_type};
+    auto said = transcription::transcribe(request.provider, options_.transcription, recording,
+                                          {request.language, request.dictionary_hints});
+    long service_ms = ms_since(t);
+    timings = request.provider + " " + std::to_string(service_ms) + "ms";
+    if (!said) {
+      const auto& trouble = said.error();
+      http::log_line("ERROR", "ai",
+                     "request " + id + ": " + request.provider + " failed after " +
+                         std::to_string(service_ms) + "ms: " + trouble.detail);
+      ServiceAnswer a = answer_for(trouble.problem);
+      json extra = json::object();
+      if (trouble.retry_after_seconds >= 0) {
+        extra["retryAfter"] = trouble.retry_after_seconds;
+        res.set_header("Retry-After", std::to_string(trouble.retry_after_seconds));
+      }
+      send_error(res, a.status, a.code, a.message, extra);
+      return false;
+    }
+    heard = said->text;
+    // Extraction reads the language the user chose, else the one the service heard.
+    if (request.language.empty()) request.language = said->language;
+    return true;
+  }
+
+  // Offline: pocketsphinx hears US English and nothing else. "auto" means the app's own
+  // language; anything but English would come back as English words that were never said.
+  std::string language = transcription::language_code(request.language);
+  if (language.empty()) language = transcription::language_code(request.ui_locale);
+  if (language.empty()) language = "en";
+  if (language != "en") {
+    send_error(res, 422, "language_needs_service",
+               "Speech in this language (" + language +
+                   ") needs a transcription service, and this server has no key for one. "
+                   "The pencil button adds an expense by hand.",
+               {{"language", language}});
+    return false;
+  }
+  request.language = "en";
+  auto t = Clock::now();
+  auto pcm = decode_to_pcm16k(request.audio.content, kMaxSeconds);
+  long decode_ms = ms_since(t);
+  if (!pcm) {
+    http::log_line("INFO", "ai",
+                   "request " + id + ": " + pcm.error() + " (" + std::to_string(decode_ms) + "ms)");
+    send_error(res, 400, decode_code(pcm.error()), pcm.error());
+    return false;
+  }
+  t = Clock::now();
+  auto text = recognizer_->transcribe(*pcm, request);
+  long recognise_ms = ms_since(t);
+  if (!text) {
+    http::log_line("ERROR", "ai", "request " + id + ": " + text.error());
+    send_error(res, 500, "recognition_unavailable",
+               "Speech recognition is not available: " + text.error());
+    return false;
+  }
+  heard = *text;
+  timings = "decode " + std::to_string(decode_ms) + "ms, recognition " +
+            std::to_string(recognise_ms) + "ms";
+  return true;
+}
+
 void Service::handle(const httplib::Request& req, httplib::Response& res) {
   auto started = Clock::now();
   auto caller = auth::identify(req, settings_);
   if (!caller)
-    return send_error(res, 401,
+    return send_error(res, 401, "sign_in_required",
                       std::string("Invalid access token: ") + tokens::describe(caller.error()));
-  if (!caller->signed_in()) return send_error(res, 401, "Sign in to process recordings");
+  if (!caller->signed_in())
+    return send_error(res, 401, "sign_in_required", "Sign in to process recordings");
 
   std::size_t size = req.body.size();
   for (const auto& [name, part] : req.files) size += part.content.size();
-  if (size > kMaxBodyBytes) return send_error(res, 400, "The recording is too large");
+  if (size > kMaxBodyBytes) return send_error(res, 400, "too_large", "The recording is too large");
   if (!req.is_multipart_form_data())
-    return send_error(res, 400, "Send the recording as multipart form data");
+    return send_error(res, 400, "bad_form", "Send the recording as multipart form data");
 
   std::multimap<std::string, Part> parts;
   for (const auto& [name, f] : req.files)
     parts.emplace(name, Part{f.content, f.filename, f.content_type});
   auto request = parse_request(parts);
-  if (!request) return send_error(res, 400, request.error());
+  if (!request) return send_error(res, 400, request.error().code, request.error().message);
 
   std::string id = tokens::random_token(4);
-  long decode_ms = 0, recognise_ms = 0;
-  std::string heard;
-  if (auto queued = next_queued_transcript()) {
-    heard = *queued;
-  } else {
-    auto t = Clock::now();
-    auto pcm = decode_to_pcm16k(request->audio.content, kMaxSeconds);
-    decode_ms = ms_since(t);
-    if (!pcm) {
-      http::log_line(
-          "INFO", "ai",
-          "request " + id + ": " + pcm.error() + " (" + std::to_string(decode_ms) + "ms)");
-      return send_error(res, 400, pcm.error());
-    }
-    t = Clock::now();
-    auto text = recognizer_->transcribe(*pcm, *request);
-    recognise_ms = ms_since(t);
-    if (!text) {
-      http::log_line("ERROR", "ai", "request " + id + ": " + text.error());
-      return send_error(res, 500, "Speech recognition is not available: " + text.error());
-    }
-    heard = *text;
-  }
+  std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";
+  if (!hear(id, *request, res, heard, timings)) return;
 
   auto t = Clock::now();
   std::string transcript = apply_replacements(heard, request->corrections);
@@ -165,9 +272,8 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
   for (const auto& it : items) expenses.push_back(to_json(it));
   http::send_json(res, 200, {{"transcript", transcript}, {"expenses", expenses}});
   http::log_line("INFO", "ai",
-                 "request " + id + (request->is_correction ? " (correction)" : "") + ": decode " +
-                     std::to_string(decode_ms) + "ms, recognition " + std::to_string(recognise_ms) +
-                     "ms, extraction " + std::to_string(extract_ms) + "ms, " +
+                 "request " + id + (request->is_correction ? " (correction)" : "") + ": " +
+                     timings + ", extraction " + std::to_string(extract_ms) + "ms, " +
                      std::to_string(items.size()) + " item(s), " +
                      std::to_string(ms_since(started)) + "ms in all");
 }

@@ -8,10 +8,12 @@
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "http/http.hpp"
+#include "transcription/config.hpp"
 
 namespace quibra::ai {
 
 class Recognizer;
+struct Request;
 
 struct Options {
   // Development only: answer queued transcripts (one file each, oldest first) instead of
@@ -20,9 +22,13 @@ struct Options {
   // Development only: the day relative dates are resolved against (YYYY-MM-DD).
   std::string fixed_today;
   std::string model_dir = "/usr/share/pocketsphinx/model/en-us";
+  // The hosted services a request's `provider` may name; without a key for the one named,
+  // English is heard offline and other languages are refused.
+  transcription::Config transcription;
 };
 
-// QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY; a release build refuses both.
+// QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), and the
+// transcription services' settings.
 Result<Options, std::string> options_from_environment();
 
 class Service {
@@ -35,6 +41,10 @@ class Service {
   void handle(const httplib::Request& req, httplib::Response& res);
   std::optional<std::string> next_queued_transcript();
   std::string today() const;
+  // What was said, from the service the request names or from the offline recogniser;
+  // false when an error answer has been sent.
+  bool hear(const std::string& id, Request& request, httplib::Response& res, std::string& heard,
+            std::string& timings);
 
   const Settings& settings_;
   Options options_;

@@ -25,6 +25,8 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.expenses.pageStatus": ["page", "total"],
   "account.voiceExpense.confirm": ["count"],
   "account.voiceExpense.savedDescription": ["count"],
+  "account.voiceExpense.serviceErrors.languageNeedsService": ["language"],
+  "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
   "account.recurring.next": ["date"],
   "account.updater.title": ["version"],
 };

@@ -22,11 +22,12 @@ import { HINT_COUNT, RotatingHint } from "./RotatingHint";
 import { isSavable } from "./save";
 import type { VoicePanelState, VoiceRecordingMode, VoiceReviewItem } from "./types";
 import { MAX_SECONDS, useVoiceRecording, type Recording } from "./useVoiceRecording";
+import type { ServiceError } from "./serviceErrors";
 import { saveReview } from "./writes";
 
 type ErrorKey = "unsupported" | "permission" | "recording" | "processing" | "noExpense" | "auth" | "invalid" | "saving";
-/** A catalog message of the panel, or a text that came from elsewhere as it is. */
-type PanelError = { key: ErrorKey } | { text: string };
+/** A catalog message of the panel, a coded refusal of the backend, or a text that came from elsewhere as it is. */
+type PanelError = { key: ErrorKey } | ServiceError | { text: string };
 
 function Spinner() {
   return <Loader2 className="size-10 animate-spin text-zinc-400 motion-reduce:animate-none" aria-hidden />;
@@ -198,7 +199,11 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
               role="alert"
               className="rounded-md border border-red-200 bg-red-50 px-4 py-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300"
             >
-              {"key" in error ? t(`errors.${error.key}`) : error.text}
+              {"key" in error
+                ? t(`errors.${error.key}`)
+                : "serviceKey" in error
+                  ? t(`serviceErrors.${error.serviceKey}`, error.args)
+                  : error.text}
             </div>
           )}
           {state === "ready" && (

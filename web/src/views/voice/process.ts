@@ -5,10 +5,11 @@ import type { Category, SpokenLanguageVariant, UserSettings, Wallet } from "../.
 import type { Locale } from "../../i18n/locales";
 import { normaliseDetected } from "./normalise";
 import { processRequestBody, voiceLanguage } from "./request";
+import { errorForCode, type ServiceError } from "./serviceErrors";
 import type { OfferedCurrency, VoiceReviewItem } from "./types";
 
-/** A failure the panel shows: a catalog key of its own, or the text that came with it. */
-export type ProcessFailure = { key: "auth" | "processing" | "noExpense" } | { text: string };
+/** A failure the panel shows: a catalog key of its own, a coded refusal, or the text that came with it. */
+export type ProcessFailure = { key: "auth" | "processing" | "noExpense" } | ServiceError | { text: string };
 
 export type ProcessOutcome =
   { items: VoiceReviewItem[]; transcript: string; failure?: undefined } | { failure: ProcessFailure };
@@ -77,6 +78,8 @@ export async function processRecording(input: ProcessInput): Promise<ProcessOutc
   }
   const fields = typeof answer === "object" && answer !== null ? (answer as Record<string, unknown>) : {};
   if (!isOk) {
+    const coded = errorForCode(fields, input.locale);
+    if (coded) return { failure: coded };
     const error = fields.error;
     return { failure: typeof error === "string" && error !== "" ? { text: error } : { key: "processing" } };
   }

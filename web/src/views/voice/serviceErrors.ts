@@ -1,0 +1,84 @@
+// The coded refusals of `ai-process`, shown in the user's language instead of the English
+// text that comes beside them. A code the panel does not know falls back to that text.
+import type { Locale } from "../../i18n/locales";
+
+export type ServiceErrorKey =
+  | "languageNeedsService"
+  | "badForm"
+  | "noAudio"
+  | "unsupportedAudio"
+  | "undecodableAudio"
+  | "tooLong"
+  | "tooLarge"
+  | "recognitionUnavailable"
+  | "serviceNoKey"
+  | "serviceRefusedKey"
+  | "serviceRateLimited"
+  | "serviceBusy"
+  | "serviceTimeout"
+  | "serviceUnavailable"
+  | "serviceRejected"
+  | "serviceBadAnswer";
+
+/** A catalog message under `account.voiceExpense.serviceErrors`, with its arguments. */
+export interface ServiceError {
+  serviceKey: ServiceErrorKey;
+  args?: Record<string, string | number>;
+}
+
+/** Codes that mean what one of the panel's own messages already says. */
+export type SharedErrorKey = "auth" | "processing";
+
+const BY_CODE: Record<string, ServiceErrorKey | SharedErrorKey> = {
+  sign_in_required: "auth",
+  internal: "processing",
+  language_needs_service: "languageNeedsService",
+  bad_form: "badForm",
+  no_audio: "noAudio",
+  unsupported_audio: "unsupportedAudio",
+  undecodable_audio: "undecodableAudio",
+  too_long: "tooLong",
+  too_large: "tooLarge",
+  recognition_unavailable: "recognitionUnavailable",
+  service_no_key: "serviceNoKey",
+  service_refused_key: "serviceRefusedKey",
+  service_rate_limited: "serviceRateLimited",
+  service_timeout: "serviceTimeout",
+  service_unavailable: "serviceUnavailable",
+  service_rejected: "serviceRejected",
+  service_bad_answer: "serviceBadAnswer",
+};
+
+/** The language's name in the UI's language ("français", "الفرنسية"), else the code itself. */
+export function languageName(code: string, locale: Locale): string {
+  try {
+    return new Intl.DisplayNames([locale], { type: "language" }).of(code) ?? code;
+  } catch {
+    return code;
+  }
+}
+
+/** The message for an error answer's `code` and members; null when the code is not one we know. */
+export function errorForCode(
+  fields: Record<string, unknown>,
+  locale: Locale,
+): ServiceError | { key: SharedErrorKey } | null {
+  const code = fields.code;
+  if (typeof code !== "string" || !Object.hasOwn(BY_CODE, code)) return null;
+  const key = BY_CODE[code];
+  if (key === undefined) return null;
+  if (key === "auth" || key === "processing") return { key };
+  if (key === "languageNeedsService") {
+    const language = typeof fields.language === "string" && fields.language !== "" ? fields.language : "";
+    return language === ""
+      ? { serviceKey: "recognitionUnavailable" }
+      : { serviceKey: key, args: { language: languageName(language, locale) } };
+  }
+  if (key === "serviceRateLimited") {
+    const wait = fields.retryAfter;
+    return typeof wait === "number" && Number.isFinite(wait) && wait > 0
+      ? { serviceKey: key, args: { seconds: Math.ceil(wait) } }
+      : { serviceKey: "serviceBusy" };
+  }
+  return { serviceKey: key };
+}
