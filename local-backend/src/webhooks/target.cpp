@@ -119,8 +119,10 @@ std::string Target::resolve_entry() const {
     return a.find(':') != std::string::npos ? "[" + a + "]" : a;
   };
   std::string entry = bracketed(host) + ":" + std::to_string(port) + ":";
-  for (std::size_t i = 0; i < addresses.size(); ++i)
-    entry += (i ? "," : "") + bracketed(addresses[i]);
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    if (i) entry += ',';
+    entry += bracketed(addresses[i]);
+  }
   return entry;
 }
 
