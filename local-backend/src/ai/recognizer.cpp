@@ -770,7 +770,7 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
   // A first statement in English is held to the grammar; a correction ("remove the second
   // one") or French speech needs the looser model.
   bool first_english = search != Search::language_model_only && !request.is_correction &&
-                       language_of(request.language, "") == Language::english;
+                       language_of(request.language, "") == "en";
   if (first_english) {
     Grammar grammar = build_grammar(request, known);
     // Wide beams: with the narrow grammar the search is small, and narrow beams lose the
