@@ -126,3 +126,34 @@ TEST(ExtractLanguages, ArabicDescriptionsKeepTheirLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile and huge transcripts: no failure, and still no amount that was not said.
+TEST(ExtractLanguages, HostileAndHugeTranscripts) {
+  struct {
+    std::string said;
+    std::size_t items;
+  } cases[] = {
+      {"9999999999999999999999999999999999999999 euros", 0},
+      {"١٢٣٤٥٦٧٨٩٠١٢٣٤٥٦٧٨٩ درهم", 0},
+      {"و و ب ل ف وو بب", 0},
+      {"٫٫٫ ٬٬ ، ؛ ؟", 0},
+      {"no wait no wait sorry", 0},
+      {"لا لا لا", 0},
+      {"no wait, taxi 30 euros", 1},  // nothing said before to take back
+      {std::string(5000, 'x') + " 12 euros", 1},
+  };
+  for (const auto& c : cases)
+    for (const char* language : {"", "en", "fr", "es", "ar"}) {
+      auto got = extract_items(c.said, t::user_request(language), t::kToday);
+      EXPECT_EQ(got.size(), c.items) << c.said.substr(0, 60) << " / " << language;
+    }
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += "taxi 5 euros and coffee 3 euros. ";
+  auto got = extract_items(many, t::user_request(), t::kToday);
+  ASSERT_EQ(got.size(), 1000u);
+  for (const auto& g : got) EXPECT_TRUE(g.amount == 5 || g.amount == 3);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "ai/segment.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -22,6 +23,19 @@ std::string person_name(const Token& t, const Lexicon& lex) {
     }
   }
   return capitalize(text);
+}
+
+// Each concept's words that name it in a category, in every language: a user's category
+// named in Spanish ties to the concept an English speaker's words are read against.
+const std::map<std::string, std::set<std::string>>& concept_labels() {
+  static const std::map<std::string, std::set<std::string>> k = [] {
+    std::map<std::string, std::set<std::string>> out;
+    for (const auto& lex : all_lexicons())
+      for (const auto& e : lex.entries("concept-name"))
+        out[e.argument].insert(singular(join_words(e.words)));
+    return out;
+  }();
+  return k;
 }
 
 std::string with_who(std::string text, const std::string& who) {
@@ -282,20 +296,14 @@ std::string pick_category(const std::vector<Token>& t, const Context& ctx) {
     for (const auto& name : c.names)
       for (const auto& x : words_of(name)) named.insert(singular(x));
     named.insert(singular(fold(c.id)));
-    std::set<std::string> concepts;
-    for (const auto& lex : all_lexicons())
-      for (const auto& e : lex.entries("concept-name")) concepts.insert(e.argument);
-    for (const auto& concept_id : concepts) {
+    for (const auto& [concept_id, labels] : concept_labels()) {
       int weight = 0;
-      for (const auto& lex : all_lexicons())
-        for (const auto& e : lex.entries("concept-name")) {
-          if (e.argument != concept_id) continue;
-          std::string label = singular(join_words(e.words));
-          if (named.count(label))
-            weight = 3;
-          else if (own.count(label))
-            weight = std::max(weight, 1);
-        }
+      for (const auto& label : labels) {
+        if (named.count(label))
+          weight = 3;
+        else if (own.count(label))
+          weight = std::max(weight, 1);
+      }
       if (weight == 0) continue;
       for (const auto& e : ctx.lexicon.entries("concept"))
         if (e.argument == concept_id && said_phrase(e.words)) score += weight;
