@@ -157,3 +157,44 @@ TEST(ExtractLanguages, HostileAndHugeTranscripts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spoken changes to the items under review, in each language.
+TEST(ExtractLanguages, CorrectionsInEachLanguage) {
+  Item taxi;
+  taxi.amount = 35;
+  taxi.currency = "MAD";
+  taxi.item = "Taxi";
+  taxi.category = "transport";
+  taxi.date = t::kToday;
+  Item coffee = taxi;
+  coffee.amount = 12;
+  coffee.item = "Café";
+  coffee.category = "food";
+  struct {
+    const char* said;
+    std::vector<std::pair<double, std::string>> after;  // amount and category, in order
+  } cases[] = {
+      {"le deuxième était vingt euros", {{35, "transport"}, {20, "food"}}},
+      {"supprime le premier", {{12, "food"}}},
+      {"el segundo fue quince", {{35, "transport"}, {15, "food"}}},
+      {"borra el primero", {{12, "food"}}},
+      {"cambia la categoría a salud", {{35, "transport"}, {12, "health"}}},
+      {"añade un café de tres euros", {{35, "transport"}, {12, "food"}, {3, "food"}}},
+      {"احذف الأول", {{12, "food"}}},
+      {"الثاني كان ٢٠ درهم", {{35, "transport"}, {20, "food"}}},
+      {"أضف شاي ١٠ دراهم", {{35, "transport"}, {12, "food"}, {10, "food"}}},
+  };
+  for (const auto& c : cases) {
+    Request r = t::user_request();
+    r.is_correction = true;
+    r.current_items = {taxi, coffee};
+    std::vector<std::pair<double, std::string>> got;
+    for (const auto& i : apply_correction(c.said, r, t::kToday))
+      got.push_back({i.amount, i.category});
+    EXPECT_EQ(got, c.after) << c.said;
+  }
+}
+
+}  // namespace
