@@ -4,7 +4,8 @@
 // through the grammar without the second, adapted pass, through the per-request language
 // model alone (what the grammar is there to beat) and through pocketsphinx's stock US
 // English language model. Starts its own backend on private ports,
-// prints a table, exits.
+// prints a table, exits. First, without audio: extraction from transcripts in en, fr, es
+// and ar, over the tests' tables and over sentences tuned on by nothing, printed beside.
 #include <httplib.h>
 #include <pocketsphinx.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "ai/extract.hpp"
 #include "ai/recognizer.hpp"
 #include "ai/request.hpp"
+#include "ai_heldout.hpp"
 #include "core/settings.hpp"
 #include "tokens/tokens.hpp"
 
@@ -262,9 +264,57 @@ quibra::ai::Request request_for(const std::string& language) {
   return *quibra::ai::parse_request(parts);
 }
 
+// Items read right from transcripts, and amounts read that were never said.
+struct ExtractionScore {
+  int items = 0, right = 0, invented = 0, sentences = 0;
+};
+
+ExtractionScore score_extraction(const std::vector<quibra::ai::transcripts::Transcript>& table) {
+  namespace t = quibra::ai::transcripts;
+  ExtractionScore s;
+  for (const auto& c : table) {
+    // The language is left to the words, as for a service that does not say it.
+    auto got = quibra::ai::extract_items(c.said, t::user_request(), t::kToday);
+    ++s.sentences;
+    s.items += static_cast<int>(c.want.size());
+    std::vector<bool> taken(got.size(), false);
+    for (const auto& w : c.want)
+      for (std::size_t i = 0; i < got.size(); ++i)
+        if (!taken[i] && t::matches(got[i], w)) {
+          taken[i] = true;
+          ++s.right;
+          break;
+        }
+    for (const auto& g : got)
+      if (t::invented(g, c.want)) ++s.invented;
+  }
+  return s;
+}
+
+void print_extraction() {
+  namespace t = quibra::ai::transcripts;
+  auto held_out = t::held_out_tables();
+  auto tables = t::tables();
+  std::printf("%-8s %28s %28s\n", "language", "tables: right / items", "held out: right / items");
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    auto a = score_extraction(tables[i].cases);
+    auto b = score_extraction(held_out[i].cases);
+    auto share = [](int x, int n) { return n ? 100.0 * x / n : 100.0; };
+    std::printf("%-8s %8d/%-3d %5.1f%% inv %-3d %8d/%-3d %5.1f%% inv %-3d\n", tables[i].language,
+                a.right, a.items, share(a.right, a.items), a.invented, b.right, b.items,
+                share(b.right, b.items), b.invented);
+  }
+  std::printf(
+      "extraction goals: >= 95%% of items right per language; inv (amounts never said) 0\n");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--transcripts-only") {  // no audio, in a second
+    print_extraction();
+    return 0;
+  }
   char tmpl[] = "/tmp/quibra-ai-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string data = tmpl;
@@ -424,7 +474,8 @@ int main() {
   std::printf("en+: the same sentences with a second and a half of hiss before and after\n");
   std::printf("en*: other sentences in other voices, tuned on by nothing\n");
   std::printf("en#: ten items in one recording of 27 s\n");
-  std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n");
+  std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n\n");
+  print_extraction();
 
   run(env + QUIBRA_BACKENDCTL " stop 2>&1");
   std::filesystem::remove_all(data);

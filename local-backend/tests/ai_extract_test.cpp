@@ -264,10 +264,10 @@ TEST(Extract, UserMappingsRewriteWholeWordsOnly) {
 }
 
 TEST(Extract, LanguageFromTheRequestOrTheWords) {
-  EXPECT_EQ(language_of("fr-FR", "taxi 35"), Language::french);
-  EXPECT_EQ(language_of("en", "j'ai payé"), Language::english);
-  EXPECT_EQ(language_of("", "j'ai payé le taxi hier"), Language::french);
-  EXPECT_EQ(language_of("", "I paid for the taxi yesterday"), Language::english);
+  EXPECT_EQ(language_of("fr-FR", "taxi 35"), "fr");
+  EXPECT_EQ(language_of("en", "j'ai payé"), "en");
+  EXPECT_EQ(language_of("", "j'ai payé le taxi hier"), "fr");
+  EXPECT_EQ(language_of("", "I paid for the taxi yesterday"), "en");
 }
 
 // Corrections work on the items under review and answer the whole list.

@@ -1,33 +1,34 @@
 #pragma once
-// Reading expenses, debts and recurring payments out of a transcript, in English
-// and French, by rules. Pure: the day to resolve dates against is given.
+// Reading expenses, debts and recurring payments out of a transcript by rules, in every
+// language with a lexicon (en, fr, es, ar). Pure: the day to resolve dates against is given.
+//
+// The sound rule: an item carries an amount that was said, or there is no item.
 #include <string>
 #include <vector>
 
 #include "ai/request.hpp"
+#include "ai/text.hpp"
 
 namespace quibra::ai {
 
-enum class Language { english, french };
+// The language a transcript is in, from its words: "en", "fr", "es" or "ar" ("en" when
+// nothing tells).
+std::string detect_language(const std::string& transcript);
 
-// From the request's language code, else from the words themselves.
-Language language_of(const std::string& code, const std::string& transcript);
+// The language to read in: the given code's ("fr-FR" -> "fr") when a lexicon has it, else
+// detected from the transcript.
+std::string language_of(const std::string& code, const std::string& transcript);
 
 // The user's own mappings, whole words and case-insensitively.
 std::string apply_replacements(const std::string& transcript,
                                const std::vector<Replacement>& replacements);
 
+// language: a code as for language_of; empty reads request.language, else detects.
 std::vector<Item> extract_items(const std::string& transcript, const Request& request,
-                                const std::string& today);
+                                const std::string& today, const std::string& language = "");
 
 // A spoken correction applied to request.current_items; answers the whole corrected list.
 std::vector<Item> apply_correction(const std::string& correction, const Request& request,
-                                   const std::string& today);
-
-// Lower case without accents, so "Café" and "cafe" compare equal.
-std::string fold(const std::string& text);
-
-// The folded words of a text, punctuation and signs aside.
-std::vector<std::string> words_of(const std::string& text);
+                                   const std::string& today, const std::string& language = "");
 
 }  // namespace quibra::ai
