@@ -29,7 +29,9 @@ TEST(Lexicon, EveryLanguageHoldsWhatExtractionReads) {
       EXPECT_TRUE(has_argument("every", f)) << f;
     for (const char* k : {"owe", "lent", "borrowed", "owed_to_me", "debt"}) {
       EXPECT_TRUE(has_argument("debt", k)) << k;
-      if (std::string(k) != "debt") EXPECT_NE(lex.text("text", std::string("debt-") + k), "");
+      if (std::string(k) != "debt") {
+        EXPECT_NE(lex.text("text", std::string("debt-") + k), "");
+      }
     }
     for (const char* c : {"EUR", "USD", "MAD"}) {
       bool found = false;

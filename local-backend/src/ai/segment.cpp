@@ -268,7 +268,10 @@ std::string pick_category(const std::vector<Token>& t, const Context& ctx) {
   said_text += " ";
   auto said_phrase = [&](const std::vector<std::string>& words) {
     if (words.size() == 1) return said.count(singular(words.front())) > 0;
-    return said_text.find(" " + join_words(words) + " ") != std::string::npos;
+    std::string phrase = " ";
+    phrase += join_words(words);
+    phrase += ' ';
+    return said_text.find(phrase) != std::string::npos;
   };
   int best = 0;
   std::string best_id;
@@ -368,7 +371,8 @@ std::string find_merchant(std::vector<Token>& t, const Context& ctx) {
     std::vector<std::size_t> at;
     while (at.size() < 2 && free_at(t, k) && !t[k].number && !lex.has("place", t[k].key) &&
            !lex.has("filler", t[k].key)) {
-      name += (name.empty() ? "" : " ") + capitalize(t[k].text);
+      if (!name.empty()) name += ' ';
+      name += capitalize(t[k].text);
       at.push_back(k++);
     }
     if (name.empty()) continue;
