@@ -54,6 +54,26 @@ double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// The server logs each request's service time and its whole time in the handler; their
+// difference is the handler's own work, without receiving the form.
+std::vector<double> handler_overheads(const std::string& log_path, const std::string& provider,
+                                      std::size_t last) {
+  std::ifstream in(log_path);
+  std::vector<double> all;
+  std::string line;
+  const std::string tag = ": " + provider + " ";
+  while (std::getline(in, line)) {
+    auto at = line.find(tag);
+    auto whole = line.find("ms in all");
+    if (at == std::string::npos || whole == std::string::npos) continue;
+    double service = std::atof(line.c_str() + at + tag.size());
+    auto start = line.rfind(' ', whole - 1);
+    all.push_back(std::atof(line.c_str() + start + 1) - service);
+  }
+  if (all.size() > last) all.erase(all.begin(), all.end() - static_cast<long>(last));
+  return all;
+}
+
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
@@ -80,7 +100,8 @@ int main() {
   const std::string env =
       "env QUIBRA_BACKEND_DATA=" + data + " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort) +
       " QUIBRA_PG_PORT=" + std::to_string(kPgPort) +
-      " QUIBRA_BACKEND_BIN=" QUIBRA_BACKEND_BIN " QUIBRA_GROQ_API_KEY=bench-key"
+      " QUIBRA_BACKEND_BIN=" QUIBRA_BACKEND_BIN
+      " QUIBRA_GROQ_API_KEY=bench-key"
       " QUIBRA_ELEVENLABS_API_KEY=bench-key QUIBRA_GROQ_BASE_URL=" +
       service.whisper_url() + " QUIBRA_ELEVENLABS_BASE_URL=" + service.scribe_url() + " ";
   int status = 0;
@@ -96,9 +117,9 @@ int main() {
   }
 
   // A sentence, then quiet up to 30 s: the length of the longest recording the panel makes.
-  shell("espeak-ng -v en-us -w " + data + "/said.wav '" + transcript + "' && sox " + data +
-        "/said.wav -r 48000 -c 1 -b 16 " + data + "/30s.wav pad 0 30 trim 0 30 && opusenc --quiet " +
-        data + "/30s.wav " + data + "/30s.ogg");
+  shell("espeak-ng -v en-us -w " + data + "/said.wav '" + transcript + "' && sox -V1 " + data +
+        "/said.wav -r 48000 -c 1 -b 16 " + data +
+        "/30s.wav pad 0 30 trim 0 30 && opusenc --quiet " + data + "/30s.wav " + data + "/30s.ogg");
   std::vector<Format> formats = {
       {"ogg/opus 30 s", bytes_of(data + "/30s.ogg"), "voice-expense.ogg", "audio/ogg;codecs=opus"},
       {"wav 48k 30 s", bytes_of(data + "/30s.wav"), "voice-expense.m4a", "audio/wav"},
@@ -106,21 +127,23 @@ int main() {
 
   quibra::Settings settings = quibra::settings_from_environment();
   auto now = quibra::tokens::now_seconds();
-  const std::string token = quibra::tokens::sign_jwt({{"sub", "0b6f3c1e-6a0d-4f51-8e0e-5b0c2f1d9a77"},
-                                                      {"role", "authenticated"},
-                                                      {"aud", "authenticated"},
-                                                      {"iat", now},
-                                                      {"exp", now + 3600}},
-                                                     settings.jwt_secret);
+  const std::string token =
+      quibra::tokens::sign_jwt({{"sub", "0b6f3c1e-6a0d-4f51-8e0e-5b0c2f1d9a77"},
+                                {"role", "authenticated"},
+                                {"aud", "authenticated"},
+                                {"iat", now},
+                                {"exp", now + 3600}},
+                               settings.jwt_secret);
   httplib::Client backend("127.0.0.1", kHttpPort);
   backend.set_read_timeout(60, 0);
   const httplib::Headers headers = {{"apikey", settings.publishable_key},
                                     {"Authorization", "Bearer " + token}};
-  httplib::Client direct("127.0.0.1", std::stoi(service.base().substr(service.base().rfind(':') + 1)));
+  httplib::Client direct("127.0.0.1",
+                         std::stoi(service.base().substr(service.base().rfind(':') + 1)));
   direct.set_read_timeout(60, 0);
 
-  std::printf("%-18s %-8s %8s %8s %8s %8s %9s %7s  %s\n", "provider", "bytes", "direct", "p90",
-              "via us", "p90", "overhead", "ratio", "goal");
+  std::printf("%-18s %-8s %8s %8s %8s %8s %9s %7s %8s  %s\n", "provider", "bytes", "direct", "p90",
+              "via us", "p90", "overhead", "ratio", "handler", "goal");
   bool all_within = true;
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
     const bool scribe = std::string(provider) == "elevenlabs_scribe";
@@ -146,8 +169,8 @@ int main() {
                                                    {"response_format", "verbose_json", "", ""},
                                                    {"temperature", "0", "", ""}};
       const std::string path = scribe ? "/v1/speech-to-text" : "/openai/v1/audio/transcriptions";
-      const httplib::Headers key = {{scribe ? "xi-api-key" : "Authorization",
-                                     scribe ? "bench-key" : "Bearer bench-key"}};
+      const httplib::Headers key = {
+          {scribe ? "xi-api-key" : "Authorization", scribe ? "bench-key" : "Bearer bench-key"}};
       std::vector<double> straight, through;
       for (int round = -3; round < kRounds; ++round) {  // three rounds to warm up
         auto t = Clock::now();
@@ -173,16 +196,20 @@ int main() {
       double d50 = percentile(straight, 0.5), v50 = percentile(through, 0.5);
       double overhead = v50 - d50;
       all_within = all_within && overhead <= kGoalMs;
-      std::printf("%-18s %-8zu %6.1fms %6.1fms %6.1fms %6.1fms %7.1fms %6.2fx  %s (%s)\n",
+      auto handler = handler_overheads(data + "/logs/backend.log", provider, kRounds);
+      std::printf("%-18s %-8zu %6.1fms %6.1fms %6.1fms %6.1fms %7.1fms %6.2fx %6.1fms  %s (%s)\n",
                   provider, f.bytes.size(), d50, percentile(straight, 0.9), v50,
                   percentile(through, 0.9), overhead, v50 / d50,
+                  handler.empty() ? -1.0 : percentile(handler, 0.5),
                   overhead <= kGoalMs ? "within 50 ms" : "OVER 50 ms", f.name);
     }
   }
   std::printf(
       "\ndirect: the same recording posted straight to the service (its answer alone);\n"
       "via us: the panel's form posted to ai-process; overhead = median(via us) - median(direct);\n"
-      "ratio = median(via us) / median(direct). Medians of %d rounds each, interleaved.\n",
+      "ratio = median(via us) / median(direct); handler = median of the server's own time in\n"
+      "ai-process minus its wait for the service (from its log), i.e. without receiving the form.\n"
+      "Medians of %d rounds each, interleaved.\n",
       kRounds);
   stop();
   return all_within ? 0 : 2;

@@ -47,7 +47,20 @@ try {
   await shoot("sign-in.png");
   await signIn(desktop, session, "demo@example.com");
   await shoot("home.png");
-  await open("app://main/en/account/dashboard");
+  // Through the side bar, as a user goes there.
+  await session.execute(
+    `document.querySelector('a[href$="/account/dashboard"]').click();`,
+  );
+  await until(
+    "Stats",
+    async () => (await session.url()) === "app://main/en/account/dashboard",
+  );
+  await until("the Stats heading", () =>
+    session.execute(
+      "return [...document.querySelectorAll('h1, h2')].some((h) => h.textContent.trim() === 'Stats')",
+    ),
+  );
+  await sleep(3000); // its figures and charts arrive
   await shoot("stats.png");
   await open("app://main/ar/account");
   await shoot("home-ar.png");

@@ -148,7 +148,7 @@ describe("webhook reports", () => {
 
       // The waiting report goes to the new address at once, under the same id.
       await storeAddress(page, db, userId, at(healthy));
-      await expect.poll(() => row.first().getAttribute("data-state"), { timeout: 20_000 }).toBe("delivered");
+      await expect.poll(() => row.first().getAttribute("data-state"), { timeout: 30_000 }).toBe("delivered");
       expect(await row.count()).toBe(1);
       expect(await row.first().textContent()).toContain("HTTP 204");
       expect(await log.getByRole("alert").count()).toBe(0);

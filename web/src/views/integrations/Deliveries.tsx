@@ -52,9 +52,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
           if (isRead) setRows(answer.data);
         });
     read();
-    const timer = window.setInterval(() => {
-      if (document.visibilityState === "visible") read();
-    }, REFRESH_MS);
+    const timer = window.setInterval(read, REFRESH_MS);
     return () => {
       isCurrent = false;
       window.clearInterval(timer);
