@@ -4,7 +4,8 @@ import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
-import { currencyList, mainCurrency, rateLookup } from "../../lib/money";
+import { enabledCurrencies } from "../../expense/currencies";
+import { mainCurrency, rateLookup } from "../../lib/money";
 import { PageHeader } from "../../shell/PageHeader";
 import { Separator } from "../../ui/Separator";
 import { Skeleton } from "../../ui/Skeleton";
@@ -54,7 +55,7 @@ export default function HomeView() {
   const settings = settingsRead.data;
   const rates = useMemo(() => rateLookup(ratesRead.data), [ratesRead.data]);
   const main = useMemo(() => mainCurrency(settings, rates), [settings, rates]);
-  const offeredCurrencies = useMemo(() => currencyList(settings), [settings]);
+  const offeredCurrencies = useMemo(() => enabledCurrencies(settings), [settings]);
 
   const [preset, setPreset] = useState<HomePreset>("currentMonth");
   const [wallet, setWallet] = useState("all");

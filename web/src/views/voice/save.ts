@@ -2,7 +2,8 @@
 // saving again after any failure updates the rows already written instead of adding more.
 import type { Debt, Expense, RecurringExpense } from "../../backend/rows";
 import { dayOfMonth, nextDueDay } from "../../lib/recurrence";
-import { usdValueAtSave, type RateLookup } from "../../lib/money";
+import { amountValue, expenseColumns } from "../../expense/draft";
+import type { RateLookup } from "../../lib/money";
 import type { VoiceReviewItem } from "./types";
 
 export type ExpenseRow = Required<Omit<Expense, "rate_to_usd">> & { rate_to_usd: number | null };
@@ -26,36 +27,19 @@ export interface SaveContext {
 export const debtRowId = (id: string) => `voice-debt-${id}`;
 export const recurringRowId = (id: string) => `voice-recurring-${id}`;
 
-function amountOf(text: string): number {
-  const trimmed = text.trim();
-  const value = Number(trimmed);
-  return trimmed !== "" && Number.isFinite(value) ? value : 0;
-}
-
 const orNull = (text: string) => (text.trim() === "" ? null : text.trim());
 
 /** Whether every item can be saved: an amount above 0 and a description. */
 export function isSavable(items: readonly VoiceReviewItem[]): boolean {
-  return items.every((item) => amountOf(item.amount) > 0 && item.item.trim() !== "");
+  return items.every((item) => amountValue(item.amount) > 0 && item.item.trim() !== "");
 }
 
 function expenseRow(item: VoiceReviewItem, context: SaveContext): ExpenseRow {
-  const amount = amountOf(item.amount);
-  const amountUsd = usdValueAtSave(amount, item.currency, context.rates);
   return {
     id: item.id,
     user_id: context.userId,
-    amount,
-    currency: item.currency,
-    item: item.item.trim(),
-    category_id: orNull(item.categoryId),
-    wallet_id: orNull(item.walletId),
-    merchant: orNull(item.merchant),
-    note: orNull(item.note),
-    date: item.date,
+    ...expenseColumns(item, context.rates, { trim: true }),
     raw_transcript: context.transcript,
-    amount_usd: amountUsd,
-    rate_to_usd: amountUsd === null ? null : context.rates.get(item.currency)!,
     updated_at: context.savedAt,
     deleted_at: null,
   };
@@ -65,7 +49,7 @@ function debtRow(item: VoiceReviewItem, context: SaveContext): DebtRow {
   return {
     id: debtRowId(item.id),
     user_id: context.userId,
-    amount: amountOf(item.amount),
+    amount: amountValue(item.amount),
     currency: item.currency,
     description: item.item.trim(),
     person: orNull(item.merchant),
@@ -81,7 +65,7 @@ function recurringRow(item: VoiceReviewItem, context: SaveContext): RecurringRow
   return {
     id: recurringRowId(item.id),
     user_id: context.userId,
-    amount: amountOf(item.amount),
+    amount: amountValue(item.amount),
     currency: item.currency,
     item: item.item.trim(),
     category_id: item.categoryId,
