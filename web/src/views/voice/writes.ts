@@ -39,6 +39,6 @@ export async function saveReview(target: WriteTarget, input: SaveInput): Promise
     return last;
   });
   if (result.error) return "saving";
-  await Promise.all(INVALIDATES.voiceSave.map((key) => target.cache.settled(key)));
+  await target.cache.settledTables(INVALIDATES.voiceSave);
   return null;
 }
