@@ -23,7 +23,10 @@ describe("which entries each write makes stale", () => {
     ["voiceSave", ["expenses", "dashboard-data", "debts", "recurring-page"]],
     ["recurring", ["recurring-page"]],
     ["debt", ["debts"]],
-    ["settings", ["settings", "dashboard-data", "settings/enabled-currencies", "recurring-page", `webhook-url/${USER}`]],
+    [
+      "settings",
+      ["settings", "dashboard-data", "settings/enabled-currencies", "recurring-page", `webhook-url/${USER}`],
+    ],
     ["category", ["categories/enabled", "categories/all", "dashboard-data", "recurring-page"]],
     ["wallet", ["wallets/enabled", "wallets/all", "dashboard-data", "recurring-page"]],
     ["webhookSecret", [`webhook-secret/${USER}`]],
@@ -35,4 +38,3 @@ describe("which entries each write makes stale", () => {
     for (const def of ENTRIES) expect(def.tables.length, def.key.join("/")).toBeGreaterThan(0);
   });
 });
-

@@ -69,41 +69,56 @@ export function queriesFor(db: () => BackendClient) {
     enabledWallets: entry<Wallet[]>(["wallets", "enabled"], 5, ["wallets"], () =>
       db().from("wallets").select("*").eq("is_enabled", true).order("sort_order"),
     ),
-    allWallets: entry<Wallet[]>(["wallets", "all"], 5, ["wallets"], () => db().from("wallets").select("*").order("sort_order")),
+    allWallets: entry<Wallet[]>(["wallets", "all"], 5, ["wallets"], () =>
+      db().from("wallets").select("*").order("sort_order"),
+    ),
     settings: entry<UserSettings>(["settings"], 5, ["settings"], async () =>
       noRowIsNone(await db().from("settings").select("*").single()),
     ),
-    exchangeRates: entry<ExchangeRate[]>(["exchange_rates"], 30, ["exchange_rates"], () => db().from("exchange_rates").select("*")),
-    currencies: entry<Currency[]>(["currencies"], 30, ["currencies"], () => db().from("currencies").select("*").order("code")),
-    dashboardData: entry(["dashboard-data"], 2, ["expenses", "categories", "wallets", "settings", "exchange_rates"], () =>
-      gather([
-        db()
-          .from("expenses")
-          .select<DashboardExpense>(
-            "id, amount, currency, item, category_id, wallet_id, merchant, note, date, amount_usd",
-          )
-          .is("deleted_at", null)
-          .order("date", { ascending: false }),
-        db()
-          .from("categories")
-          .select<DashboardCategory>("id, name, color_hex, icon, is_enabled")
-          .eq("is_enabled", true)
-          .order("sort_order"),
-        db()
-          .from("wallets")
-          .select<DashboardWallet>("id, name, color_hex, icon, monthly_goal, is_enabled")
-          .eq("is_enabled", true)
-          .order("sort_order"),
-        enabledCurrencies(),
-        db()
-          .from("exchange_rates")
-          .select<Pick<ExchangeRate, "currency_code" | "rate_to_usd">>("currency_code, rate_to_usd"),
-      ] as const),
+    exchangeRates: entry<ExchangeRate[]>(["exchange_rates"], 30, ["exchange_rates"], () =>
+      db().from("exchange_rates").select("*"),
+    ),
+    currencies: entry<Currency[]>(["currencies"], 30, ["currencies"], () =>
+      db().from("currencies").select("*").order("code"),
+    ),
+    dashboardData: entry(
+      ["dashboard-data"],
+      2,
+      ["expenses", "categories", "wallets", "settings", "exchange_rates"],
+      () =>
+        gather([
+          db()
+            .from("expenses")
+            .select<DashboardExpense>(
+              "id, amount, currency, item, category_id, wallet_id, merchant, note, date, amount_usd",
+            )
+            .is("deleted_at", null)
+            .order("date", { ascending: false }),
+          db()
+            .from("categories")
+            .select<DashboardCategory>("id, name, color_hex, icon, is_enabled")
+            .eq("is_enabled", true)
+            .order("sort_order"),
+          db()
+            .from("wallets")
+            .select<DashboardWallet>("id, name, color_hex, icon, monthly_goal, is_enabled")
+            .eq("is_enabled", true)
+            .order("sort_order"),
+          enabledCurrencies(),
+          db()
+            .from("exchange_rates")
+            .select<Pick<ExchangeRate, "currency_code" | "rate_to_usd">>("currency_code, rate_to_usd"),
+        ] as const),
     ),
     debts: entry<Debt[]>(["debts"], 2, ["debts"], () =>
       db().from("debts").select("*").is("deleted_at", null).order("is_settled").order("due_date", { nullsLast: true }),
     ),
-    enabledCurrencies: entry<EnabledCurrencies | null>(["settings", "enabled-currencies"], 5, ["settings"], enabledCurrencies),
+    enabledCurrencies: entry<EnabledCurrencies | null>(
+      ["settings", "enabled-currencies"],
+      5,
+      ["settings"],
+      enabledCurrencies,
+    ),
     recurringPage: entry(["recurring-page"], 2, ["recurring_expenses", "categories", "wallets", "settings"], () =>
       gather([
         db()
@@ -117,8 +132,11 @@ export function queriesFor(db: () => BackendClient) {
         enabledCurrencies(),
       ] as const),
     ),
-    spokenLanguageVariants: entry<SpokenLanguageVariant[]>(["spoken-language-variants"], 10, ["spoken_language_variants"], () =>
-      db().from("spoken_language_variants").select("*").eq("is_active", true).order("sort_order"),
+    spokenLanguageVariants: entry<SpokenLanguageVariant[]>(
+      ["spoken-language-variants"],
+      10,
+      ["spoken_language_variants"],
+      () => db().from("spoken_language_variants").select("*").eq("is_active", true).order("sort_order"),
     ),
     webhookUrl: (userId: string) =>
       entry<Pick<UserSettings, "webhook_url">>(["webhook-url", userId], 2, ["settings"], async () =>
