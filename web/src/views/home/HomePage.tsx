@@ -154,7 +154,6 @@ export default function HomeView() {
         categories={categories}
         wallets={wallets}
         currencies={offeredCurrencies}
-        rates={rates}
       />
       {editing && (
         <ExpenseDialog
@@ -167,7 +166,6 @@ export default function HomeView() {
           categories={categories}
           wallets={wallets}
           currencies={offeredCurrencies}
-          rates={rates}
         />
       )}
       <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />

@@ -3,6 +3,7 @@
 import type { Debt, Expense, RecurringExpense } from "../../backend/rows";
 import { dayOfMonth, nextDueDay } from "../../lib/recurrence";
 import { amountValue, expenseColumns } from "../../expense/draft";
+import { parseDay } from "../../lib/dates";
 import type { RateLookup } from "../../lib/money";
 import type { VoiceReviewItem } from "./types";
 
@@ -29,9 +30,49 @@ export const recurringRowId = (id: string) => `voice-recurring-${id}`;
 
 const orNull = (text: string) => (text.trim() === "" ? null : text.trim());
 
-/** Whether every item can be saved: an amount above 0 and a description. */
-export function isSavable(items: readonly VoiceReviewItem[]): boolean {
-  return items.every((item) => amountValue(item.amount) > 0 && item.item.trim() !== "");
+/**
+ * What stops the items being saved, checked before anything is sent: an amount not above 0 or
+ * a blank description ("invalid"), else an expense or recurring item without a day ("noDate");
+ * a debt stores no date. Null when all can be saved.
+ */
+export function reviewProblem(items: readonly VoiceReviewItem[]): "invalid" | "noDate" | null {
+  if (!items.every((item) => amountValue(item.amount) > 0 && item.item.trim() !== "")) return "invalid";
+  if (items.some((item) => !item.isDebt && parseDay(item.date) === null)) return "noDate";
+  return null;
+}
+
+/** The ids of the rows a save writes, per table. */
+export interface RowIds {
+  expenses: readonly string[];
+  debts: readonly string[];
+  recurring: readonly string[];
+}
+
+export const NO_ROWS: RowIds = { expenses: [], debts: [], recurring: [] };
+
+export function rowIds(rows: SaveRows): RowIds {
+  return {
+    expenses: rows.expenses.map((row) => row.id),
+    debts: rows.debts.map((row) => row.id),
+    recurring: rows.recurring.map((row) => row.id),
+  };
+}
+
+type Table = keyof RowIds;
+
+/** Every id of either set, per table. */
+export function joinIds(a: RowIds, b: RowIds): RowIds {
+  const join = (table: Table) => [...new Set([...a[table], ...b[table]])];
+  return { expenses: join("expenses"), debts: join("debts"), recurring: join("recurring") };
+}
+
+/**
+ * Rows an earlier, failed save may have written that this save no longer writes: items removed
+ * or turned into another kind since. They are marked deleted, so that nothing is left behind.
+ */
+export function leftoverIds(written: RowIds, now: RowIds): RowIds {
+  const left = (table: Table) => written[table].filter((id) => !now[table].includes(id));
+  return { expenses: left("expenses"), debts: left("debts"), recurring: left("recurring") };
 }
 
 function expenseRow(item: VoiceReviewItem, context: SaveContext): ExpenseRow {
