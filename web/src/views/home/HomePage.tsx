@@ -9,6 +9,7 @@ import { mainCurrency, rateLookup } from "../../lib/money";
 import { PageHeader } from "../../shell/PageHeader";
 import { Separator } from "../../ui/Separator";
 import { Skeleton } from "../../ui/Skeleton";
+import { useToday } from "../../ui/useToday";
 import { DeleteExpenseDialog } from "./DeleteExpenseDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { EMPTY_FORM, formFromExpense, type ExpenseForm } from "./expenseForm";
@@ -67,7 +68,7 @@ export default function HomeView() {
   const openAdd = useCallback(() => setAddOpen(true), []);
   const closeDelete = useCallback(() => setDeleting(null), []);
 
-  const today = dayOf(new Date());
+  const today = dayOf(useToday());
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
   const summary = useMemo(() => {
