@@ -149,7 +149,7 @@ describe("rates are never lost", () => {
     await context.close();
   });
 
-  it("after the rates read failed, the editor and the voice save say so, store nothing and succeed on retry", async () => {
+  it("after the rates read failed, the editor says so, stores nothing and succeeds on retry", async () => {
     const { page, context, db } = await signedInPage(suite, "rates-failed");
     await page.route(`${BACKEND}/rest/v1/exchange_rates*`, (route) => route.abort("connectionreset"));
     await page.reload();
@@ -196,6 +196,29 @@ describe("the voice review after a partial save", () => {
     expect(expenses.map((row) => [row.id, row.item, row.amount])).toEqual([[lunch, "Lunch", 60]]);
     const debts = await rows<Debt[]>(db.from("debts").select("*").is("deleted_at", null));
     expect(debts.map((row) => [row.id, row.person, row.amount])).toEqual([[`voice-debt-${karim}`, "Karim", 200]]);
+    await context.close();
+  });
+
+  it("after the rates read failed, the voice save says so, stores nothing and succeeds on retry", async () => {
+    const { page, context, db } = await signedInPage(suite, "voice-rates");
+    await page.route(`${BACKEND}/rest/v1/exchange_rates*`, (route) => route.abort("connectionreset"));
+    await page.reload();
+    const panel = page.locator("[data-voice-panel]");
+    await dictate(panel, "Coffee 12 dirhams");
+    await panel.getByRole("button", { name: "Save (1)" }).click();
+    await panel
+      .getByRole("alert")
+      .getByText("Exchange rates could not be loaded, so the amounts cannot be converted.", { exact: false })
+      .waitFor();
+    expect(await stateOf(panel)).toBe("review");
+    expect(await liveExpenses(db)).toEqual([]);
+
+    await page.unroute(`${BACKEND}/rest/v1/exchange_rates*`);
+    await panel.getByRole("button", { name: "Save (1)" }).click();
+    await panel.getByText("1 item(s) synced.", { exact: true }).waitFor();
+    const [row] = await liveExpenses(db);
+    expect(row).toMatchObject({ currency: "MAD", amount: 12, rate_to_usd: 9.95 });
+    expect(row!.amount_usd).toBeCloseTo(12 / 9.95, 9);
     await context.close();
   });
 
