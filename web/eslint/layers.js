@@ -3,17 +3,18 @@ import path from "node:path";
 
 /** What each layer may import besides itself; a layer not listed here may import anything. */
 const ALLOWED = {
-  views: ["shell", "ui", "router", "backend", "i18n", "lib", "config"],
-  shell: ["ui", "router", "backend", "i18n", "lib", "config"],
+  views: ["shell", "ui", "router", "backend", "expense", "i18n", "lib", "config"],
+  shell: ["ui", "router", "backend", "expense", "i18n", "lib", "config"],
   ui: ["router", "i18n", "lib"],
   router: ["i18n", "lib"],
   backend: ["lib", "config"],
+  expense: ["backend", "lib"],
   i18n: ["lib"],
   lib: [],
   config: [],
 };
 
-/** Packages that bring React into a module; the pure modules of lib/ stay without them. */
+/** Packages that bring React into a module; the pure modules of lib/ and expense/ stay without them. */
 const REACT_PACKAGES = ["react", "react-dom", "lucide-react", "radix-ui", "@radix-ui/"];
 
 /** The layer of a path inside src, and for views the view it belongs to. */
@@ -38,8 +39,8 @@ export function layerViolation(srcDir, file, specifier) {
   if (fromRelative.startsWith("..") || path.isAbsolute(fromRelative)) return null;
   const from = placeOf(fromRelative);
   if (!specifier.startsWith(".")) {
-    return from.layer === "lib" && isReactPackage(specifier)
-      ? `lib/ holds plain modules without React; "${specifier}" belongs in ui/ or a view`
+    return (from.layer === "lib" || from.layer === "expense") && isReactPackage(specifier)
+      ? `${from.layer}/ holds plain modules without React; "${specifier}" belongs in ui/ or a view`
       : null;
   }
   const toRelative = path.relative(srcDir, path.resolve(path.dirname(file), specifier));

@@ -26,6 +26,9 @@ describe("layer rule", { timeout: 60_000 }, () => {
     ["router/part.ts", 'import { useSession } from "../backend/useSession";', "router/ may not import backend/"],
     ["lib/part.ts", 'import { useState } from "react";', "lib/ holds plain modules without React"],
     ["lib/part.ts", 'import { Tag } from "lucide-react";', "lib/ holds plain modules without React"],
+    ["expense/part.ts", 'import { useMemo } from "react";', "expense/ holds plain modules without React"],
+    ["expense/part.ts", 'import { Button } from "../ui/Button";', "expense/ may not import ui/"],
+    ["lib/part.ts", 'import { usdAtSave } from "../expense/draft";', "lib/ may not import expense/"],
   ])("%s: %s is refused", async (file, code, reason) => {
     expect(await layerMessages(file, code)).toEqual([expect.stringContaining(reason)]);
   });
@@ -37,6 +40,8 @@ describe("layer rule", { timeout: 60_000 }, () => {
     ["shell/Part.tsx", 'import { Link } from "../router/router";'],
     ["ui/Part.tsx", 'import { useLocale } from "../i18n/I18nProvider";'],
     ["lib/part.ts", 'import { randomUuid } from "./uuid";'],
+    ["expense/part.ts", 'import type { Expense } from "../backend/rows";'],
+    ["views/voice/Part.tsx", 'import { expenseColumns } from "../../expense/draft";'],
     ["app/Part.tsx", 'import SettingsPage from "../views/settings/SettingsPage";'],
   ])("%s: %s is allowed", async (file, code) => {
     expect(await layerMessages(file, code)).toEqual([]);

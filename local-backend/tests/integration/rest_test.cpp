@@ -1,5 +1,6 @@
 // The table interface against a real PostgreSQL: wire forms, writes, error
 // records, and per-user isolation enforced by the database's row rules.
+#include <algorithm>
 #include <set>
 
 #include "harness.hpp"
@@ -488,6 +489,12 @@ TEST(NewUser, StartsWithSettingsProfileCategoriesWalletsAndReferenceData) {
   auto rate = api.get("/rest/v1/exchange_rates?select=rate_to_usd&currency_code=eq.EUR", kObject);
   ASSERT_EQ(rate.status, 200);
   EXPECT_GT(rate.json["rate_to_usd"].get<double>(), 0.5);
+  // Every offered currency converts: none is counted as if it were the main one.
+  std::set<std::string> offered, rated;
+  for (const auto& c : api.get("/rest/v1/currencies?select=code").json) offered.insert(c["code"]);
+  for (const auto& r : api.get("/rest/v1/exchange_rates?select=currency_code,rate_to_usd").json)
+    if (r["rate_to_usd"].get<double>() > 0) rated.insert(r["currency_code"]);
+  EXPECT_TRUE(std::includes(rated.begin(), rated.end(), offered.begin(), offered.end()));
   auto variants = api.get(
       "/rest/v1/spoken_language_variants?select=provider&is_active=eq.true&order=sort_order.asc");
   std::set<std::string> providers;

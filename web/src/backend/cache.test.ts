@@ -1,14 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryCache, type NetworkStatus, type QueryDef, type QueryKey, type QueryResult } from "./cache";
+import type { TableName } from "./rows";
 
 const FAIL = { code: "", message: "TypeError: fetch failed", details: null, hint: null };
 
 /** A read that answers from a script, one answer per call, and counts its calls. */
-function scripted<T>(key: QueryKey, staleTime: number, answers: QueryResult<T>[], delayMs = 10) {
+function scripted<T>(
+  key: QueryKey,
+  staleTime: number,
+  answers: QueryResult<T>[],
+  delayMs = 10,
+  tables: readonly TableName[] = [key[0] as TableName],
+) {
   let calls = 0;
   const def: QueryDef<T> = {
     key,
     staleTime,
+    tables,
     read: () => {
       const answer = answers[Math.min(calls, answers.length - 1)]!;
       calls++;
@@ -121,6 +129,35 @@ describe("query cache", () => {
     cache.watch(all.def, () => {});
     await vi.advanceTimersByTimeAsync(20);
     expect(all.calls()).toBe(2);
+  });
+
+  it("a changed table makes every entry reading it stale, combined reads included, and nothing else", async () => {
+    const cache = createQueryCache();
+    const answer = [{ data: 1, error: null }];
+    const expenses = scripted(["expenses"], 120_000, answer);
+    const dashboard = scripted(["dashboard-data"], 120_000, answer, 10, ["expenses", "categories", "settings"]);
+    const recurring = scripted(["recurring-page"], 120_000, answer, 10, ["recurring_expenses", "categories"]);
+    const debts = scripted(["debts"], 120_000, answer);
+    for (const read of [expenses, dashboard, debts]) cache.watch(read.def, () => {});
+    cache.watch(recurring.def, () => {})();
+    await vi.advanceTimersByTimeAsync(20);
+    const calls = () => [expenses, dashboard, recurring, debts].map((read) => read.calls());
+
+    cache.markStale(["categories"]);
+    await vi.advanceTimersByTimeAsync(20);
+    expect(calls()).toEqual([1, 2, 1, 1]);
+    // Off screen, the combined read waits for its next display.
+    cache.watch(recurring.def, () => {});
+    await vi.advanceTimersByTimeAsync(20);
+    expect(calls()).toEqual([1, 2, 2, 1]);
+
+    cache.markStale(["expenses", "debts"]);
+    let isSettled = false;
+    void cache.settledTables(["expenses"]).then(() => (isSettled = true));
+    await vi.advanceTimersByTimeAsync(5);
+    expect(isSettled).toBe(false);
+    await vi.advanceTimersByTimeAsync(20);
+    expect([isSettled, ...calls()]).toEqual([true, 2, 3, 2, 2]);
   });
 
   // Expenses whose reads take 100 ms: the first answers "before", the next "after".

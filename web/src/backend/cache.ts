@@ -1,6 +1,7 @@
 // The query cache of the signed-in views: entries by key, freshness per entry, shared reads,
-// one retry for reads, and invalidation by key prefix.
+// one retry for reads, and invalidation by key prefix or by the tables an entry reads.
 import { errorFromFailure, type ErrorRecord } from "./result";
+import type { TableName } from "./rows";
 
 export type QueryKey = readonly (string | number | boolean | null)[];
 
@@ -11,6 +12,8 @@ export interface QueryResult<T> {
 
 export interface QueryDef<T> {
   key: QueryKey;
+  /** Every table the read looks at; a write to any of them makes the entry stale. */
+  tables: readonly TableName[];
   /** Milliseconds during which a shown entry is not read again. */
   staleTime: number;
   read: () => Promise<QueryResult<T>>;
@@ -49,8 +52,12 @@ export interface QueryCache {
   fetch<T>(def: QueryDef<T>): Promise<EntryState<T>>;
   /** Marks every entry whose key begins with `prefix` stale; the ones on screen are read at once. */
   invalidate(prefix: QueryKey): void;
+  /** Marks every entry that reads one of `tables` stale; the ones on screen are read at once. */
+  markStale(tables: readonly TableName[]): void;
   /** Resolves once no entry whose key begins with `prefix` has a read under way, a read again included. */
   settled(prefix: QueryKey): Promise<void>;
+  /** Resolves once no entry reading one of `tables` has a read under way, a read again included. */
+  settledTables(tables: readonly TableName[]): Promise<void>;
   /** Runs a write once, after waiting for a connection; writes are never retried. */
   write<T>(run: () => Promise<T>): Promise<T>;
   /** Drops every entry and timer. */
@@ -79,9 +86,17 @@ interface Entry {
   dropTimer: ReturnType<typeof setTimeout> | undefined;
 }
 
-function isUnder(key: QueryKey, prefix: QueryKey): boolean {
-  return prefix.every((part, i) => key[i] === part);
-}
+type Match = (entry: Entry) => boolean;
+
+const under =
+  (prefix: QueryKey): Match =>
+  (entry) =>
+    prefix.every((part, i) => entry.key[i] === part);
+
+const reading =
+  (tables: readonly TableName[]): Match =>
+  (entry) =>
+    entry.def.tables.some((table) => tables.includes(table));
 
 export function keyHash(key: QueryKey): string {
   return JSON.stringify(key);
@@ -184,6 +199,23 @@ export function createQueryCache(options: CacheOptions = {}): QueryCache {
     return entry.inFlight;
   }
 
+  function makeStale(matches: Match) {
+    for (const entry of entries.values()) {
+      if (!matches(entry)) continue;
+      entry.isInvalidated = true;
+      if (entry.inFlight) entry.isReadAgain = true;
+      else if (entry.viewers.size > 0) void read(entry);
+    }
+  }
+
+  async function settledWhere(matches: Match) {
+    for (;;) {
+      const reads = [...entries.values()].filter((e) => e.inFlight && matches(e)).map((e) => e.inFlight);
+      if (reads.length === 0) return;
+      await Promise.all(reads);
+    }
+  }
+
   return {
     watch(def, onChange) {
       const entry = entryFor(def as QueryDef<unknown>);
@@ -210,20 +242,19 @@ export function createQueryCache(options: CacheOptions = {}): QueryCache {
     },
 
     invalidate(prefix) {
-      for (const entry of entries.values()) {
-        if (!isUnder(entry.key, prefix)) continue;
-        entry.isInvalidated = true;
-        if (entry.inFlight) entry.isReadAgain = true;
-        else if (entry.viewers.size > 0) void read(entry);
-      }
+      makeStale(under(prefix));
     },
 
-    async settled(prefix) {
-      for (;;) {
-        const reads = [...entries.values()].filter((e) => e.inFlight && isUnder(e.key, prefix)).map((e) => e.inFlight);
-        if (reads.length === 0) return;
-        await Promise.all(reads);
-      }
+    markStale(tables) {
+      makeStale(reading(tables));
+    },
+
+    settled(prefix) {
+      return settledWhere(under(prefix));
+    },
+
+    settledTables(tables) {
+      return settledWhere(reading(tables));
     },
 
     async write(run) {

@@ -10,6 +10,7 @@ it("views of one entry share a read, show its data and read again after an inval
   const def: QueryDef<string> = {
     key: ["categories", "enabled"],
     staleTime: 300_000,
+    tables: ["categories"],
     read: async () => ({ data: `read ${++reads}`, error: null }),
   };
   let invalidate: (key: readonly string[]) => void = () => {};

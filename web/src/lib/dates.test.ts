@@ -102,8 +102,9 @@ describe("the period before a range", () => {
     ],
     ["a whole month with as many days before it", "2025-01-01", "2025-01-31", "2024-12-01", "2024-12-31"],
     // Both zones under test change back from summer time inside this range (Europe on 27
-    // October, America on 3 November): an hour longer, so one day more.
-    ["a range holding the autumn change counts a day more", "2024-10-20", "2024-11-05", "2024-10-02", "2024-10-19"],
+    // October, America on 3 November): an hour longer, still 17 calendar days.
+    ["a range holding the autumn change counts its days", "2024-10-20", "2024-11-05", "2024-10-03", "2024-10-19"],
+    ["a November month to date in New York and Paris", "2026-11-01", "2026-11-14", "2026-10-18", "2026-10-31"],
     // Both spring changes (America on 10 March, Europe on 31 March): an hour short, same count.
     ["a range holding the spring change keeps its count", "2024-03-05", "2024-04-02", "2024-02-05", "2024-03-04"],
   ])("%s", (_, first, last, beforeFirst, beforeLast) => {

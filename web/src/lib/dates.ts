@@ -132,13 +132,17 @@ export function dayStart(day: Day): Date | null {
 
 const DAY_MS = 86_400_000;
 
-/**
- * The days right before a range, as many as the range holds. The count comes from the range's
- * length in milliseconds, so a range holding the autumn change back from summer time (an hour
- * longer) counts one day more.
- */
+/** Calendar days from the first to the last day of a range, both counted, whatever the clock changes. */
+export function daysIn(range: DateRange): number {
+  // Counted on the UTC calendar, which has no clock changes; setUTCFullYear keeps years below 100.
+  const dayNumber = (instant: Date) =>
+    new Date(0).setUTCFullYear(instant.getFullYear(), instant.getMonth(), instant.getDate()) / DAY_MS;
+  return Math.max(1, dayNumber(range.end) - dayNumber(range.start) + 1);
+}
+
+/** The days right before a range, as many calendar days as the range holds. */
 export function previousPeriod(range: DateRange): DateRange {
-  const days = Math.max(1, Math.ceil((range.end.getTime() - range.start.getTime()) / DAY_MS));
+  const days = daysIn(range);
   const year = range.start.getFullYear();
   const month = range.start.getMonth();
   const date = range.start.getDate();

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import {
-  currencyList,
   dashboardConversion,
   exportSummary,
   formatMoney,
@@ -10,7 +9,6 @@ import {
   plainDecimal,
   rateLookup,
   roundHalfUp,
-  usdValueAtSave,
   wholeNumber,
 } from "./money";
 
@@ -36,22 +34,6 @@ describe("main currency and rates", () => {
     ["a main currency without a rate", { enabled_currencies: ["GBP"] }, { code: "GBP", rate: 1 }],
   ])("%s", (_, settings, expected) => {
     expect(mainCurrency(settings, rates)).toEqual(expected);
-  });
-
-  it("offers the fallback list only when nothing is stored, an empty list stays empty", () => {
-    expect(currencyList(null)).toEqual(["USD", "EUR", "MAD"]);
-    expect(currencyList({ enabled_currencies: null })).toEqual(["USD", "EUR", "MAD"]);
-    expect(currencyList({ enabled_currencies: [] })).toEqual([]);
-    expect(currencyList({ enabled_currencies: ["JPY", "USD"] })).toEqual(["JPY", "USD"]);
-  });
-
-  it.each([
-    ["a known rate", 100, "MAD", 10],
-    ["the later row of a code", 9, "EUR", 10],
-    ["a rate of 0", 5, "ZZZ", null],
-    ["no rate row", 5, "GBP", null],
-  ])("the dollar value at save with %s", (_, amount, code, expected) => {
-    expect(usdValueAtSave(amount, code, rates)).toBe(expected);
   });
 });
 

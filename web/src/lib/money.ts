@@ -20,21 +20,11 @@ export interface MainCurrency {
   rate: number;
 }
 
-/** Offered where the user has no settings row or never chose currencies. */
-export const FALLBACK_CURRENCIES: readonly string[] = ["USD", "EUR", "MAD"];
-
 /** The rate rows as a map; a code listed twice takes its later row. */
 export function rateLookup(rows: readonly RateRow[] | null | undefined): RateLookup {
   const lookup = new Map<string, number>();
   for (const row of rows ?? []) lookup.set(row.currency_code, Number(row.rate_to_usd));
   return lookup;
-}
-
-/** The user's enabled currencies in their order; the fallback list without a stored one. */
-export function currencyList(
-  settings: { enabled_currencies: readonly string[] | null } | null | undefined,
-): readonly string[] {
-  return settings?.enabled_currencies ?? FALLBACK_CURRENCIES;
 }
 
 /** The currency every total is shown in, with its rate (1 when no rate is known). */
@@ -44,13 +34,6 @@ export function mainCurrency(
 ): MainCurrency {
   const code = settings?.enabled_currencies?.[0] ?? "USD";
   return { code, rate: lookup.get(code) ?? 1 };
-}
-
-/** The US-dollar value stored with an expense when it is saved; null without a usable rate. */
-export function usdValueAtSave(amount: number, code: string, lookup: RateLookup): number | null {
-  const rate = lookup.get(code);
-  if (rate === undefined || rate === 0 || !Number.isFinite(rate)) return null;
-  return amount / rate;
 }
 
 /** Home's conversion: the stored dollar value (else the amount as it stands) at the main rate. */

@@ -5,7 +5,8 @@ import type { Debt } from "../../backend/rows";
 import { useQuery, useWriteTarget } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { formatDay } from "../../lib/dates";
-import { currencyList, formatMoney } from "../../lib/money";
+import { enabledCurrencies } from "../../expense/currencies";
+import { formatMoney } from "../../lib/money";
 import { PageHeader } from "../../shell/PageHeader";
 import { AddButton } from "../../ui/AddButton";
 import { Badge } from "../../ui/Badge";
@@ -130,7 +131,7 @@ export default function DebtsView() {
   const t = useTranslations("account.debts");
   const debtsRead = useQuery(QUERIES.debts);
   const currenciesRead = useQuery(QUERIES.enabledCurrencies);
-  const currencies = currencyList(currenciesRead.data);
+  const currencies = enabledCurrencies(currenciesRead.data);
   const [dialog, setDialog] = useState<DebtDialogState | null>(null);
   const [hasFailed, setFailed] = useState(false);
 

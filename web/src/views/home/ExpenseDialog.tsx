@@ -4,7 +4,7 @@ import { useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { dayOf } from "../../lib/dates";
 import { SymbolIcon } from "../../ui/SymbolIcon";
-import type { RateLookup } from "../../lib/money";
+import { ratesForSave } from "../../expense/rates";
 import { useControlLabels } from "../../shell/labels";
 import { Button } from "../../ui/Button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../ui/Dialog";
@@ -57,7 +57,6 @@ export interface ExpenseDialogProps {
   categories: readonly Category[];
   wallets: readonly Wallet[];
   currencies: readonly string[];
-  rates: RateLookup;
 }
 
 /** The add and edit dialogs; their values are kept by Home so that they outlive a closing. */
@@ -70,13 +69,12 @@ export function ExpenseDialog({
   categories,
   wallets,
   currencies,
-  rates,
 }: ExpenseDialogProps) {
   const t = useTranslations("account.addExpense");
   const labels = useControlLabels();
   const target = useWriteTarget();
   const [isSaving, setSaving] = useState(false);
-  const [hasFailed, setFailed] = useState(false);
+  const [failure, setFailure] = useState<"write" | "rates" | null>(null);
   const isAdd = mode.kind === "add";
   const set = (change: Partial<ExpenseForm>) => onFormChange({ ...form, ...change });
   const currency = shownCurrency(form, currencies);
@@ -88,12 +86,18 @@ export function ExpenseDialog({
     event.preventDefault();
     if (!canSave(form) || isSaving) return;
     setSaving(true);
-    setFailed(false);
+    setFailure(null);
+    const rates = await ratesForSave(target.cache);
+    if (!rates) {
+      setSaving(false);
+      setFailure("rates");
+      return;
+    }
     const fields = expenseFields(form, currency, date, rates);
     const { error } = isAdd ? await insertExpense(target, fields) : await updateExpense(target, mode.id, fields);
     setSaving(false);
     if (error) {
-      setFailed(true);
+      setFailure("write");
       return;
     }
     if (isAdd) onFormChange(clearedForm({ ...form, currency }));
@@ -113,7 +117,7 @@ export function ExpenseDialog({
   );
 
   const changeOpen = (next: boolean) => {
-    if (!next) setFailed(false);
+    if (!next) setFailure(null);
     onOpenChange(next);
   };
 
@@ -194,9 +198,9 @@ export function ExpenseDialog({
             <Button type="submit" disabled={!canSave(form) || isSaving}>
               {isSaving ? t(isAdd ? "saving" : "updating") : t(isAdd ? "save" : "update")}
             </Button>
-            {hasFailed && (
-              <p role="alert" className="text-sm text-red-600 dark:text-red-400">
-                {t(isAdd ? "error" : "updateError")}
+            {failure && (
+              <p role="alert" className="text-sm text-red-600 dark:text-red-400" data-failure={failure}>
+                {failure === "rates" ? t("ratesError") : t(isAdd ? "error" : "updateError")}
               </p>
             )}
           </div>

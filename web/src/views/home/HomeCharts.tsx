@@ -14,7 +14,8 @@ import {
 import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { MeasuredChart } from "../../ui/MeasuredChart";
 import { RingChart, type RingSlice } from "../../ui/RingChart";
-import { cutLabel, skippedLabels, type CategoryGroup, type DailyTotal } from "./summary";
+import { cutLabel, skippedLabels, type DailyTotal } from "./summary";
+import type { CategorySpending } from "../../expense/categories";
 
 // Day labels follow the system's locale, as the chart's own texts do.
 const dayLabelFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
@@ -48,17 +49,17 @@ export const DailySpendingChart = memo(function DailySpendingChart({
 });
 
 interface GroupChartProps {
-  groups: readonly CategoryGroup[];
+  groups: readonly CategorySpending[];
   currency: string;
   uncategorized: string;
 }
 
-function slices(groups: readonly CategoryGroup[], uncategorized: string): RingSlice[] {
+function slices(groups: readonly CategorySpending[], uncategorized: string): RingSlice[] {
   return groups.map((group) => ({
     key: group.key,
     label: group.name ?? uncategorized,
     color: group.color,
-    value: roundHalfUp(group.sum, 2),
+    value: roundHalfUp(group.amount, 2),
   }));
 }
 

@@ -4,10 +4,12 @@ import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
-import { currencyList, mainCurrency, rateLookup } from "../../lib/money";
+import { enabledCurrencies } from "../../expense/currencies";
+import { mainCurrency, rateLookup } from "../../lib/money";
 import { PageHeader } from "../../shell/PageHeader";
 import { Separator } from "../../ui/Separator";
 import { Skeleton } from "../../ui/Skeleton";
+import { useToday } from "../../ui/useToday";
 import { DeleteExpenseDialog } from "./DeleteExpenseDialog";
 import { ExpenseDialog } from "./ExpenseDialog";
 import { EMPTY_FORM, formFromExpense, type ExpenseForm } from "./expenseForm";
@@ -54,7 +56,7 @@ export default function HomeView() {
   const settings = settingsRead.data;
   const rates = useMemo(() => rateLookup(ratesRead.data), [ratesRead.data]);
   const main = useMemo(() => mainCurrency(settings, rates), [settings, rates]);
-  const offeredCurrencies = useMemo(() => currencyList(settings), [settings]);
+  const offeredCurrencies = useMemo(() => enabledCurrencies(settings), [settings]);
 
   const [preset, setPreset] = useState<HomePreset>("currentMonth");
   const [wallet, setWallet] = useState("all");
@@ -66,7 +68,7 @@ export default function HomeView() {
   const openAdd = useCallback(() => setAddOpen(true), []);
   const closeDelete = useCallback(() => setDeleting(null), []);
 
-  const today = dayOf(new Date());
+  const today = dayOf(useToday());
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
   const summary = useMemo(() => {
@@ -153,7 +155,6 @@ export default function HomeView() {
         categories={categories}
         wallets={wallets}
         currencies={offeredCurrencies}
-        rates={rates}
       />
       {editing && (
         <ExpenseDialog
@@ -166,7 +167,6 @@ export default function HomeView() {
           categories={categories}
           wallets={wallets}
           currencies={offeredCurrencies}
-          rates={rates}
         />
       )}
       <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />

@@ -76,9 +76,9 @@ describe("Home's summary", () => {
       expense("2024-03-09", 3, { category_id: "taxi" }),
     ]);
     expect(groups).toEqual([
-      { key: "gone", name: null, color: "#a1a1aa", sum: 5 },
-      { key: "_uncategorized", name: null, color: "#a1a1aa", sum: 4 },
-      { key: "taxi", name: "Transport", color: "#a1a1aa", sum: 3 },
+      { key: "gone", name: null, color: "#a1a1aa", amount: 5, percentage: (5 / 12) * 100 },
+      { key: "_uncategorized", name: null, color: "#a1a1aa", amount: 4, percentage: (4 / 12) * 100 },
+      { key: "taxi", name: "Transport", color: "#a1a1aa", amount: 3, percentage: (3 / 12) * 100 },
     ]);
   });
 

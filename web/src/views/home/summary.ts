@@ -2,7 +2,7 @@
 import type { Category, Expense, Wallet } from "../../backend/rows";
 import { type Day, type DaySpan } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
-import { UNCATEGORIZED, UNCATEGORIZED_COLOR } from "../../lib/categories";
+import { CategoryTally, type CategorySpending } from "../../expense/categories";
 import { listConversion } from "../../lib/money";
 
 export const PAGE_SIZE = 10;
@@ -11,14 +11,6 @@ export type HomeExpense = Pick<
   Expense,
   "id" | "amount" | "currency" | "amount_usd" | "category_id" | "wallet_id" | "date"
 >;
-
-export interface CategoryGroup {
-  key: string;
-  /** The enabled category's name, or null for "Uncategorized". */
-  name: string | null;
-  color: string;
-  sum: number;
-}
 
 export interface DailyTotal {
   day: Day;
@@ -35,8 +27,8 @@ export interface GoalProgress {
 export interface HomeSummary<E extends HomeExpense> {
   filtered: E[];
   total: number;
-  /** By sum, largest first; equal sums in the order first met (newest first). */
-  groups: CategoryGroup[];
+  /** Largest first; equal amounts in the order first met (newest first). */
+  groups: CategorySpending[];
   /** Days with expenses, oldest first; unrounded. */
   daily: DailyTotal[];
   goals: GoalProgress[];
@@ -60,7 +52,7 @@ export function summarize<E extends HomeExpense>(input: SummaryInput<E>): HomeSu
   const isAllWallets = wallet === "all";
   const goalWallets = input.wallets.filter((w) => w.monthly_goal !== null && Number(w.monthly_goal) > 0);
   const goalSpent = new Map<string, number>(goalWallets.map((w) => [w.id, 0]));
-  const sums = new Map<string, number>();
+  const tally = new CategoryTally();
   const byDay = new Map<Day, number>();
   const filtered: E[] = [];
   let total = 0;
@@ -82,24 +74,11 @@ export function summarize<E extends HomeExpense>(input: SummaryInput<E>): HomeSu
     const value = listConversion(expense, mainRate);
     filtered.push(expense);
     total += value;
-    const key = expense.category_id ?? UNCATEGORIZED;
-    sums.set(key, (sums.get(key) ?? 0) + value);
+    tally.add(expense.category_id, value);
     byDay.set(expense.date, (byDay.get(expense.date) ?? 0) + value);
   }
 
-  const enabled = new Map(categories.map((c) => [c.id, c]));
-  const groups = [...sums]
-    .map(([key, sum]): CategoryGroup => {
-      const category = enabled.get(key);
-      return {
-        key,
-        name: category?.name ?? null,
-        color: category?.color_hex || UNCATEGORIZED_COLOR,
-        sum,
-      };
-    })
-    // Sorting is stable, so equal sums keep the order in which they were first met.
-    .sort((a, b) => b.sum - a.sum);
+  const groups = tally.rows(categories, total);
 
   const daily = [...byDay]
     .map(([day, dayTotal]) => ({ day, total: dayTotal }))

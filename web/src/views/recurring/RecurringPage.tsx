@@ -5,7 +5,8 @@ import type { RecurringExpense } from "../../backend/rows";
 import { useQuery, useWriteTarget } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { formatDay } from "../../lib/dates";
-import { currencyList, formatMoney } from "../../lib/money";
+import { enabledCurrencies } from "../../expense/currencies";
+import { formatMoney } from "../../lib/money";
 import { PageHeader } from "../../shell/PageHeader";
 import { AddButton } from "../../ui/AddButton";
 import { Badge } from "../../ui/Badge";
@@ -93,7 +94,7 @@ export default function RecurringView() {
   const entries = rows ?? NONE;
   const categoryRows = categories ?? NONE;
   const walletRows = wallets ?? NONE;
-  const currencies = currencyList(settings);
+  const currencies = enabledCurrencies(settings);
   const [dialog, setDialog] = useState<RecurringDialogState | null>(null);
   const [hasFailed, setFailed] = useState(false);
   const setForm = (form: RecurringForm) => setDialog((open) => (open ? { ...open, form } : open));

@@ -1,6 +1,8 @@
 // The Recurring view's form: its defaults, when it may be saved and the columns it writes.
 import type { RecurringExpense } from "../../backend/rows";
-import { isPositiveAmount, plainDecimal } from "../../lib/money";
+import { firstCurrency } from "../../expense/currencies";
+import { amountValue, draftFromRow, type ExpenseDraft } from "../../expense/draft";
+import { isPositiveAmount } from "../../lib/money";
 import { dayOfMonth, monthAheadDay } from "../../lib/recurrence";
 
 export const FREQUENCIES = [
@@ -10,14 +12,10 @@ export const FREQUENCIES = [
   "yearly",
 ] as const satisfies readonly RecurringExpense["frequency"][];
 
-export interface RecurringForm {
-  amount: string;
-  currency: string;
-  item: string;
+/** An expense draft that repeats: its category and wallet are always set, its day is the next due one. */
+export interface RecurringForm extends Omit<ExpenseDraft, "date"> {
   categoryId: string;
   walletId: string;
-  merchant: string;
-  note: string;
   frequency: string;
   nextDueDate: string;
 }
@@ -32,7 +30,7 @@ interface Choices {
 export function newRecurringForm(choices: Choices, now: Date): RecurringForm {
   return {
     amount: "",
-    currency: choices.currencies[0] ?? "USD",
+    currency: firstCurrency(choices.currencies),
     item: "",
     categoryId: choices.categories[0]?.id ?? "other",
     walletId: choices.wallets[0]?.id ?? "personal",
@@ -44,14 +42,11 @@ export function newRecurringForm(choices: Choices, now: Date): RecurringForm {
 }
 
 export function formFromRecurring(row: RecurringExpense): RecurringForm {
+  const { date: _unused, ...draft } = draftFromRow({ ...row, date: row.next_due_date });
   return {
-    amount: plainDecimal(row.amount),
-    currency: row.currency,
-    item: row.item,
+    ...draft,
     categoryId: row.category_id,
     walletId: row.wallet_id,
-    merchant: row.merchant ?? "",
-    note: row.note ?? "",
     frequency: row.frequency,
     nextDueDate: row.next_due_date,
   };
@@ -80,7 +75,7 @@ export function recurringFields(form: RecurringForm): RecurringFields {
   const merchant = form.merchant.trim();
   const note = form.note.trim();
   return {
-    amount: Number(form.amount),
+    amount: amountValue(form.amount),
     currency: form.currency,
     item: form.item.trim(),
     category_id: form.categoryId,

@@ -10,6 +10,7 @@ import { Button } from "../../ui/Button";
 import { ChartCard } from "../../ui/ChartParts";
 import { Skeleton } from "../../ui/Skeleton";
 import { NARROW_QUERY, useMediaQuery } from "../../ui/useMediaQuery";
+import { useToday } from "../../ui/useToday";
 import { WalletTabs } from "../../ui/WalletTabs";
 import { BudgetCards } from "./BudgetCards";
 import { CategoryBreakdown } from "./CategoryBreakdown";
@@ -60,11 +61,16 @@ export default function StatsView() {
   const rates = useMemo(() => rateLookup(rateRows), [rateRows]);
   const main = useMemo(() => mainCurrency(settings, rates), [settings, rates]);
 
-  const [now] = useState(() => new Date());
-  const [choice, setChoice] = useState<RangeChoice>(() => ({
+  // A preset follows the day: left open past midnight, "Today" becomes the new day.
+  const now = useToday();
+  const [picked, setChoice] = useState<RangeChoice>(() => ({
     range: presetRange("currentMonth", now),
     preset: "currentMonth",
   }));
+  const choice = useMemo(
+    () => (picked.preset === null ? picked : { preset: picked.preset, range: presetRange(picked.preset, now) }),
+    [picked, now],
+  );
   const [wallet, setWallet] = useState("all");
   const [isExportOpen, setExportOpen] = useState(false);
 

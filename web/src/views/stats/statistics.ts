@@ -1,21 +1,14 @@
 // Every figure of the Stats view, worked out from the loaded data: one pass over the expenses for
 // the range, the period before it and the categories, and one more for the wallet budgets.
 import type { Category, Expense, Wallet } from "../../backend/rows";
-import { UNCATEGORIZED, UNCATEGORIZED_COLOR } from "../../lib/categories";
+import { CategoryTally, type CategorySpending } from "../../expense/categories";
 import { dayMonthDay, daySpan, previousPeriod, type DateRange, type Day, type DaySpan } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { dashboardConversion, roundHalfUp, type MainCurrency, type RateLookup } from "../../lib/money";
 
 export type StatsExpense = Pick<Expense, "amount" | "currency" | "amount_usd" | "category_id" | "wallet_id" | "date">;
 
-export interface CategoryRow {
-  key: string;
-  /** The enabled category's name, or null for "Uncategorized". */
-  name: string | null;
-  color: string;
-  amount: number;
-  percentage: number;
-}
+export type CategoryRow = CategorySpending;
 
 export interface TrendPoint {
   day: Day;
@@ -61,7 +54,7 @@ export function statistics<E extends StatsExpense>(input: StatsInput<E>): Statis
   const span = daySpan(input.range);
   const before = daySpan(previousPeriod(input.range));
   const filtered: E[] = [];
-  const sums = new Map<string, number>();
+  const tally = new CategoryTally();
   const byDay = new Map<Day, number>();
   let total = 0;
   let previousTotal = 0;
@@ -82,26 +75,12 @@ export function statistics<E extends StatsExpense>(input: StatsInput<E>): Statis
       }
       filtered.push(expense);
       total += value;
-      const key = expense.category_id ?? UNCATEGORIZED;
-      sums.set(key, (sums.get(key) ?? 0) + value);
+      tally.add(expense.category_id, value);
       byDay.set(expense.date, (byDay.get(expense.date) ?? 0) + value);
     }
   }
 
-  const enabled = new Map(input.categories.map((c) => [c.id, c]));
-  const categoryData = [...sums]
-    .map(([key, amount]): CategoryRow => {
-      const category = enabled.get(key);
-      return {
-        key,
-        name: category?.name ?? null,
-        color: category?.color_hex || UNCATEGORIZED_COLOR,
-        amount,
-        percentage: total === 0 ? 0 : (amount / total) * 100,
-      };
-    })
-    // Sorting is stable: equal amounts keep the order in which their keys were first met.
-    .sort((a, b) => b.amount - a.amount);
+  const categoryData = tally.rows(input.categories, total);
 
   const trendData = [...byDay.keys()].sort().map((day): TrendPoint => ({
     day,

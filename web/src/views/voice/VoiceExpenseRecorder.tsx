@@ -4,7 +4,6 @@ import { createClient } from "../../backend/client";
 import { useWriteTarget } from "../../backend/useQuery";
 import { BUILD_SETTINGS } from "../../config";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { rateLookup } from "../../lib/money";
 import { randomUuid } from "../../lib/uuid";
 import type { VoicePanelProps } from "../../shell/voicePanel";
 import { Badge } from "../../ui/Badge";
@@ -12,20 +11,31 @@ import { Button } from "../../ui/Button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../ui/Card";
 import { cn, FOCUS_RING } from "../../ui/cn";
 import { Tooltip, TooltipProvider } from "../../ui/Tooltip";
-import { appendCorrection, keepIdsByPosition } from "./correction";
+import { appendCorrection, carryIds } from "./correction";
 import { offeredCurrencies } from "./currencies";
 import { LevelMeter } from "./LevelMeter";
 import { processRecording } from "./process";
 import { clockText } from "./review";
 import { ReviewItemCard } from "./ReviewItemCard";
 import { HINT_COUNT, RotatingHint } from "./RotatingHint";
-import { isSavable } from "./save";
+import { NO_ROWS, reviewProblem, type RowIds } from "./save";
 import type { VoicePanelState, VoiceRecordingMode, VoiceReviewItem } from "./types";
-import { MAX_SECONDS, useVoiceRecording, type Recording } from "./useVoiceRecording";
+import { MAX_SECONDS, MIN_RECORDING_MS, useVoiceRecording, type Recording } from "./useVoiceRecording";
 import type { ServiceError } from "./serviceErrors";
 import { saveReview } from "./writes";
 
-type ErrorKey = "unsupported" | "permission" | "recording" | "processing" | "noExpense" | "auth" | "invalid" | "saving";
+type ErrorKey =
+  | "unsupported"
+  | "permission"
+  | "recording"
+  | "tooShort"
+  | "processing"
+  | "noExpense"
+  | "auth"
+  | "rates"
+  | "invalid"
+  | "noDate"
+  | "saving";
 /** A catalog message of the panel, a coded refusal of the backend, or a text that came from elsewhere as it is. */
 type PanelError = { key: ErrorKey } | ServiceError | { text: string };
 
@@ -34,7 +44,7 @@ function Spinner() {
 }
 
 export default function VoiceExpenseRecorder(props: VoicePanelProps) {
-  const { categories, wallets, settings, currencies, exchangeRates, onManualEntry } = props;
+  const { categories, wallets, settings, currencies, onManualEntry } = props;
   const t = useTranslations("account.voiceExpense");
   const locale = useLocale();
   const target = useWriteTarget();
@@ -47,6 +57,10 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
   const [error, setError] = useState<PanelError | null>(null);
   const [savedCount, setSavedCount] = useState(0);
   const [hintIndex, setHintIndex] = useState(0);
+  // From the press on a record button until the recorder runs or fails: nothing else may start.
+  const [isStarting, setStarting] = useState(false);
+  // Rows earlier failed saves of this review may have written.
+  const written = useRef<RowIds>(NO_ROWS);
 
   // The processing that ends a recording reads what stands at that moment, not at its start.
   const latest = useRef({ props, offered, items, transcript, locale });
@@ -57,6 +71,11 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
   const processRecorded = useCallback(
     async (recording: Recording) => {
       const back: VoicePanelState = recording.mode === "correction" ? "review" : "ready";
+      if (recording.durationMs < MIN_RECORDING_MS) {
+        setError({ key: "tooShort" });
+        setState(back);
+        return;
+      }
       setState("processing");
       setError(null);
       const now = latest.current;
@@ -83,7 +102,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
       }
       if (isCorrection) {
         const under = latest.current;
-        setItems(keepIdsByPosition(under.items, outcome.items));
+        setItems(carryIds(under.items, outcome.items));
         setTranscript(appendCorrection(under.transcript, t("correctionLabel"), outcome.transcript));
       } else {
         setItems(outcome.items);
@@ -97,8 +116,11 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
   const recording = useVoiceRecording((done) => void processRecorded(done));
 
   const startRecording = async (next: VoiceRecordingMode) => {
+    if (isStarting) return;
     setError(null);
+    setStarting(true);
     const failure = await recording.start(next);
+    setStarting(false);
     if (failure) {
       setError({ key: failure });
       return;
@@ -125,19 +147,22 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
   }, [state]);
 
   const save = async () => {
-    if (items.length === 0) return;
-    if (!isSavable(items)) {
-      setError({ key: "invalid" });
+    if (items.length === 0 || isStarting) return;
+    const problem = reviewProblem(items);
+    if (problem) {
+      setError({ key: problem });
       return;
     }
     setState("saving");
     setError(null);
-    const failure = await saveReview(target, {
+    const outcome = await saveReview(target, {
       items,
       transcript,
-      rates: rateLookup(exchangeRates),
+      written: written.current,
       now: () => new Date(),
     });
+    written.current = outcome.written;
+    const failure = outcome.failure;
     if (failure) {
       setError({ key: failure });
       setState("review");
@@ -149,6 +174,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
 
   const reset = () => {
     recording.discard();
+    written.current = NO_ROWS;
     setState("ready");
     setMode("initial");
     setTranscript("");
@@ -156,6 +182,12 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
     setError(null);
     setSavedCount(0);
   };
+
+  // Whatever way the panel leaves recording, the microphone is let go.
+  const { discard } = recording;
+  useEffect(() => {
+    if (state !== "recording" && !isStarting) discard();
+  }, [state, isStarting, discard]);
 
   // Marks when a review is on screen, for the benchmark of the way from "Finish" to here.
   useEffect(() => {
@@ -227,6 +259,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
                   type="button"
                   data-autofocus
                   aria-label={t("start")}
+                  disabled={isStarting}
                   onClick={() => void startRecording("initial")}
                   className={cn(
                     "flex size-20 items-center justify-center rounded-full bg-red-600 text-white shadow-lg transition-colors hover:bg-red-700 [&_svg]:size-8",
@@ -287,30 +320,40 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
                   {transcript}
                 </p>
               </section>
-              <ol className="flex flex-col gap-4">
-                {items.map((item, index) => (
-                  <ReviewItemCard
-                    key={item.id}
-                    item={item}
-                    position={index + 1}
-                    canRemove={items.length > 1}
-                    categories={categories}
-                    wallets={wallets}
-                    currencyCodes={offered.map((currency) => currency.code)}
-                    onChange={(changed) => setItems((list) => list.map((old) => (old.id === item.id ? changed : old)))}
-                    onRemove={() => setItems((list) => list.filter((old) => old.id !== item.id))}
-                  />
-                ))}
-              </ol>
-              <div className="flex flex-wrap justify-end gap-3">
-                <Button variant="outline" onClick={() => void startRecording("correction")}>
-                  <Mic aria-hidden />
-                  {t("correct")}
-                </Button>
-                <Button onClick={() => void save()} disabled={items.length === 0}>
-                  {t("confirm", { count: items.length })}
-                </Button>
-              </div>
+              {/* Nothing of the review may change or be saved while a correction's recorder starts. */}
+              <fieldset
+                disabled={isStarting}
+                aria-busy={isStarting}
+                className="m-0 flex min-w-0 flex-col gap-4 border-0 p-0"
+                data-review-controls
+              >
+                <ol className="flex flex-col gap-4">
+                  {items.map((item, index) => (
+                    <ReviewItemCard
+                      key={item.id}
+                      item={item}
+                      position={index + 1}
+                      canRemove={items.length > 1}
+                      categories={categories}
+                      wallets={wallets}
+                      currencyCodes={offered.map((currency) => currency.code)}
+                      onChange={(changed) =>
+                        setItems((list) => list.map((old) => (old.id === item.id ? changed : old)))
+                      }
+                      onRemove={() => setItems((list) => list.filter((old) => old.id !== item.id))}
+                    />
+                  ))}
+                </ol>
+                <div className="flex flex-wrap justify-end gap-3">
+                  <Button variant="outline" onClick={() => void startRecording("correction")}>
+                    <Mic aria-hidden />
+                    {t("correct")}
+                  </Button>
+                  <Button onClick={() => void save()} disabled={items.length === 0}>
+                    {t("confirm", { count: items.length })}
+                  </Button>
+                </div>
+              </fieldset>
             </div>
           )}
           {state === "saved" && (

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { appendCorrection, keepIdsByPosition } from "./correction";
+import { appendCorrection, carryIds } from "./correction";
 import type { VoiceReviewItem } from "./types";
 
 function item(id: string, name: string, amount = "10"): VoiceReviewItem {
@@ -20,20 +20,38 @@ function item(id: string, name: string, amount = "10"): VoiceReviewItem {
   };
 }
 
-const OLD = [item("old-1", "Taxi"), item("old-2", "Lunch")];
+const OLD = [item("old-1", "Taxi", "35"), item("old-2", "Gym", "40"), item("old-3", "Internet", "250")];
 
-describe("ids kept by position after a correction", () => {
+describe("ids carried from the items a correction changed", () => {
   it.each([
-    ["as many items", [item("new-1", "Taxi", "40"), item("new-2", "Dinner")], ["old-1", "old-2"]],
     [
-      "more items: the extra keep their new ids",
-      [item("new-1", "Taxi"), item("new-2", "Lunch"), item("new-3", "Tip")],
-      ["old-1", "old-2", "new-3"],
+      "one amount changed",
+      [item("n1", "Taxi", "45"), item("n2", "Gym", "40"), item("n3", "Internet", "250")],
+      ["old-1", "old-2", "old-3"],
     ],
-    ["fewer items: the surplus old ids are dropped", [item("new-1", "Lunch")], ["old-1"]],
+    ["the first removed", [item("n1", "Gym", "40"), item("n2", "Internet", "250")], ["old-2", "old-3"]],
+    ["the middle removed", [item("n1", "Taxi", "35"), item("n2", "Internet", "250")], ["old-1", "old-3"]],
+    [
+      "one added: the extra keeps its new id",
+      [item("n1", "Taxi", "35"), item("n2", "Gym", "40"), item("n3", "Internet", "250"), item("n4", "Tip", "5")],
+      ["old-1", "old-2", "old-3", "n4"],
+    ],
+    [
+      "an item put first is new, the others keep theirs",
+      [item("n0", "Coffee", "12"), item("n1", "Taxi", "35"), item("n2", "Gym", "40"), item("n3", "Internet", "250")],
+      ["n0", "old-1", "old-2", "old-3"],
+    ],
+    [
+      "an item changed past recognition is new",
+      [
+        { ...item("n1", "Dinner", "90"), currency: "EUR", date: "2025-03-01", categoryId: "food", isDebt: true },
+        item("n2", "Gym", "40"),
+      ],
+      ["n1", "old-2"],
+    ],
     ["no items", [], []],
   ])("%s", (_, corrected, ids) => {
-    const merged = keepIdsByPosition(OLD, corrected);
+    const merged = carryIds(OLD, corrected);
     expect(merged.map((entry) => entry.id)).toEqual(ids);
     // Nothing but the id carries over from the old items.
     expect(merged.map(({ id: _id, ...rest }) => rest)).toEqual(corrected.map(({ id: _id, ...rest }) => rest));

@@ -1,16 +1,15 @@
 // Which currencies the panel detects into and offers, and which one it falls back to.
 import type { Currency, UserSettings } from "../../backend/rows";
+import { enabledCurrencies, firstCurrency } from "../../expense/currencies";
 import type { OfferedCurrency } from "./types";
-
-const ENABLED_WITHOUT_SETTINGS = ["USD", "EUR", "MAD"];
 
 /**
  * The `currencies` rows among the user's enabled codes, in the rows' own order (by code). When
  * none of the codes has a row, a plain record per enabled code stands in, in enabled order.
  */
 export function offeredCurrencies(settings: UserSettings | null, rows: readonly Currency[]): OfferedCurrency[] {
-  const saved = settings?.enabled_currencies;
-  const enabled = saved && saved.length > 0 ? saved : ENABLED_WITHOUT_SETTINGS;
+  // The panel needs something to detect into, so an empty list offers the fallback too.
+  const enabled = enabledCurrencies(settings, true);
   const wanted = new Set(enabled);
   const matching = rows.filter((row) => wanted.has(row.code));
   if (matching.length > 0) {
@@ -32,5 +31,5 @@ export function offeredCurrencies(settings: UserSettings | null, rows: readonly 
 }
 
 export function defaultCurrency(offered: readonly OfferedCurrency[]): string {
-  return offered[0]?.code ?? "USD";
+  return firstCurrency(offered.map((currency) => currency.code));
 }

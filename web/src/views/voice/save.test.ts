@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isSavable, saveRows } from "./save";
+import { joinIds, leftoverIds, reviewProblem, rowIds, saveRows } from "./save";
 import type { VoiceReviewItem } from "./types";
 
 const item = (change: Partial<VoiceReviewItem>): VoiceReviewItem => ({
@@ -113,12 +113,30 @@ describe("the rows of a save", () => {
   });
 
   it.each([
-    ["an amount of 0", { amount: "0" }, false],
-    ["an emptied amount", { amount: "" }, false],
-    ["a negative amount", { amount: "-3" }, false],
-    ["a blank description", { item: "   " }, false],
-    ["a small amount and a description", { amount: "0.01" }, true],
-  ])("%s: savable %s", (_, change, expected) => {
-    expect(isSavable([item({}), item(change)])).toBe(expected);
+    ["an amount of 0", { amount: "0" }, "invalid"],
+    ["an emptied amount", { amount: "" }, "invalid"],
+    ["a negative amount", { amount: "-3" }, "invalid"],
+    ["a blank description", { item: "   " }, "invalid"],
+    ["a blank description and no date", { item: " ", date: "" }, "invalid"],
+    ["a cleared date", { date: "" }, "noDate"],
+    ["a cleared date on a recurring item", { date: "", isRecurring: true }, "noDate"],
+    ["an impossible date", { date: "2026-02-30" }, "noDate"],
+    ["a debt without a date, which it does not store", { date: "", isDebt: true }, null],
+    ["a small amount and a description", { amount: "0.01" }, null],
+  ])("%s: %s", (_, change, expected) => {
+    expect(reviewProblem([item({}), item(change)])).toBe(expected);
+  });
+
+  it("marks deleted the rows of an earlier attempt that this save no longer writes", () => {
+    const first = rowIds(saveRows([item({ id: "x" }), item({ id: "y", isRecurring: true })], context));
+    // Then x is removed and y turned into a debt.
+    const second = rowIds(saveRows([item({ id: "y", isDebt: true })], context));
+    const written = joinIds(first, second);
+    expect(leftoverIds(written, second)).toEqual({
+      expenses: ["x", "y"],
+      debts: [],
+      recurring: ["voice-recurring-y"],
+    });
+    expect(leftoverIds(written, joinIds(second, first))).toEqual({ expenses: [], debts: [], recurring: [] });
   });
 });

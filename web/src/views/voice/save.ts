@@ -2,7 +2,9 @@
 // saving again after any failure updates the rows already written instead of adding more.
 import type { Debt, Expense, RecurringExpense } from "../../backend/rows";
 import { dayOfMonth, nextDueDay } from "../../lib/recurrence";
-import { usdValueAtSave, type RateLookup } from "../../lib/money";
+import { amountValue, expenseColumns } from "../../expense/draft";
+import { parseDay } from "../../lib/dates";
+import type { RateLookup } from "../../lib/money";
 import type { VoiceReviewItem } from "./types";
 
 export type ExpenseRow = Required<Omit<Expense, "rate_to_usd">> & { rate_to_usd: number | null };
@@ -26,36 +28,59 @@ export interface SaveContext {
 export const debtRowId = (id: string) => `voice-debt-${id}`;
 export const recurringRowId = (id: string) => `voice-recurring-${id}`;
 
-function amountOf(text: string): number {
-  const trimmed = text.trim();
-  const value = Number(trimmed);
-  return trimmed !== "" && Number.isFinite(value) ? value : 0;
-}
-
 const orNull = (text: string) => (text.trim() === "" ? null : text.trim());
 
-/** Whether every item can be saved: an amount above 0 and a description. */
-export function isSavable(items: readonly VoiceReviewItem[]): boolean {
-  return items.every((item) => amountOf(item.amount) > 0 && item.item.trim() !== "");
+/**
+ * What stops the items being saved, checked before anything is sent: an amount not above 0 or
+ * a blank description ("invalid"), else an expense or recurring item without a day ("noDate");
+ * a debt stores no date. Null when all can be saved.
+ */
+export function reviewProblem(items: readonly VoiceReviewItem[]): "invalid" | "noDate" | null {
+  if (!items.every((item) => amountValue(item.amount) > 0 && item.item.trim() !== "")) return "invalid";
+  if (items.some((item) => !item.isDebt && parseDay(item.date) === null)) return "noDate";
+  return null;
+}
+
+/** The ids of the rows a save writes, per table. */
+export interface RowIds {
+  expenses: readonly string[];
+  debts: readonly string[];
+  recurring: readonly string[];
+}
+
+export const NO_ROWS: RowIds = { expenses: [], debts: [], recurring: [] };
+
+export function rowIds(rows: SaveRows): RowIds {
+  return {
+    expenses: rows.expenses.map((row) => row.id),
+    debts: rows.debts.map((row) => row.id),
+    recurring: rows.recurring.map((row) => row.id),
+  };
+}
+
+type Table = keyof RowIds;
+
+/** Every id of either set, per table. */
+export function joinIds(a: RowIds, b: RowIds): RowIds {
+  const join = (table: Table) => [...new Set([...a[table], ...b[table]])];
+  return { expenses: join("expenses"), debts: join("debts"), recurring: join("recurring") };
+}
+
+/**
+ * Rows an earlier, failed save may have written that this save no longer writes: items removed
+ * or turned into another kind since. They are marked deleted, so that nothing is left behind.
+ */
+export function leftoverIds(written: RowIds, now: RowIds): RowIds {
+  const left = (table: Table) => written[table].filter((id) => !now[table].includes(id));
+  return { expenses: left("expenses"), debts: left("debts"), recurring: left("recurring") };
 }
 
 function expenseRow(item: VoiceReviewItem, context: SaveContext): ExpenseRow {
-  const amount = amountOf(item.amount);
-  const amountUsd = usdValueAtSave(amount, item.currency, context.rates);
   return {
     id: item.id,
     user_id: context.userId,
-    amount,
-    currency: item.currency,
-    item: item.item.trim(),
-    category_id: orNull(item.categoryId),
-    wallet_id: orNull(item.walletId),
-    merchant: orNull(item.merchant),
-    note: orNull(item.note),
-    date: item.date,
+    ...expenseColumns(item, context.rates, { trim: true }),
     raw_transcript: context.transcript,
-    amount_usd: amountUsd,
-    rate_to_usd: amountUsd === null ? null : context.rates.get(item.currency)!,
     updated_at: context.savedAt,
     deleted_at: null,
   };
@@ -65,7 +90,7 @@ function debtRow(item: VoiceReviewItem, context: SaveContext): DebtRow {
   return {
     id: debtRowId(item.id),
     user_id: context.userId,
-    amount: amountOf(item.amount),
+    amount: amountValue(item.amount),
     currency: item.currency,
     description: item.item.trim(),
     person: orNull(item.merchant),
@@ -81,7 +106,7 @@ function recurringRow(item: VoiceReviewItem, context: SaveContext): RecurringRow
   return {
     id: recurringRowId(item.id),
     user_id: context.userId,
-    amount: amountOf(item.amount),
+    amount: amountValue(item.amount),
     currency: item.currency,
     item: item.item.trim(),
     category_id: item.categoryId,

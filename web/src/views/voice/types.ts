@@ -1,24 +1,20 @@
 // The voice panel's own data: its states, the mode a recording is made in and the items under
 // review.
+import type { ExpenseDraft } from "../../expense/draft";
 
 export type VoicePanelState = "ready" | "recording" | "processing" | "review" | "saving" | "saved";
 
 export type VoiceRecordingMode = "initial" | "correction";
 
-export interface VoiceReviewItem {
+export interface VoiceReviewItem extends ExpenseDraft {
   /** Random UUID made when the item is detected; the rows it saves to derive from it. */
   id: string;
-  /** Decimal text with "." as separator, as edited. */
-  amount: string;
-  currency: string;
-  item: string;
+  /** Empty for none. */
   categoryId: string;
+  /** Empty for none. */
   walletId: string;
   /** The merchant, or the person for a debt; may be empty. */
   merchant: string;
-  note: string;
-  /** YYYY-MM-DD. */
-  date: string;
   isRecurring: boolean;
   /** "weekly", "monthly", "quarterly" or "yearly"; an unknown detected value stays as it came. */
   frequency: string;

@@ -8,6 +8,8 @@ import { chooseFormat, joinRecording, mediaRecorderPlatform, pickPlatform, type 
 import type { VoiceRecordingMode } from "./types";
 
 export const MAX_SECONDS = 30;
+/** Shorter recordings are not sent: they cannot hold an expense. */
+export const MIN_RECORDING_MS = 1000;
 /** The level shown for the whole recording when the input cannot be analysed. */
 const LEVEL_WITHOUT_ANALYSER = 0.35;
 
@@ -16,6 +18,8 @@ export interface Recording {
   /** The recording's format, with its parameters. */
   format: string;
   mode: VoiceRecordingMode;
+  /** From the recorder hearing the microphone to its stop. */
+  durationMs: number;
 }
 
 export type StartFailure = "unsupported" | "permission" | "recording";
@@ -29,6 +33,8 @@ interface Capture {
   /** The input level now, 0 to 1; null once the recording let go of the microphone. */
   readLevel: (() => number) | null;
   isStopRequested: boolean;
+  /** performance.now() when the recorder began to hear the microphone; null before. */
+  startedAt: number | null;
   /** Settles the wait for the recorder to hear the microphone: false when it never will. */
   settleStart: ((isCapturing: boolean) => void) | null;
 }
@@ -95,6 +101,7 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
         analysis: null,
         readLevel: null,
         isStopRequested: false,
+        startedAt: null,
         settleStart: null,
       };
       capture.current = held;
@@ -126,11 +133,12 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
             return;
           }
           performance.mark("voice:recorded");
+          const durationMs = held.startedAt === null ? 0 : performance.now() - held.startedAt;
           const blob = joinRecording(held.pieces, recorder.mimeType, chosen);
           held.recorder = null;
           release();
           capture.current = null;
-          recorded.current({ blob, format: blob.type, mode });
+          recorded.current({ blob, format: blob.type, mode, durationMs });
         };
         startMeter(held);
         recorder.start();
@@ -139,6 +147,7 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
         if (capture.current !== held) return null;
         if (!isCapturing) throw new Error("The recorder stopped before it heard the microphone");
         const startedAt = performance.now();
+        held.startedAt = startedAt;
         const tick = () => {
           const { seconds, wait } = clockAt(performance.now() - startedAt, MAX_SECONDS);
           setElapsed(seconds);
