@@ -24,8 +24,9 @@ interface Geometry {
   labelsAtRight: boolean;
   /** The bars, of different lengths, share their right edge (else their left one). */
   barsFromRight: boolean;
-  /** The first (largest) slice lies mostly right of the ring's centre. */
-  firstSliceAtRight: boolean;
+  /** The ring starts at three o'clock (else at nine) and turns upwards. */
+  ringStartsAtRight: boolean;
+  ringTurnsUp: boolean;
   /** The bar's amount as written, when the chart writes it. */
   firstAmount: string | null;
 }
@@ -39,20 +40,23 @@ function geometry(page: Page, chart: { trend: string; bars: string; ring: string
     const middle = (rect: DOMRect) => rect.left + rect.width / 2;
     const dots = [...document.querySelectorAll(`${trend} .recharts-area-dots circle`)];
     const curve = box(document.querySelector(`${trend} .recharts-area-curve`));
-    const axis = box(document.querySelector(`${trend} .recharts-yAxis`));
+    const axis = box(document.querySelector(`${trend} .recharts-yAxis-tick-labels`));
     const rows = [...document.querySelectorAll(`${bars} [data-bar]`)].map((row) => ({
       label: box(row.querySelector("[data-bar-label]")),
       shape: box(row.querySelector("[data-bar-shape]")),
     }));
     const edges = (side: "left" | "right") => new Set(rows.map(({ shape }) => Math.round(shape[side])));
-    const ringBox = box(document.querySelector(`${ring} svg`));
-    const firstSlice = box(document.querySelector(`${ring} [data-slice-shape]`));
+    // The outline of the first slice starts on the ring's outer edge, where the ring starts.
+    const firstSlice = document.querySelector<SVGPathElement>(`${ring} [data-slice-shape]`);
+    if (!firstSlice) throw new Error("the ring is missing");
+    const [start, next] = [0, 8].map((length) => firstSlice.getPointAtLength(length));
     return {
       firstDayAtRight: middle(box(dots[0])) > middle(box(dots.at(-1))),
       moneyAxisAtRight: middle(axis) > middle(curve),
       labelsAtRight: rows.every(({ label, shape }) => label.left >= shape.right - 1),
       barsFromRight: edges("right").size === 1 && edges("left").size === rows.length,
-      firstSliceAtRight: middle(firstSlice) > middle(ringBox),
+      ringStartsAtRight: start!.x > 0,
+      ringTurnsUp: next!.y < start!.y,
       firstAmount: document.querySelector(`${bars} [data-bar-shape] span`)?.textContent ?? null,
     };
   }, chart);
@@ -70,7 +74,11 @@ describe("Charts", () => {
   it.each([
     { locale: "en", mirrored: false, amount: "$90" },
     // Numbers are written as the locale writes them, whatever the direction.
-    { locale: "ar", mirrored: true, amount: new Intl.NumberFormat("ar", { style: "currency", currency: "USD", maximumFractionDigits: 0 }).format(90) },
+    {
+      locale: "ar",
+      mirrored: true,
+      amount: new Intl.NumberFormat("ar", { style: "currency", currency: "USD", maximumFractionDigits: 0 }).format(90),
+    },
   ])("run the way the page reads in $locale, on Home and on Stats", async ({ locale, mirrored, amount }) => {
     const { db, userId, context, page } = await signedInPage(suite, `charts-${locale}`, { timezoneId: "UTC" });
     const { error } = await db
@@ -84,7 +92,8 @@ describe("Charts", () => {
       moneyAxisAtRight: mirrored,
       labelsAtRight: mirrored,
       barsFromRight: mirrored,
-      firstSliceAtRight: mirrored,
+      ringStartsAtRight: !mirrored,
+      ringTurnsUp: true,
     };
 
     await page.goto(`${suite.site}/${locale}/account/`);
@@ -96,9 +105,9 @@ describe("Charts", () => {
     await page.locator(`${home.bars} [data-bar]`).nth(2).waitFor();
     await page.locator(`${home.trend} .recharts-area-dots circle`).nth(2).waitFor();
     expect(await geometry(page, home)).toEqual({ ...side, firstAmount: amount });
-    const legend = await page.locator(`${home.ring} [data-legend] li`).evaluateAll((items) =>
-      items.map((item) => item.getBoundingClientRect().left),
-    );
+    const legend = await page
+      .locator(`${home.ring} [data-legend] li`)
+      .evaluateAll((items) => items.map((item) => item.getBoundingClientRect().left));
     expect(legend[0]! > legend.at(-1)!).toBe(mirrored);
     expect(await barTooltipDirection(page, home.bars)).toBe(mirrored ? "rtl" : "ltr");
 
