@@ -284,9 +284,7 @@ describe("Stats", () => {
     ]);
     await page.locator("[data-chart=bars] [data-bar]").first().waitFor();
     expect(await page.locator("[data-chart=bars] [data-bar]").count()).toBe(8);
-    expect(await page.locator("[data-chart=bars] [data-bar-label]").first().textContent()).toBe(
-      "Pets and vet v...",
-    );
+    expect(await page.locator("[data-chart=bars] [data-bar-label]").first().textContent()).toBe("Pets and vet v...");
     expect(await page.locator("[data-ring-total]").innerText()).toBe("152");
     expect(await recentItems(page)).toEqual(["Pet food", "Item 9", "Item 8", "Item 7", "Item 6", "Item 5"]);
     expect(await page.locator("[data-recent] [data-details]").first().innerText()).toBe(
