@@ -38,7 +38,7 @@ export function TooltipBox({ heading, label, value, color }: TooltipBoxProps) {
   return (
     <div
       dir={direction(locale)}
-      className="rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50"
+      className="max-w-72 rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs wrap-break-word text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50"
     >
       {heading && <p className="mb-1 font-medium">{heading}</p>}
       <p className="flex items-center gap-2">
