@@ -12,14 +12,17 @@ export const CHOOSE_RANGE = `(name) => [...document.querySelectorAll("[data-pres
 export const HOME_PRESETS = ["Last month", "Last 7 days", "Current month"];
 export const STATS_RANGES = ["Last trimester", "Last month", "Current month"];
 
+/** A chart shape as drawn: its outline, or for a bar drawn as a box, its length and colour. */
+const SHAPE = `(shape) => shape.getAttribute("d") ?? shape.getAttribute("style")`;
+
 /** Home's figures, as one string (a function's source, run in the page). */
 export const HOME_SHOWN = `() => [
   document.querySelector("[data-card=total-spent] [data-value]")?.textContent,
   document.querySelector("[data-card=expense-count] [data-value]")?.textContent,
   document.querySelector("[data-section=monthly-spending] [data-ring-total]")?.textContent,
   ...[...document.querySelectorAll(
-    "[data-section=daily-spending] .recharts-area-curve, [data-section=monthly-spending] .recharts-sector, [data-section=spending-by-category] .recharts-bar-rectangle path",
-  )].map((shape) => shape.getAttribute("d")),
+    "[data-section=daily-spending] .recharts-area-curve, [data-section=monthly-spending] :is(.recharts-sector, [data-slice-shape]), [data-section=spending-by-category] :is(.recharts-bar-rectangle path, [data-bar-shape])",
+  )].map(${SHAPE}),
   document.querySelector("[data-section=recent-expenses] tbody tr")?.dataset.expense,
 ].join("|")`;
 
@@ -29,8 +32,8 @@ export const STATS_SHOWN = `() => [
   document.querySelector("[data-section=headline] [data-count]")?.textContent,
   document.querySelector("[data-chart=share] [data-ring-total]")?.textContent,
   ...[...document.querySelectorAll(
-    "[data-chart=trend] .recharts-area-curve, [data-chart=share] .recharts-sector, [data-chart=bars] .recharts-bar-rectangle path",
-  )].map((shape) => shape.getAttribute("d")),
+    "[data-chart=trend] .recharts-area-curve, [data-chart=share] :is(.recharts-sector, [data-slice-shape]), [data-chart=bars] :is(.recharts-bar-rectangle path, [data-bar-shape])",
+  )].map(${SHAPE}),
   document.querySelector("[data-breakdown]")?.textContent,
   document.querySelector("[data-recent] [data-expense]")?.dataset.expense,
 ].join("|")`;

@@ -29,19 +29,7 @@ const ctx = useDesktop({
   },
 });
 
-async function addExpenses(rows) {
-  const { token, userId } = await account.sessionRecord(ctx.session);
-  const response = await fetch(`${account.backend}/rest/v1/expenses`, {
-    method: "POST",
-    headers: {
-      apikey: account.settings.publishableKey,
-      authorization: `Bearer ${token}`,
-      "content-type": "application/json",
-    },
-    body: JSON.stringify(rows.map((row) => ({ user_id: userId, ...row }))),
-  });
-  assert.ok(response.ok, `arranging expenses failed: ${response.status}`);
-}
+const addExpenses = (rows) => account.addExpenses(ctx.session, rows);
 
 
 const savedFiles = () => (fs.existsSync(downloads) ? fs.readdirSync(downloads).sort() : []);

@@ -1,7 +1,17 @@
 import { useState, type FocusEvent, type ReactNode } from "react";
+import { useLocale } from "../i18n/I18nProvider";
+import { direction } from "../i18n/locales";
 import { tooltipNumber } from "../lib/money";
 import { Card, CardContent, CardHeader, CardTitle } from "./Card";
 import { cn } from "./cn";
+
+/** One category's row of a chart: what was spent in it. */
+export interface ChartRow {
+  key: string;
+  label: string;
+  color: string;
+  amount: number;
+}
 
 /** Axis labels in the text colour of the chart's box, so they follow the theme. */
 export const AXIS_TICK = { fontSize: 12, fill: "currentColor" } as const;
@@ -19,10 +29,17 @@ interface TooltipBoxProps {
   color?: string;
 }
 
-/** A chart's tooltip: an optional heading, then a swatch, the label and the plain number. */
+/**
+ * A chart's tooltip: an optional heading, then a swatch, the label and the plain number, read in
+ * the page's direction even inside a chart drawn left to right.
+ */
 export function TooltipBox({ heading, label, value, color }: TooltipBoxProps) {
+  const locale = useLocale();
   return (
-    <div className="rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50">
+    <div
+      dir={direction(locale)}
+      className="max-w-72 rounded-md border border-zinc-200 bg-white px-3 py-2 text-xs wrap-break-word text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50"
+    >
       {heading && <p className="mb-1 font-medium">{heading}</p>}
       <p className="flex items-center gap-2">
         <span
@@ -60,9 +77,6 @@ export function ChartCard({
 
 /** For a grid without vertical lines: the library would otherwise place the lines it does not draw. */
 export const NO_GRID_POINTS = () => [];
-
-/** The band behind the bar under the pointer. */
-export const BAR_CURSOR = { fillOpacity: 0.06 } as const;
 
 /**
  * Whether a chart's tooltip can show: the pointer or the keyboard focus is inside the chart.

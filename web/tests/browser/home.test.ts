@@ -192,10 +192,10 @@ describe("Home", () => {
     const legend = page.locator("[data-section=monthly-spending] [data-legend] [data-label]");
     // The charts load beside the reads, so the legend may come after the table.
     await expect.poll(() => legend.allInnerTexts()).toEqual(["Uncategorized", "Uncategorized", "Groceries"]);
-    const bars = page.locator("[data-section=spending-by-category] .recharts-bar-rectangle path");
+    const bars = page.locator("[data-section=spending-by-category] [data-bar-shape]");
     await expect
-      .poll(() => bars.evaluateAll((paths) => paths.map((p) => p.getAttribute("fill"))))
-      .toEqual(["#a1a1aa", "#a1a1aa", "#34C759"]);
+      .poll(() => bars.evaluateAll((shapes) => shapes.map((shape) => getComputedStyle(shape).backgroundColor)))
+      .toEqual(["rgb(161, 161, 170)", "rgb(161, 161, 170)", "rgb(52, 199, 89)"]);
     await context.close();
   });
 

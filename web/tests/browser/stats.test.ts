@@ -282,11 +282,9 @@ describe("Stats", () => {
       "Groceries",
       "Food & Dining",
     ]);
-    await page.locator("[data-chart=bars] .recharts-bar-rectangle").first().waitFor();
-    expect(await page.locator("[data-chart=bars] .recharts-bar-rectangle").count()).toBe(8);
-    expect(await page.locator("[data-chart=bars] .recharts-cartesian-axis-tick-value").first().textContent()).toBe(
-      "Pets and vet v...",
-    );
+    await page.locator("[data-chart=bars] [data-bar]").first().waitFor();
+    expect(await page.locator("[data-chart=bars] [data-bar]").count()).toBe(8);
+    expect(await page.locator("[data-chart=bars] [data-bar-label]").first().textContent()).toBe("Pets and vet v...");
     expect(await page.locator("[data-ring-total]").innerText()).toBe("152");
     expect(await recentItems(page)).toEqual(["Pet food", "Item 9", "Item 8", "Item 7", "Item 6", "Item 5"]);
     expect(await page.locator("[data-recent] [data-details]").first().innerText()).toBe(
@@ -412,7 +410,7 @@ describe("Stats", () => {
         locale,
       );
       await page.locator("[data-chart=trend] .recharts-area").waitFor();
-      await page.locator("[data-chart=bars] .recharts-bar-rectangle").first().waitFor();
+      await page.locator("[data-chart=bars] [data-bar]").first().waitFor();
       await page.screenshot({ path: `test-results/screenshots/stats-${locale}-${theme}.png`, fullPage: true });
       await openPicker(page);
       await page.screenshot({ path: `test-results/screenshots/stats-picker-${locale}-${theme}.png` });

@@ -77,6 +77,21 @@ export const fixClock = (session, instant) =>
     instant,
   );
 
+/** Adds expenses as the signed-in user, through the backend's REST interface. */
+export async function addExpenses(session, rows) {
+  const { token, userId } = await sessionRecord(session);
+  const response = await fetch(`${backend}/rest/v1/expenses`, {
+    method: "POST",
+    headers: {
+      apikey: settings.publishableKey,
+      authorization: `Bearer ${token}`,
+      "content-type": "application/json",
+    },
+    body: JSON.stringify(rows.map((row) => ({ user_id: userId, ...row }))),
+  });
+  assert.ok(response.ok, `arranging expenses failed: ${response.status}`);
+}
+
 /** The signed-in user's id and access token, as the views keep them. */
 export const sessionRecord = (session) =>
   session.execute(`

@@ -1,19 +1,11 @@
 import { memo, useCallback, useMemo } from "react";
-import { Bar, BarChart, Cell, LabelList, Tooltip, XAxis, YAxis } from "recharts";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
 import { formatMoney, roundHalfUp } from "../../lib/money";
-import {
-  AXIS_TICK,
-  BAR_CURSOR,
-  useTooltipPresence,
-  ChartCard,
-  TooltipBox,
-  type TooltipArgs,
-} from "../../ui/ChartParts";
+import { CategoryBarChart } from "../../ui/CategoryBarChart";
+import { ChartCard, type ChartRow } from "../../ui/ChartParts";
 import { DailyTrendChart } from "../../ui/DailyTrendChart";
-import { MeasuredChart } from "../../ui/MeasuredChart";
-import { RingChart, type RingSlice } from "../../ui/RingChart";
+import { RingChart } from "../../ui/RingChart";
 import { cutLabel, skippedLabels, type DailyTotal } from "./summary";
 import type { CategorySpending } from "../../expense/categories";
 
@@ -54,18 +46,14 @@ interface GroupChartProps {
   uncategorized: string;
 }
 
-function slices(groups: readonly CategorySpending[], uncategorized: string): RingSlice[] {
+function chartRows(groups: readonly CategorySpending[], uncategorized: string): ChartRow[] {
   return groups.map((group) => ({
     key: group.key,
     label: group.name ?? uncategorized,
     color: group.color,
-    value: roundHalfUp(group.amount, 2),
+    amount: roundHalfUp(group.amount, 2),
   }));
 }
-
-const BAR_MARGIN = { top: 4, right: 72, left: 8, bottom: 4 };
-// The axis hands its formatter the tick's index too, which is not a length.
-const barTick = (label: string) => cutLabel(label);
 
 export const MonthlySpendingChart = memo(function MonthlySpendingChart({
   groups,
@@ -73,17 +61,18 @@ export const MonthlySpendingChart = memo(function MonthlySpendingChart({
   uncategorized,
 }: GroupChartProps) {
   const t = useTranslations("account.expenses");
-  const data = useMemo(() => slices(groups, uncategorized), [groups, uncategorized]);
-  const centre = data.reduce((sum, slice) => sum + slice.value, 0);
+  const rows = useMemo(() => chartRows(groups, uncategorized), [groups, uncategorized]);
+  const centre = rows.reduce((sum, row) => sum + row.amount, 0);
   return (
     <ChartCard title={t("monthlySpending")} section="monthly-spending">
       <RingChart
-        slices={data}
+        slices={rows}
+        title={t("monthlySpending")}
         total={centre}
         currency={currency}
         heightClass="h-62"
-        innerRadius="55%"
-        outerRadius="80%"
+        innerRadius={55}
+        outerRadius={80}
         hasLegend
       />
     </ChartCard>
@@ -93,52 +82,19 @@ export const MonthlySpendingChart = memo(function MonthlySpendingChart({
 export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, currency, uncategorized }: GroupChartProps) {
   const t = useTranslations("account.expenses");
   const locale = useLocale();
-  const data = useMemo(() => slices(groups, uncategorized), [groups, uncategorized]);
-  const totalSpent = t("totalSpent");
-  const height = Math.max(160, data.length * 40 + 24);
-  const [isTooltipShown, tooltipHandlers] = useTooltipPresence();
-  const tooltip = useCallback(
-    ({ active, payload }: TooltipArgs) => {
-      const bar = payload?.[0]?.payload as RingSlice | undefined;
-      if (!active || !bar) return null;
-      return <TooltipBox heading={bar.label} label={totalSpent} value={bar.value} color={bar.color} />;
-    },
-    [totalSpent],
-  );
-  const valueLabel = useCallback(
-    (value: unknown) => formatMoney(Number(value), currency, locale, 0),
-    [currency, locale],
-  );
+  const rows = useMemo(() => chartRows(groups, uncategorized), [groups, uncategorized]);
+  const amountLabel = useCallback((amount: number) => formatMoney(amount, currency, locale, 0), [currency, locale]);
   return (
     <ChartCard title={t("spendingByCategory")} section="spending-by-category">
-      <div className="text-zinc-900 dark:text-zinc-100" dir="ltr" style={{ height }} {...tooltipHandlers}>
-        <MeasuredChart height={height}>
-          <BarChart data={data} layout="vertical" margin={BAR_MARGIN}>
-            <XAxis type="number" hide />
-            <YAxis
-              type="category"
-              dataKey="label"
-              width={124}
-              tickLine={false}
-              axisLine={false}
-              tick={AXIS_TICK}
-              tickFormatter={barTick}
-            />
-            {isTooltipShown && <Tooltip cursor={BAR_CURSOR} content={tooltip} />}
-            <Bar dataKey="value" radius={4} isAnimationActive={false}>
-              {data.map((bar) => (
-                <Cell key={bar.key} fill={bar.color} />
-              ))}
-              <LabelList
-                dataKey="value"
-                position="right"
-                className="fill-zinc-600 text-xs dark:fill-zinc-300"
-                formatter={valueLabel}
-              />
-            </Bar>
-          </BarChart>
-        </MeasuredChart>
-      </div>
+      <CategoryBarChart
+        rows={rows}
+        title={t("spendingByCategory")}
+        rowHeight={40}
+        labelWidth={124}
+        shortLabel={cutLabel}
+        amountName={t("totalSpent")}
+        amountLabel={amountLabel}
+      />
     </ChartCard>
   );
 });
