@@ -197,6 +197,15 @@ describe("readRecord", () => {
     expect(read([...fields], change)).toEqual({ line: 7, reason });
   });
 
+  it("takes a Firefly III withdrawal whatever its sign", () => {
+    for (const amount of ["5", "-5"])
+      expect(
+        read(["02/01/2025", "Taxi", amount, "EUR", "Withdrawal"], { typeColumn: 4, headerLength: 5 }),
+      ).toMatchObject({
+        amount: 5,
+      });
+  });
+
   it("tolerates empty trailing fields and takes the file's currency when the row has none", () => {
     expect(read(["02/01/2025", "Taxi", "-5", "", "", ""])).toMatchObject({ amount: 5, currency: "EUR" });
   });

@@ -156,6 +156,9 @@ export function parseCsv(
   return new Promise((resolve, reject) => {
     let header: string[] | null = null;
     const delimiter = headerDelimiter(text);
+    // The header's line end is the file's: a lone carriage return inside a field stays text.
+    const firstBreak = text.search(/\r\n|\n|\r/);
+    const newline = firstBreak < 0 ? "\n" : text.startsWith("\r\n", firstBreak) ? "\r\n" : text[firstBreak]!;
     const records: CsvRecord[] = [];
     const broken: Refusal[] = [];
     let cursor = 0;
@@ -163,6 +166,7 @@ export function parseCsv(
     let seen = 0;
     Papa.parse<string[]>(text, {
       delimiter,
+      newline: newline as "\n",
       skipEmptyLines: false,
       step(result, parser) {
         const start = cursor;
@@ -295,40 +299,32 @@ export function guessMapping(header: readonly string[], kind: SourceKind): Colum
 
 const DATE_PARTS = /^(\d{1,4})[-/.](\d{1,2})[-/.](\d{1,4})(?:[ T].*)?$/;
 
-interface DateParts {
-  a: number;
-  b: number;
-  c: number;
-  aDigits: number;
-}
-
-function dateParts(text: string): DateParts | null {
-  const m = DATE_PARTS.exec(text.trim());
-  if (!m) return null;
-  return { a: Number(m[1]), b: Number(m[2]), c: Number(m[3]), aDigits: m[1]!.length };
-}
-
-/** The orders the whole column allows; more than one means the user must choose. */
+/**
+ * The orders the whole column allows; more than one means the user must choose. Dates that open
+ * with a four-digit year read one way only and leave the choice to the others.
+ */
 export function dateOrders(values: Iterable<string>): DateOrder[] {
   let canDmy = true;
   let canMdy = true;
   let canYmd = true;
-  let any = false;
+  let isOpen = false;
   for (const value of values) {
-    const p = dateParts(value);
-    if (!p) continue;
-    any = true;
-    if (p.aDigits !== 4) canYmd = false;
-    if (p.aDigits > 2 || p.a > 31 || p.b > 12) canDmy = false;
-    if (p.aDigits > 2 || p.a > 12 || p.b > 31) canMdy = false;
-    if (!canDmy && !canMdy && !canYmd) break;
+    const m = DATE_PARTS.exec(value.trim());
+    if (!m || m[1]!.length === 4) continue;
+    isOpen = true;
+    const [a, b, c] = [Number(m[1]), Number(m[2]), Number(m[3])];
+    const yearLast = m[3]!.length === 2 || m[3]!.length === 4;
+    if (m[1]!.length !== 2 || b > 12 || c > 31 || m[3]!.length > 2) canYmd = false;
+    if (a > 31 || b > 12 || !yearLast) canDmy = false;
+    if (a > 12 || b > 31 || !yearLast) canMdy = false;
   }
-  if (!any) return ["ymd"];
+  if (!isOpen) return ["ymd"];
   const orders: DateOrder[] = [];
   if (canYmd) orders.push("ymd");
   if (canDmy) orders.push("dmy");
   if (canMdy) orders.push("mdy");
-  return orders;
+  // Nothing fits every row: the user picks, and the rows that fit no order are refused.
+  return orders.length > 0 ? orders : ["dmy", "mdy"];
 }
 
 function fullYear(year: number, digits: number): number {
@@ -469,10 +465,13 @@ export function readRecord(record: CsvRecord, options: ImportOptions): ImportRow
   if (date === null) return { line, reason: "badDate" };
   const signed = readAmount(cell(fields, mapping.amount), options.decimal);
   if (signed === null || signed === 0) return { line, reason: "badAmount" };
-  const isSpending = options.spending === "negative" ? signed < 0 : signed > 0;
+  // Where a type column says "withdrawal", the sign says nothing more.
+  const isSpending = options.typeColumn !== undefined || (options.spending === "negative" ? signed < 0 : signed > 0);
   if (!isSpending) return { line, reason: "income" };
-  const item = cell(fields, mapping.item).trim() || cell(fields, mapping.merchant).trim();
-  if (item === "") return { line, reason: "noItem" };
+  // Quibra's own texts come back exactly as they were saved, spaces included.
+  const rawItem = cell(fields, mapping.item);
+  const item = options.kind === "quibra" ? rawItem : rawItem.trim() || cell(fields, mapping.merchant).trim();
+  if (item.trim() === "") return { line, reason: "noItem" };
   const currencyText = cell(fields, mapping.currency).trim();
   const currency = mapping.currency === undefined || currencyText === "" ? options.currency : currencyText;
   if (!CURRENCY_CODE.test(currency)) return { line, reason: "noCurrency" };
