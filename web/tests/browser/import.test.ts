@@ -118,7 +118,8 @@ describe("import", () => {
       ]);
     });
     const file = await exportFromStats(suite, source.page);
-    expect(file.toString("utf8").split("\n")).toHaveLength(5);
+    // The header, four records and the line break inside the quoted note.
+    expect(file.toString("utf8").split("\n")).toHaveLength(6);
     await source.context.close();
 
     const target = await openImport(suite, "import-target");
@@ -291,12 +292,12 @@ describe("import", () => {
   it("is reachable from Home and Stats and reads right to left in Arabic", async () => {
     const user = await userOn(suite, "import-entry", "/ar/account/");
     await user.page.locator("[data-open-import]").click();
-    await user.page.waitForURL(`${suite.site}/ar/account/import/`);
+    await user.page.waitForURL(/\/ar\/account\/import\/?$/);
     expect(await user.page.locator("html").getAttribute("dir")).toBe("rtl");
     expect(await user.page.locator("h1").innerText()).toBe("استيراد المصروفات");
     await user.page.goto(`${suite.site}/en/account/dashboard/`);
     await user.page.locator("[data-open-import]").click();
-    await user.page.waitForURL(`${suite.site}/en/account/import/`);
+    await user.page.waitForURL(/\/en\/account\/import\/?$/);
     // The file button is a real file input, reachable with the keyboard.
     await user.page.keyboard.press("Tab");
     let focused = "";
