@@ -78,15 +78,19 @@ try {
   const code = new URL(answer.headers.get("location")).searchParams.get("code");
   await page.goto(`${server.url}/en/sign-in/?code=${code}`);
   await page.waitForURL(`${server.url}/en/account`);
-  const session = await page.evaluate(() => {
-    for (let i = 0; i < localStorage.length; i++) {
-      const value = localStorage.getItem(localStorage.key(i)) ?? "";
-      if (value.includes("access_token")) return JSON.parse(value);
+  // The session the page keeps, once the sign-in has stored it.
+  const stored = await page.waitForFunction(() => {
+    for (const key of Object.keys(localStorage)) {
+      try {
+        const record = JSON.parse(localStorage.getItem(key));
+        if (record?.access_token) return { token: record.access_token, userId: record.user.id };
+      } catch {
+        // Not a session record.
+      }
     }
     return null;
   });
-  const token = session.access_token ?? session.session?.access_token;
-  const userId = session.user?.id ?? session.session?.user?.id;
+  const { token, userId } = await stored.jsonValue();
 
   /** The Import view: preview of a file, then the import to its end; both in ms. */
   async function viaView(rows, salt) {
