@@ -76,21 +76,13 @@ try {
   const link = mails.filter((m) => m.to === "demo@example.com").at(-1).link;
   const answer = await fetch(link, { redirect: "manual" });
   const code = new URL(answer.headers.get("location")).searchParams.get("code");
+  // The page's own access token, as its reads of Home send it.
+  const reading = page.waitForRequest((r) => r.url().includes("/rest/v1/") && !!r.headers().authorization);
   await page.goto(`${server.url}/en/sign-in/?code=${code}`);
   await page.waitForURL(`${server.url}/en/account`);
-  // The session the page keeps, once the sign-in has stored it.
-  const stored = await page.waitForFunction(() => {
-    for (const key of Object.keys(localStorage)) {
-      try {
-        const record = JSON.parse(localStorage.getItem(key));
-        if (record?.access_token) return { token: record.access_token, userId: record.user.id };
-      } catch {
-        // Not a session record.
-      }
-    }
-    return null;
-  });
-  const { token, userId } = await stored.jsonValue();
+  const read = await reading;
+  const token = read.headers().authorization.replace(/^Bearer /, "");
+  const userId = JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()).sub;
 
   /** The Import view: preview of a file, then the import to its end; both in ms. */
   async function viaView(rows, salt) {
