@@ -77,7 +77,9 @@ try {
   const answer = await fetch(link, { redirect: "manual" });
   const code = new URL(answer.headers.get("location")).searchParams.get("code");
   // The page's own access token, as its reads of Home send it.
-  const reading = page.waitForRequest((r) => r.url().includes("/rest/v1/") && !!r.headers().authorization);
+  const reading = page.waitForRequest(
+    (r) => r.url().includes("/rest/v1/") && /^Bearer [^.]+\.[^.]+\.[^.]+$/.test(r.headers().authorization ?? ""),
+  );
   await page.goto(`${server.url}/en/sign-in/?code=${code}`);
   await page.waitForURL(`${server.url}/en/account`);
   const read = await reading;
