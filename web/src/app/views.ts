@@ -16,6 +16,7 @@ const VIEWS: Record<RoutePath, RouteDef["load"]> = {
   "/sign-in": () => import("../views/signin/SignInPage"),
   "/account": () => import("../views/home/HomePage"),
   "/account/dashboard": () => import("../views/stats/StatsPage"),
+  "/account/import": () => import("../views/import/ImportPage"),
   "/account/debts": () => import("../views/debts/DebtsPage"),
   "/account/recurring": () => import("../views/recurring/RecurringPage"),
   "/account/settings": () => import("../views/settings/SettingsPage"),

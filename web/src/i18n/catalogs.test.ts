@@ -29,6 +29,21 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
   "account.recurring.next": ["date"],
   "account.updater.title": ["version"],
+  "account.find.sortBy": ["column"],
+  "account.import.limit": ["size"],
+  "account.import.problem.tooLarge": ["size"],
+  "account.import.column": ["number"],
+  "account.import.createNamed": ["name"],
+  "account.import.firstRows": ["count"],
+  "account.import.refusedLine": ["line", "reason"],
+  "account.import.moreRefused": ["count"],
+  "account.import.importButton": ["count"],
+  "account.import.saving": ["done", "total"],
+  "account.import.failed": ["done", "total"],
+  "account.import.cancelled": ["done", "total"],
+  "account.import.finished": ["count"],
+  "account.import.undone": ["count"],
+  "account.import.undoFailed": ["count"],
 };
 
 interface Flat {

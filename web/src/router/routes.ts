@@ -5,6 +5,7 @@ export const ROUTE_PATHS = [
   "/sign-in",
   "/account",
   "/account/dashboard",
+  "/account/import",
   "/account/debts",
   "/account/recurring",
   "/account/settings",

@@ -1,8 +1,9 @@
-import { Pencil, ReceiptText, Trash2 } from "lucide-react";
+import { ArrowDown, ArrowUp, ArrowUpDown, Pencil, ReceiptText, Trash2 } from "lucide-react";
 import { useState } from "react";
 import type { Expense } from "../../backend/rows";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { formatDayNumeric } from "../../lib/dates";
+import type { SortKey, SortOrder } from "../../lib/expenseSearch";
 import { plainAmount } from "../../lib/money";
 import { Button } from "../../ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
@@ -15,17 +16,66 @@ interface ExpenseTableProps {
   walletNames: ReadonlyMap<string, string>;
   onEdit: (expense: Expense) => void;
   onDelete: (expense: Expense) => void;
+  sort: SortOrder;
+  onSort: (sort: SortOrder) => void;
+  /** Changes whenever the search changes what is listed; the page then goes back to 1. */
+  resultKey: string;
+}
+
+interface SortHeaderProps {
+  column: SortKey;
+  label: string;
+  sort: SortOrder;
+  onSort: (sort: SortOrder) => void;
+  className: string;
+}
+
+/** A column title that sorts by its column; a second press reverses the order. */
+function SortHeader({ column, label, sort, onSort, className }: SortHeaderProps) {
+  const find = useTranslations("account.find");
+  const isActive = sort.key === column;
+  const Icon = !isActive ? ArrowUpDown : sort.descending ? ArrowDown : ArrowUp;
+  // Dates and amounts start with the largest, texts with A.
+  const firstDescending = column === "date" || column === "amount";
+  return (
+    <th
+      className={cn("px-1 py-1 font-medium", className)}
+      aria-sort={isActive ? (sort.descending ? "descending" : "ascending") : "none"}
+    >
+      <button
+        type="button"
+        data-sort={column}
+        className="inline-flex items-center gap-1 rounded px-1 py-1 hover:text-zinc-900 focus-visible:ring-2 focus-visible:ring-zinc-400 focus-visible:outline-none dark:hover:text-zinc-100"
+        title={find("sortBy", { column: label })}
+        onClick={() => onSort({ key: column, descending: isActive ? !sort.descending : firstDescending })}
+      >
+        {label}
+        <Icon aria-hidden className={cn("size-3.5", !isActive && "opacity-40")} />
+      </button>
+    </th>
+  );
 }
 
 /** One page of the filtered expenses; only that page's rows are drawn. */
-export function ExpenseTable({ expenses, categoryNames, walletNames, onEdit, onDelete }: ExpenseTableProps) {
+export function ExpenseTable({
+  expenses,
+  categoryNames,
+  walletNames,
+  onEdit,
+  onDelete,
+  sort,
+  onSort,
+  resultKey,
+}: ExpenseTableProps) {
   const t = useTranslations("account.expenses");
-  // The page goes back to 1 whenever the number of rows changes.
-  const [paging, setPaging] = useState({ page: 1, count: expenses.length });
-  if (paging.count !== expenses.length) setPaging({ page: 1, count: expenses.length });
-  const requested = paging.count === expenses.length ? paging.page : 1;
+  const find = useTranslations("account.find");
+  // The page goes back to 1 whenever the number of rows, the search or the order changes.
+  const view = `${expenses.length}\n${resultKey}\n${sort.key}\n${sort.descending}`;
+  const [paging, setPaging] = useState({ page: 1, view });
+  if (paging.view !== view) setPaging({ page: 1, view });
+  const requested = paging.view === view ? paging.page : 1;
   const { page, pages, from, to } = pageOf(requested, expenses.length);
-  const goTo = (next: number) => setPaging({ page: next, count: expenses.length });
+  const goTo = (next: number) => setPaging({ page: next, view });
   const rows = expenses.slice(from, to);
 
   return (
@@ -37,8 +87,16 @@ export function ExpenseTable({ expenses, categoryNames, walletNames, onEdit, onD
         {expenses.length === 0 ? (
           <div className="flex flex-col items-center gap-2 py-10 text-center">
             <ReceiptText aria-hidden className="size-10 text-zinc-400" />
-            <p className="font-medium">{t("noExpenses")}</p>
-            <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("noExpensesDescription")}</p>
+            {resultKey.trim() !== "" ? (
+              <p className="font-medium" data-empty="search">
+                {find("noMatches")}
+              </p>
+            ) : (
+              <>
+                <p className="font-medium">{t("noExpenses")}</p>
+                <p className="text-sm text-zinc-500 dark:text-zinc-400">{t("noExpensesDescription")}</p>
+              </>
+            )}
           </div>
         ) : (
           <>
@@ -46,10 +104,16 @@ export function ExpenseTable({ expenses, categoryNames, walletNames, onEdit, onD
               <table className="w-full text-sm">
                 <thead className="text-zinc-500 dark:text-zinc-400">
                   <tr className="border-b border-zinc-200 dark:border-zinc-800">
-                    <th className="px-2 py-2 text-start font-medium">{t("date")}</th>
-                    <th className="px-2 py-2 text-start font-medium">{t("item")}</th>
-                    <th className="px-2 py-2 text-end font-medium">{t("amount")}</th>
-                    <th className="px-2 py-2 text-start font-medium max-sm:hidden">{t("category")}</th>
+                    <SortHeader column="date" label={t("date")} sort={sort} onSort={onSort} className="text-start" />
+                    <SortHeader column="item" label={t("item")} sort={sort} onSort={onSort} className="text-start" />
+                    <SortHeader column="amount" label={t("amount")} sort={sort} onSort={onSort} className="text-end" />
+                    <SortHeader
+                      column="category"
+                      label={t("category")}
+                      sort={sort}
+                      onSort={onSort}
+                      className="text-start max-sm:hidden"
+                    />
                     <th className="px-2 py-2 text-start font-medium max-md:hidden">{t("wallet")}</th>
                     <th className="px-2 py-2 text-end font-medium">{t("actions")}</th>
                   </tr>

@@ -1,12 +1,16 @@
-import { lazy, Suspense, useCallback, useMemo, useState } from "react";
+import { FileUp } from "lucide-react";
+import { lazy, Suspense, useCallback, useDeferredValue, useMemo, useState } from "react";
 import type { Category, Currency, ExchangeRate, Expense, Wallet } from "../../backend/rows";
 import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
-import { useTranslations } from "../../i18n/I18nProvider";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
 import { enabledCurrencies } from "../../expense/currencies";
+import { DEFAULT_SORT, searchExpenses, searchTexts, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
 import { mainCurrency, rateLookup } from "../../lib/money";
+import { Link } from "../../router/router";
 import { PageHeader } from "../../shell/PageHeader";
+import { Button } from "../../ui/Button";
 import { Separator } from "../../ui/Separator";
 import { Skeleton } from "../../ui/Skeleton";
 import { useToday } from "../../ui/useToday";
@@ -40,6 +44,7 @@ function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<str
 
 export default function HomeView() {
   const t = useTranslations("account.expenses");
+  const importTexts = useTranslations("account.import");
   const expensesRead = useQuery(QUERIES.expenses);
   const categoriesRead = useQuery(QUERIES.enabledCategories);
   const walletsRead = useQuery(QUERIES.enabledWallets);
@@ -60,6 +65,9 @@ export default function HomeView() {
 
   const [preset, setPreset] = useState<HomePreset>("currentMonth");
   const [wallet, setWallet] = useState("all");
+  const [query, setQuery] = useState("");
+  const [sort, setSort] = useState<SortOrder>(DEFAULT_SORT);
+  const locale = useLocale();
   const [isAddOpen, setAddOpen] = useState(false);
   const [addForm, setAddForm] = useState<ExpenseForm>(EMPTY_FORM);
   const [editing, setEditing] = useState<{ expense: Expense; form: ExpenseForm } | null>(null);
@@ -71,20 +79,42 @@ export default function HomeView() {
   const today = dayOf(useToday());
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
-  const summary = useMemo(() => {
-    const now = new Date(`${today}T12:00:00`);
-    return summarize({
-      expenses,
-      categories,
-      wallets,
-      mainRate: main.rate,
-      span: daySpan(presetRange(preset, now)),
-      monthToDate: daySpan(presetRange("currentMonth", now)),
-      wallet: wallets.length > 1 ? shownWallet : "all",
-    });
-  }, [expenses, categories, wallets, main.rate, preset, shownWallet, today]);
   const categoryNames = useMemo(() => namesOf(categories), [categories]);
   const walletNames = useMemo(() => namesOf(wallets), [wallets]);
+  // The typed text shows at once; the list, cards and charts follow a moment later on big lists.
+  const shownQuery = useDeferredValue(query);
+  const isSearching = shownQuery.trim() !== "";
+  // The folded texts are built on the first search, not on every load.
+  const texts = useMemo(
+    () => (isSearching ? searchTexts(expenses, categoryNames, walletNames) : null),
+    [isSearching, expenses, categoryNames, walletNames],
+  );
+  const found = useMemo(
+    () => (texts ? searchExpenses(expenses, texts, shownQuery) : expenses),
+    [expenses, texts, shownQuery],
+  );
+  const summaryOf = useCallback(
+    (list: readonly Expense[]) => {
+      const now = new Date(`${today}T12:00:00`);
+      return summarize({
+        expenses: list,
+        categories,
+        wallets,
+        mainRate: main.rate,
+        span: daySpan(presetRange(preset, now)),
+        monthToDate: daySpan(presetRange("currentMonth", now)),
+        wallet: wallets.length > 1 ? shownWallet : "all",
+      });
+    },
+    [categories, wallets, main.rate, preset, shownWallet, today],
+  );
+  const unsearched = useMemo(() => summaryOf(expenses), [summaryOf, expenses]);
+  const searched = useMemo(() => (isSearching ? summaryOf(found) : null), [summaryOf, found, isSearching]);
+  const summary = searched ?? unsearched;
+  const sorted = useMemo(
+    () => sortExpenses(summary.filtered, sort, { mainRate: main.rate, categoryNames, locale }),
+    [summary.filtered, sort, main.rate, categoryNames, locale],
+  );
 
   const top = summary.groups[0];
   const uncategorized = t("uncategorized");
@@ -106,17 +136,28 @@ export default function HomeView() {
         <>
           <Separator />
           <section className="flex flex-col gap-4" aria-labelledby="home-dashboard">
-            <h2 id="home-dashboard" className="text-xl font-semibold tracking-tight">
-              {t("dashboardSectionTitle")}
-            </h2>
+            <div className="flex flex-wrap items-center justify-between gap-2">
+              <h2 id="home-dashboard" className="text-xl font-semibold tracking-tight">
+                {t("dashboardSectionTitle")}
+              </h2>
+              <Button variant="outline" size="sm" asChild>
+                <Link href="/account/import" data-open-import>
+                  <FileUp aria-hidden />
+                  {importTexts("openImport")}
+                </Link>
+              </Button>
+            </div>
             <HomeFilters
               preset={preset}
               onPreset={setPreset}
               wallets={wallets}
               wallet={shownWallet}
               onWallet={setWallet}
+              query={query}
+              onQuery={setQuery}
             />
-            <GoalCards goals={summary.goals} currency={main.code} />
+            {/* Goals are the month's spending per wallet: the search does not narrow them. */}
+            <GoalCards goals={unsearched.goals} currency={main.code} />
             <SummaryCards
               total={summary.total}
               count={summary.filtered.length}
@@ -137,7 +178,10 @@ export default function HomeView() {
               </Suspense>
             )}
             <ExpenseTable
-              expenses={summary.filtered}
+              expenses={sorted}
+              sort={sort}
+              onSort={setSort}
+              resultKey={shownQuery}
               categoryNames={categoryNames}
               walletNames={walletNames}
               onEdit={(expense) => setEditing({ expense, form: formFromExpense(expense) })}

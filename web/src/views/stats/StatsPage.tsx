@@ -1,10 +1,11 @@
-import { Download } from "lucide-react";
+import { Download, FileUp } from "lucide-react";
 import { lazy, Suspense, useMemo, useState, type ReactNode } from "react";
 import { QUERIES, type DashboardCategory, type DashboardExpense, type DashboardWallet } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { daySpan, presetRange } from "../../lib/dates";
 import { mainCurrency, rateLookup } from "../../lib/money";
+import { Link } from "../../router/router";
 import { PageHeader } from "../../shell/PageHeader";
 import { Button } from "../../ui/Button";
 import { ChartCard } from "../../ui/ChartParts";
@@ -73,6 +74,7 @@ export default function StatsView() {
   );
   const [wallet, setWallet] = useState("all");
   const [isExportOpen, setExportOpen] = useState(false);
+  const importTexts = useTranslations("account.import");
 
   const walletList = wallets ?? NO_WALLETS;
   const categoryList = categories ?? NO_CATEGORIES;
@@ -131,6 +133,16 @@ export default function StatsView() {
                   {!isNarrow && exportTexts("exportCsv")}
                 </Button>
               )}
+              <Button variant="outline" size={isNarrow ? "icon" : "md"} asChild>
+                <Link
+                  href="/account/import"
+                  aria-label={isNarrow ? importTexts("openImport") : undefined}
+                  data-open-import
+                >
+                  <FileUp aria-hidden />
+                  {!isNarrow && importTexts("openImport")}
+                </Link>
+              </Button>
             </div>
           </div>
           <HeadlineCard

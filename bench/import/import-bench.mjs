@@ -1,0 +1,177 @@
+// Import at scale; see ./run. Prints one table of figures from one run.
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+
+import { startSiteServer } from "../../web/scripts/serve-site.mjs";
+import { startBackend } from "../support/backend.mjs";
+
+const repo = path.resolve(import.meta.dirname, "../..");
+const web = path.join(repo, "web");
+const { chromium } = createRequire(path.join(web, "package.json"))("playwright-core");
+const { backendUrl, publishableKey } = JSON.parse(readFileSync(path.join(repo, "config/build-settings.json"), "utf8"));
+
+const SMALL = 10_000;
+const HEAVY = 100_000;
+const ROUNDS = 3;
+const BATCH = 500;
+const ITEMS = ["Taxi", "Café de la Gare", "Boulangerie", "Péage A7", "Pharmacie", "Loyer", "Cinéma", "Supermarché"];
+const CATEGORIES = ["Transport", "Food & Dining", "Groceries", "Health", "Housing & Bills", "Entertainment"];
+
+/** A bank-style file: semicolons, decimal commas, spending negative, day-first dates. `salt` makes each file its own. */
+function bankFile(rows, salt) {
+  const lines = [`Date;Libellé;Montant;Devise;Catégorie;Référence`];
+  for (let i = 0; i < rows; i++) {
+    const day = String((i % 28) + 1).padStart(2, "0");
+    const month = String((i % 12) + 1).padStart(2, "0");
+    const cents = String(i % 100).padStart(2, "0");
+    lines.push(
+      `${day}/${month}/${2020 + (i % 6)};${ITEMS[i % ITEMS.length]} ${salt}-${i};-${(i % 900) + 1},${cents};EUR;${CATEGORIES[i % CATEGORIES.length]};R${i}`,
+    );
+  }
+  return Buffer.from(lines.join("\r\n"), "utf8");
+}
+
+/** The same rows as the backend receives them, for the plain REST insert. */
+function restRows(rows, salt, userId) {
+  const out = [];
+  for (let i = 0; i < rows; i++) {
+    const day = String((i % 28) + 1).padStart(2, "0");
+    const month = String((i % 12) + 1).padStart(2, "0");
+    out.push({
+      id: crypto.randomUUID(),
+      user_id: userId,
+      date: `${2020 + (i % 6)}-${month}-${day}`,
+      amount: (i % 900) + 1 + (i % 100) / 100,
+      currency: "EUR",
+      item: `${ITEMS[i % ITEMS.length]} ${salt}-${i}`,
+      category_id: null,
+      wallet_id: null,
+      merchant: null,
+      note: null,
+      amount_usd: null,
+      rate_to_usd: null,
+      deleted_at: null,
+    });
+  }
+  return out;
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--enable-precise-memory-info"],
+});
+const server = await startSiteServer(path.join(web, "dist/site"));
+const backend = startBackend("import-bench");
+const figures = [];
+try {
+  backend.backendctl("seed-demo");
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(`${server.url}/en/sign-in/`, { waitUntil: "networkidle" });
+  await page.locator('input[type="email"]').fill("demo@example.com");
+  await page.locator('form button[type="submit"]').click();
+  await page.waitForFunction(() => !document.querySelector('input[type="email"]'));
+  const mails = await (await fetch(`${backendUrl}/mailbox.json`)).json();
+  const link = mails.filter((m) => m.to === "demo@example.com").at(-1).link;
+  const answer = await fetch(link, { redirect: "manual" });
+  const code = new URL(answer.headers.get("location")).searchParams.get("code");
+  // The page's own access token, as its reads of Home send it.
+  const reading = page.waitForRequest(
+    (r) => r.url().includes("/rest/v1/") && /^Bearer [^.]+\.[^.]+\.[^.]+$/.test(r.headers().authorization ?? ""),
+  );
+  await page.goto(`${server.url}/en/sign-in/?code=${code}`);
+  await page.waitForURL(`${server.url}/en/account`);
+  const read = await reading;
+  const token = read.headers().authorization.replace(/^Bearer /, "");
+  const userId = JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()).sub;
+
+  /** The Import view: preview of a file, then the import to its end; both in ms. */
+  async function viaView(rows, salt) {
+    await page.goto(`${server.url}/en/account/import/`, { waitUntil: "networkidle" });
+    await page.locator("[data-import=file]").waitFor({ state: "attached" });
+    const file = bankFile(rows, salt);
+    const previewStart = Date.now();
+    await page.locator("[data-import=file]").setInputFiles({ name: `bank-${salt}.csv`, mimeType: "text/csv", buffer: file });
+    await page.locator("[data-setting=dateOrder]").waitFor({ timeout: 120_000 });
+    // Every day of the file is 28 or less with months to 12: the order is asked, as a user would answer it.
+    if ((await page.locator("[data-setting=dateOrder]").inputValue()) === "")
+      await page.locator("[data-setting=dateOrder]").selectOption("dmy");
+    await page.waitForFunction((n) => document.querySelector("[data-count=add]")?.textContent === String(n), rows, {
+      timeout: 120_000,
+    });
+    const preview = Date.now() - previewStart;
+    await page.evaluate(() => {
+      window.__heap = { max: performance.memory.usedJSHeapSize, start: performance.memory.usedJSHeapSize };
+      window.__sampler = setInterval(() => {
+        window.__heap.max = Math.max(window.__heap.max, performance.memory.usedJSHeapSize);
+      }, 50);
+    });
+    const importStart = Date.now();
+    await page.locator("[data-import=start]").click();
+    await page.locator("[data-import-state=finished]").waitFor({ timeout: 600_000 });
+    const imported = Date.now() - importStart;
+    const heap = await page.evaluate(() => {
+      clearInterval(window.__sampler);
+      return window.__heap;
+    });
+    return { preview, imported, heapMb: heap.max / 1024 / 1024, fileMb: file.length / 1024 / 1024 };
+  }
+
+  /** The reference: the same rows posted in the same batch size straight to the REST interface. */
+  async function viaRest(rows, salt) {
+    const body = restRows(rows, salt, userId);
+    return page.evaluate(
+      async ({ body, url, key, token, batch }) => {
+        const start = performance.now();
+        for (let i = 0; i < body.length; i += batch) {
+          const answer = await fetch(`${url}/rest/v1/expenses`, {
+            method: "POST",
+            headers: {
+              apikey: key,
+              Authorization: `Bearer ${token}`,
+              "Content-Type": "application/json",
+              "Content-Profile": "public",
+            },
+            body: JSON.stringify(body.slice(i, i + batch)),
+          });
+          if (!answer.ok) throw new Error(`REST insert failed: ${answer.status}`);
+        }
+        return performance.now() - start;
+      },
+      { body, url: backendUrl, key: publishableKey, token, batch: BATCH },
+    );
+  }
+
+  const small = { preview: [], imported: [], rest: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    const view = await viaView(SMALL, `s${round}`);
+    small.preview.push(view.preview);
+    small.imported.push(view.imported);
+    small.rest.push(await viaRest(SMALL, `r${round}`));
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  figures.push([`preview of ${SMALL.toLocaleString("en")} rows (goal 1000 ms)`, median(small.preview)]);
+  figures.push([`import of ${SMALL.toLocaleString("en")} rows via the view (goal 10000 ms)`, median(small.imported)]);
+  figures.push([`plain REST insert of the same rows`, median(small.rest)]);
+  figures.push([`import / plain REST (goal 1.5)`, median(small.imported) / median(small.rest), "ratio"]);
+
+  const heavy = await viaView(HEAVY, "h");
+  const heavyRest = await viaRest(HEAVY, "hr");
+  figures.push([`preview of ${HEAVY.toLocaleString("en")} rows`, heavy.preview]);
+  figures.push([`import of ${HEAVY.toLocaleString("en")} rows via the view`, heavy.imported]);
+  figures.push([`plain REST insert of the same rows`, heavyRest]);
+  figures.push([`import / plain REST`, heavy.imported / heavyRest, "ratio"]);
+  figures.push([`peak JS heap during the ${HEAVY.toLocaleString("en")}-row import (MB)`, heavy.heapMb, "MB"]);
+  figures.push([`file size (MB)`, heavy.fileMb, "MB"]);
+  await context.close();
+} finally {
+  await browser.close();
+  await server.close();
+  backend.stop();
+}
+
+console.log(`${"figure".padEnd(64)}${"value".padStart(12)}`);
+for (const [name, value, unit = "ms"] of figures) {
+  console.log(`${name.padEnd(64)}${value.toFixed(unit === "ms" ? 0 : 2).padStart(12)} ${unit}`);
+}

@@ -1,0 +1,700 @@
+import { FileUp, Undo2 } from "lucide-react";
+import { useId, useMemo, useRef, useState, type ReactNode } from "react";
+import { QUERIES } from "../../backend/queries";
+import type { Category, Wallet } from "../../backend/rows";
+import { useQuery, useWriteTarget } from "../../backend/useQuery";
+import { useTranslations } from "../../i18n/I18nProvider";
+import { formatDayNumeric } from "../../lib/dates";
+import {
+  columnDefaults,
+  decodeBytes,
+  fileFingerprint,
+  guessMapping,
+  IMPORT_FIELDS,
+  IMPORT_MAX_BYTES,
+  parseCsv,
+  sourceKind,
+  typeColumnOf,
+  type ColumnMapping,
+  type DateOrder,
+  type DecimalMark,
+  type FileProblem,
+  type ImportField,
+  type ParsedFile,
+  type SourceKind,
+  type SpendingSign,
+} from "../../lib/importFile";
+import { enabledCurrencies } from "../../expense/currencies";
+import { plainAmount, rateLookup } from "../../lib/money";
+import { Link } from "../../router/router";
+import { PageHeader } from "../../shell/PageHeader";
+import { Button } from "../../ui/Button";
+import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
+import { cn, FOCUS_RING, USER_TEXT } from "../../ui/cn";
+import { buildPreview, CREATE, matchNames, NONE, rowsToWrite, unmatched, type NameChoice } from "./preview";
+import {
+  deleteBatch,
+  dollarValue,
+  expensesChanged,
+  IMPORT_BATCH_SIZE,
+  insertNamedRow,
+  upsertBatch,
+  type ImportedExpense,
+  type ListKind,
+} from "./writes";
+
+const NO_ROWS: Category[] = [];
+const NO_WALLETS: Wallet[] = [];
+const SHOWN_ROWS = 10;
+const SHOWN_REFUSALS = 100;
+
+interface LoadedFile {
+  name: string;
+  parsed: ParsedFile;
+  kind: SourceKind;
+  fingerprint: Uint8Array;
+  orders: DateOrder[];
+  encoding: string;
+}
+
+interface Settings {
+  mapping: ColumnMapping;
+  /** Null while the file's dates allow several orders and the user has not chosen. */
+  dateOrder: DateOrder | null;
+  decimal: DecimalMark;
+  spending: SpendingSign;
+  currency: string;
+  keepDuplicates: boolean;
+  categories: Map<string, NameChoice>;
+  wallets: Map<string, NameChoice>;
+}
+
+type Reading = { kind: "idle" } | { kind: "reading"; share: number } | { kind: "problem"; problem: FileProblem };
+
+type Writing =
+  | { kind: "idle" }
+  | { kind: "running"; done: number; total: number }
+  | { kind: "stopped"; done: number; total: number; reason: "failed" | "cancelled" }
+  | { kind: "finished"; total: number }
+  | { kind: "undoing"; done: number; total: number }
+  | { kind: "undone"; total: number }
+  | { kind: "undoFailed"; total: number };
+
+const SELECT_CLASS = cn(
+  "h-9 w-full rounded-md border border-zinc-200 bg-white px-2 text-sm dark:border-zinc-800 dark:bg-zinc-950",
+  FOCUS_RING,
+);
+
+function Progress({ share, label }: { share: number; label: string }) {
+  const percent = Math.round(share * 100);
+  return (
+    <div className="flex flex-col gap-1">
+      <div
+        role="progressbar"
+        aria-label={label}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={percent}
+        className="h-2 w-full overflow-hidden rounded-full bg-zinc-200 dark:bg-zinc-800"
+      >
+        <div className="h-full bg-zinc-900 transition-[width] dark:bg-zinc-100" style={{ width: `${percent}%` }} />
+      </div>
+      <p className="text-sm text-zinc-500 dark:text-zinc-400">
+        {label} <bdi dir="ltr">{percent}%</bdi>
+      </p>
+    </div>
+  );
+}
+
+function SelectField({
+  label,
+  children,
+  ...rest
+}: { label: string; children: ReactNode } & React.ComponentProps<"select">) {
+  const id = useId();
+  return (
+    <div className="flex flex-col gap-1">
+      <label htmlFor={id} className="text-sm font-medium">
+        {label}
+      </label>
+      <select id={id} className={SELECT_CLASS} {...rest}>
+        {children}
+      </select>
+    </div>
+  );
+}
+
+export default function ImportView() {
+  const t = useTranslations("account.import");
+  const expensesText = useTranslations("account.expenses");
+  const target = useWriteTarget();
+  const expensesRead = useQuery(QUERIES.expenses);
+  const categoriesRead = useQuery(QUERIES.enabledCategories);
+  const walletsRead = useQuery(QUERIES.enabledWallets);
+  const settingsRead = useQuery(QUERIES.settings);
+  const ratesRead = useQuery(QUERIES.exchangeRates);
+  const rates = useMemo(() => rateLookup(ratesRead.data), [ratesRead.data]);
+  const currencies = useMemo(() => enabledCurrencies(settingsRead.data), [settingsRead.data]);
+  const categories = categoriesRead.data ?? NO_ROWS;
+  const wallets = walletsRead.data ?? NO_WALLETS;
+
+  const [reading, setReading] = useState<Reading>({ kind: "idle" });
+  const [file, setFile] = useState<LoadedFile | null>(null);
+  const [settings, setSettings] = useState<Settings | null>(null);
+  const [writing, setWriting] = useState<Writing>({ kind: "idle" });
+  // What the current import wrote, batch by batch: exactly what Undo takes back.
+  const written = useRef<ImportedExpense[]>([]);
+  const [writtenCount, setWrittenCount] = useState(0);
+  const planned = useRef<ImportedExpense[]>([]);
+  const stopRequested = useRef(false);
+  const readAbort = useRef<AbortController | null>(null);
+
+  const existing = expensesRead.data;
+  const preview = useMemo(() => {
+    if (!file || !settings || settings.dateOrder === null || !existing) return null;
+    return buildPreview(
+      file.parsed,
+      {
+        kind: file.kind,
+        mapping: settings.mapping,
+        dateOrder: settings.dateOrder,
+        decimal: settings.decimal,
+        spending: settings.spending,
+        currency: settings.currency,
+        headerLength: file.parsed.header.length,
+        typeColumn: typeColumnOf(file.parsed.header, file.kind),
+      },
+      file.fingerprint,
+      existing,
+    );
+  }, [file, settings, existing]);
+
+  const unknownCategories = useMemo(
+    () => (preview ? unmatched(preview.categoryNames, categories) : []),
+    [preview, categories],
+  );
+  const unknownWallets = useMemo(() => (preview ? unmatched(preview.walletNames, wallets) : []), [preview, wallets]);
+
+  const isBusy = writing.kind === "running" || writing.kind === "undoing" || reading.kind === "reading";
+
+  async function chooseFile(chosen: File) {
+    readAbort.current?.abort();
+    const abort = new AbortController();
+    readAbort.current = abort;
+    setFile(null);
+    setSettings(null);
+    setWriting({ kind: "idle" });
+    written.current = [];
+    setWrittenCount(0);
+    if (chosen.size > IMPORT_MAX_BYTES) {
+      setReading({ kind: "problem", problem: "tooLarge" });
+      return;
+    }
+    setReading({ kind: "reading", share: 0 });
+    const bytes = new Uint8Array(await chosen.arrayBuffer());
+    const decoded = decodeBytes(bytes);
+    if ("problem" in decoded) {
+      setReading({ kind: "problem", problem: decoded.problem });
+      return;
+    }
+    const { user } = await target.client.auth.getUser();
+    const fingerprint = await fileFingerprint(user?.id ?? "", bytes);
+    let parsed: Awaited<ReturnType<typeof parseCsv>>;
+    try {
+      parsed = await parseCsv(decoded.text, (share) => setReading({ kind: "reading", share }), abort.signal);
+    } catch {
+      return;
+    }
+    if (abort.signal.aborted) return;
+    if ("problem" in parsed) {
+      setReading({ kind: "problem", problem: parsed.problem });
+      return;
+    }
+    const kind = sourceKind(parsed.header);
+    const mapping = guessMapping(parsed.header, kind);
+    const defaults = columnDefaults(parsed.records, mapping);
+    setFile({ name: chosen.name, parsed, kind, fingerprint, orders: defaults.orders, encoding: decoded.encoding });
+    setSettings({
+      mapping,
+      dateOrder: defaults.orders.length === 1 ? defaults.orders[0]! : null,
+      decimal: kind === "quibra" ? "." : defaults.decimal,
+      spending: kind === "quibra" ? "positive" : kind === "firefly" ? "negative" : defaults.spending,
+      currency: currencies[0] ?? "USD",
+      keepDuplicates: false,
+      categories: new Map(),
+      wallets: new Map(),
+    });
+    setReading({ kind: "idle" });
+  }
+
+  const update = (change: Partial<Settings>) => settings && setSettings({ ...settings, ...change });
+
+  /** Every name of the file to an id (or null), creating what the user chose to create. */
+  async function resolveNames(
+    kind: ListKind,
+    names: readonly string[],
+    rows: readonly { id: string; name: string; sort_order: number }[],
+    chosen: Map<string, NameChoice>,
+    userId: string,
+  ): Promise<Map<string, string | null> | null> {
+    const matched = matchNames(names, rows);
+    const ids = new Map<string, string | null>();
+    let sortOrder = rows.reduce((max, r) => Math.max(max, r.sort_order), -1) + 1;
+    for (const name of names) {
+      const choice = chosen.get(name) ?? matched.get(name) ?? CREATE;
+      if (choice === NONE) ids.set(name, null);
+      else if (choice !== CREATE) ids.set(name, choice);
+      else {
+        const created = await insertNamedRow(target, kind, userId, name, sortOrder++);
+        if (created.error) return null;
+        ids.set(name, created.id);
+      }
+    }
+    return ids;
+  }
+
+  async function sendBatches(rows: readonly ImportedExpense[], from: number) {
+    stopRequested.current = false;
+    let done = from;
+    setWriting({ kind: "running", done, total: rows.length });
+    while (done < rows.length) {
+      if (stopRequested.current) {
+        setWriting({ kind: "stopped", done, total: rows.length, reason: "cancelled" });
+        expensesChanged(target);
+        return;
+      }
+      const batch = rows.slice(done, done + IMPORT_BATCH_SIZE);
+      const result = await upsertBatch(target, batch);
+      if (result.error) {
+        setWriting({ kind: "stopped", done, total: rows.length, reason: "failed" });
+        expensesChanged(target);
+        return;
+      }
+      written.current.push(...batch);
+      setWrittenCount(written.current.length);
+      done += batch.length;
+      setWriting({ kind: "running", done, total: rows.length });
+    }
+    expensesChanged(target);
+    setWriting({ kind: "finished", total: rows.length });
+  }
+
+  async function startImport() {
+    if (!preview || !settings || !file) return;
+    setWriting({ kind: "running", done: 0, total: 0 });
+    const { user } = await target.client.auth.getUser();
+    if (!user) {
+      setWriting({ kind: "stopped", done: 0, total: 0, reason: "failed" });
+      return;
+    }
+    const categoryIds = await resolveNames(
+      "categories",
+      preview.categoryNames,
+      categories,
+      settings.categories,
+      user.id,
+    );
+    const walletIds =
+      categoryIds && (await resolveNames("wallets", preview.walletNames, wallets, settings.wallets, user.id));
+    if (!categoryIds || !walletIds) {
+      setWriting({ kind: "stopped", done: 0, total: 0, reason: "failed" });
+      return;
+    }
+    // Names are settled now: a resume must not create them again.
+    setSettings({
+      ...settings,
+      categories: new Map([...categoryIds].map(([name, id]) => [name, id ?? NONE])),
+      wallets: new Map([...walletIds].map(([name, id]) => [name, id ?? NONE])),
+    });
+    written.current = [];
+    setWrittenCount(0);
+    planned.current = rowsToWrite(preview, settings.keepDuplicates).map(({ row, id }) => ({
+      id,
+      user_id: user.id,
+      date: row.date,
+      amount: row.amount,
+      currency: row.currency,
+      item: row.item,
+      category_id: row.category === null ? null : (categoryIds.get(row.category) ?? null),
+      wallet_id: row.wallet === null ? null : (walletIds.get(row.wallet) ?? null),
+      merchant: row.merchant,
+      note: row.note,
+      ...dollarValue(row, rates),
+      deleted_at: null,
+    }));
+    await sendBatches(planned.current, 0);
+  }
+
+  async function undo() {
+    const rows = written.current;
+    let done = 0;
+    setWriting({ kind: "undoing", done, total: rows.length });
+    const now = new Date();
+    while (done < rows.length) {
+      const batch = rows.slice(done, done + IMPORT_BATCH_SIZE);
+      const result = await deleteBatch(target, batch, now);
+      if (result.error) {
+        // What is already taken back stays so; the rest can be undone again.
+        written.current = rows.slice(done);
+        setWrittenCount(written.current.length);
+        expensesChanged(target);
+        setWriting({ kind: "undoFailed", total: rows.length - done });
+        return;
+      }
+      done += batch.length;
+      setWriting({ kind: "undoing", done, total: rows.length });
+    }
+    written.current = [];
+    setWrittenCount(0);
+    expensesChanged(target);
+    setWriting({ kind: "undone", total: rows.length });
+  }
+
+  const fieldLabel = (field: ImportField) => t(`field.${field}`);
+  const mapping = settings?.mapping ?? {};
+  const header = file?.parsed.header ?? [];
+  const canImport =
+    !!preview &&
+    !isBusy &&
+    rowsToWrite(preview, settings?.keepDuplicates ?? false).length > 0 &&
+    writing.kind === "idle";
+  const missingRequired =
+    settings &&
+    (mapping.date === undefined ||
+      mapping.amount === undefined ||
+      (mapping.item === undefined && mapping.merchant === undefined));
+
+  const nameChoices = (kind: ListKind, names: string[], rows: readonly { id: string; name: string }[]) =>
+    names.length > 0 && (
+      <div className="flex flex-col gap-2" data-unknown={kind}>
+        <h3 className="text-sm font-semibold">{t(kind === "categories" ? "unknownCategories" : "unknownWallets")}</h3>
+        {names.map((name) => {
+          const choices = kind === "categories" ? settings!.categories : settings!.wallets;
+          return (
+            <SelectField
+              key={name}
+              label={name}
+              value={choices.get(name) ?? CREATE}
+              disabled={isBusy || writing.kind !== "idle"}
+              onChange={(event) => {
+                const next = new Map(choices);
+                next.set(name, event.target.value);
+                update(kind === "categories" ? { categories: next } : { wallets: next });
+              }}
+            >
+              <option value={CREATE}>{t("createNamed", { name })}</option>
+              <option value={NONE}>{t(kind === "categories" ? "noCategory" : "noWallet")}</option>
+              {rows.map((row) => (
+                <option key={row.id} value={row.id}>
+                  {row.name}
+                </option>
+              ))}
+            </SelectField>
+          );
+        })}
+      </div>
+    );
+
+  return (
+    <div data-view="import" className="flex flex-col gap-6">
+      <PageHeader title={t("title")} />
+      <p className="text-sm text-zinc-600 dark:text-zinc-400">{t("description")}</p>
+
+      <Card>
+        <CardContent className="flex flex-col gap-3 pt-6">
+          <label
+            className={cn(
+              "inline-flex w-fit cursor-pointer items-center gap-2 rounded-md border border-zinc-200 px-3 py-2 text-sm font-medium hover:bg-zinc-50 dark:border-zinc-800 dark:hover:bg-zinc-800",
+              "focus-within:ring-2 focus-within:ring-zinc-400",
+              isBusy && "pointer-events-none opacity-50",
+            )}
+          >
+            <FileUp aria-hidden className="size-4" />
+            {t("chooseFile")}
+            <input
+              type="file"
+              data-import="file"
+              accept=".csv,.tsv,.txt,text/csv,text/tab-separated-values,text/plain"
+              className="sr-only"
+              disabled={isBusy}
+              onChange={(event) => {
+                const chosen = event.target.files?.[0];
+                event.target.value = "";
+                if (chosen) void chooseFile(chosen);
+              }}
+            />
+          </label>
+          <p className="text-xs text-zinc-500 dark:text-zinc-400">
+            {t("limit", { size: IMPORT_MAX_BYTES / 1024 / 1024 })}
+          </p>
+          {reading.kind === "reading" && <Progress share={reading.share} label={t("reading")} />}
+          {reading.kind === "problem" && (
+            <p role="alert" data-import-problem={reading.problem} className="text-sm text-red-600 dark:text-red-400">
+              {t(`problem.${reading.problem}`, { size: IMPORT_MAX_BYTES / 1024 / 1024 })}
+            </p>
+          )}
+          {file && (
+            <p className="text-sm" data-import-kind={file.kind}>
+              <bdi className={USER_TEXT}>{file.name}</bdi> — {t(`kind.${file.kind}`)}
+            </p>
+          )}
+        </CardContent>
+      </Card>
+
+      {file && settings && (
+        <Card>
+          <CardHeader>
+            <CardTitle>{t("settingsTitle")}</CardTitle>
+          </CardHeader>
+          <CardContent className="flex flex-col gap-4">
+            <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4" data-import="mapping">
+              {IMPORT_FIELDS.map((field) => (
+                <SelectField
+                  key={field}
+                  label={fieldLabel(field)}
+                  data-field={field}
+                  value={mapping[field] === undefined ? "" : String(mapping[field])}
+                  disabled={writing.kind !== "idle"}
+                  onChange={(event) => {
+                    const value = event.target.value;
+                    const next = { ...mapping };
+                    if (value === "") delete next[field];
+                    else next[field] = Number(value);
+                    update({ mapping: next });
+                  }}
+                >
+                  <option value="">{t("notInFile")}</option>
+                  {header.map((name, index) => (
+                    <option key={index} value={index}>
+                      {name || t("column", { number: index + 1 })}
+                    </option>
+                  ))}
+                </SelectField>
+              ))}
+            </div>
+            {missingRequired && (
+              <p role="alert" className="text-sm text-red-600 dark:text-red-400">
+                {t("mapRequired")}
+              </p>
+            )}
+            <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4">
+              <SelectField
+                label={t("dateOrder")}
+                data-setting="dateOrder"
+                value={settings.dateOrder ?? ""}
+                disabled={writing.kind !== "idle"}
+                aria-invalid={settings.dateOrder === null}
+                onChange={(event) => update({ dateOrder: (event.target.value || null) as DateOrder | null })}
+              >
+                {settings.dateOrder === null && <option value="">{t("chooseDateOrder")}</option>}
+                {(["ymd", "dmy", "mdy"] as const).map((order) => (
+                  <option key={order} value={order}>
+                    {t(`order.${order}`)}
+                  </option>
+                ))}
+              </SelectField>
+              <SelectField
+                label={t("decimalMark")}
+                data-setting="decimal"
+                value={settings.decimal}
+                disabled={writing.kind !== "idle"}
+                onChange={(event) => update({ decimal: event.target.value as DecimalMark })}
+              >
+                <option value=".">{t("decimalPoint")}</option>
+                <option value=",">{t("decimalComma")}</option>
+              </SelectField>
+              <SelectField
+                label={t("spendingSign")}
+                data-setting="spending"
+                value={settings.spending}
+                disabled={writing.kind !== "idle"}
+                onChange={(event) => update({ spending: event.target.value as SpendingSign })}
+              >
+                <option value="negative">{t("spendingNegative")}</option>
+                <option value="positive">{t("spendingPositive")}</option>
+              </SelectField>
+              <SelectField
+                label={t("fileCurrency")}
+                data-setting="currency"
+                value={settings.currency}
+                disabled={writing.kind !== "idle"}
+                onChange={(event) => update({ currency: event.target.value })}
+              >
+                {[...new Set([...currencies, settings.currency])].map((code) => (
+                  <option key={code} value={code}>
+                    {code}
+                  </option>
+                ))}
+              </SelectField>
+            </div>
+            {settings.dateOrder === null && (
+              <p role="alert" data-import="ambiguous-dates" className="text-sm text-amber-700 dark:text-amber-400">
+                {t("ambiguousDates")}
+              </p>
+            )}
+            {nameChoices("categories", unknownCategories, categories)}
+            {nameChoices("wallets", unknownWallets, wallets)}
+          </CardContent>
+        </Card>
+      )}
+
+      {preview && settings && (
+        <Card data-import="preview">
+          <CardHeader>
+            <CardTitle>{t("previewTitle")}</CardTitle>
+          </CardHeader>
+          <CardContent className="flex flex-col gap-4">
+            <dl className="grid grid-cols-2 gap-2 sm:grid-cols-4">
+              {(["add", "present", "duplicate", "refused"] as const).map((key) => (
+                <div key={key} className="rounded-md border border-zinc-200 p-3 dark:border-zinc-800">
+                  <dt className="text-xs text-zinc-500 dark:text-zinc-400">{t(`count.${key}`)}</dt>
+                  <dd className="text-xl font-semibold tabular-nums" data-count={key}>
+                    {preview.counts[key]}
+                  </dd>
+                </div>
+              ))}
+            </dl>
+            {preview.counts.duplicate > 0 && (
+              <label className="flex items-center gap-2 text-sm">
+                <input
+                  type="checkbox"
+                  data-setting="keepDuplicates"
+                  checked={settings.keepDuplicates}
+                  disabled={writing.kind !== "idle"}
+                  onChange={(event) => update({ keepDuplicates: event.target.checked })}
+                />
+                {t("keepDuplicates")}
+              </label>
+            )}
+            {preview.rows.length > 0 && (
+              <div className="overflow-x-auto">
+                <table className="w-full text-sm" data-import="rows">
+                  <caption className="pb-2 text-start text-xs text-zinc-500 dark:text-zinc-400">
+                    {t("firstRows", { count: Math.min(SHOWN_ROWS, preview.rows.length) })}
+                  </caption>
+                  <thead className="text-zinc-500 dark:text-zinc-400">
+                    <tr className="border-b border-zinc-200 dark:border-zinc-800">
+                      <th className="px-2 py-2 text-start font-medium">{t("line")}</th>
+                      <th className="px-2 py-2 text-start font-medium">{expensesText("date")}</th>
+                      <th className="px-2 py-2 text-start font-medium">{expensesText("item")}</th>
+                      <th className="px-2 py-2 text-end font-medium">{expensesText("amount")}</th>
+                      <th className="px-2 py-2 text-start font-medium">{expensesText("category")}</th>
+                      <th className="px-2 py-2 text-start font-medium">{t("status")}</th>
+                    </tr>
+                  </thead>
+                  <tbody>
+                    {preview.rows.slice(0, SHOWN_ROWS).map(({ row, id, status }) => (
+                      <tr
+                        key={id}
+                        data-row-status={status}
+                        className="border-b border-zinc-100 dark:border-zinc-800/60"
+                      >
+                        <td className="px-2 py-1 tabular-nums">{row.line}</td>
+                        <td className="px-2 py-1 whitespace-nowrap tabular-nums">{formatDayNumeric(row.date)}</td>
+                        <td className="max-w-48 px-2 py-1">
+                          <span className={cn(USER_TEXT, "block")}>{row.item}</span>
+                        </td>
+                        <td className="px-2 py-1 text-end whitespace-nowrap tabular-nums">
+                          <span dir="ltr">{plainAmount(row.amount, row.currency)}</span>
+                        </td>
+                        <td className="px-2 py-1">
+                          <bdi>{row.category ?? expensesText("uncategorized")}</bdi>
+                        </td>
+                        <td className="px-2 py-1">{t(`rowStatus.${status}`)}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              </div>
+            )}
+            {preview.refused.length > 0 && (
+              <div className="flex flex-col gap-1" data-import="refused">
+                <h3 className="text-sm font-semibold">{t("refusedTitle")}</h3>
+                <ul className="max-h-60 overflow-y-auto text-sm">
+                  {preview.refused.slice(0, SHOWN_REFUSALS).map((refusal) => (
+                    <li key={refusal.line} data-refused-line={refusal.line} data-reason={refusal.reason}>
+                      {t("refusedLine", { line: refusal.line, reason: t(`reason.${refusal.reason}`) })}
+                    </li>
+                  ))}
+                </ul>
+                {preview.refused.length > SHOWN_REFUSALS && (
+                  <p className="text-xs text-zinc-500">
+                    {t("moreRefused", { count: preview.refused.length - SHOWN_REFUSALS })}
+                  </p>
+                )}
+              </div>
+            )}
+
+            <div className="flex flex-wrap items-center gap-2">
+              {writing.kind === "idle" && (
+                <Button
+                  data-import="start"
+                  disabled={!canImport || !!missingRequired}
+                  onClick={() => void startImport()}
+                >
+                  {t("importButton", { count: rowsToWrite(preview, settings.keepDuplicates).length })}
+                </Button>
+              )}
+              {writing.kind === "running" && (
+                <Button variant="outline" data-import="cancel" onClick={() => (stopRequested.current = true)}>
+                  {t("cancel")}
+                </Button>
+              )}
+              {writing.kind === "stopped" && (
+                <Button
+                  data-import="resume"
+                  onClick={() =>
+                    void (planned.current.length === 0 ? startImport() : sendBatches(planned.current, writing.done))
+                  }
+                >
+                  {t("resume")}
+                </Button>
+              )}
+              {(writing.kind === "finished" || writing.kind === "stopped" || writing.kind === "undoFailed") &&
+                writtenCount > 0 && (
+                  <Button variant="outline" data-import="undo" onClick={() => void undo()}>
+                    <Undo2 aria-hidden />
+                    {t("undo")}
+                  </Button>
+                )}
+              {(writing.kind === "finished" || writing.kind === "undone") && (
+                <Button variant="ghost" asChild>
+                  <Link href="/account">{t("toHome")}</Link>
+                </Button>
+              )}
+            </div>
+            <div aria-live="polite" data-import-state={writing.kind}>
+              {writing.kind === "running" && writing.total > 0 && (
+                <Progress
+                  share={writing.done / writing.total}
+                  label={t("saving", { done: writing.done, total: writing.total })}
+                />
+              )}
+              {writing.kind === "undoing" && writing.total > 0 && (
+                <Progress share={writing.done / writing.total} label={t("undoing")} />
+              )}
+              {writing.kind === "stopped" && (
+                <p role="alert" className="text-sm text-red-600 dark:text-red-400">
+                  {t(writing.reason === "failed" ? "failed" : "cancelled", {
+                    done: writing.done,
+                    total: writing.total,
+                  })}
+                </p>
+              )}
+              {writing.kind === "finished" && <p className="text-sm">{t("finished", { count: writing.total })}</p>}
+              {writing.kind === "undone" && <p className="text-sm">{t("undone", { count: writing.total })}</p>}
+              {writing.kind === "undoFailed" && (
+                <p role="alert" className="text-sm text-red-600 dark:text-red-400">
+                  {t("undoFailed", { count: writing.total })}
+                </p>
+              )}
+            </div>
+          </CardContent>
+        </Card>
+      )}
+      {file && !preview && settings?.dateOrder !== null && !existing && (
+        <p className="text-sm">{t("loadingExpenses")}</p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,101 @@
+// What an import will do, worked out before anything is written: each record read, its id, and
+// whether it is new, already imported or a duplicate of an expense the user has.
+import {
+  duplicateKey,
+  foldText,
+  readRecord,
+  rowId,
+  type ImportOptions,
+  type ImportRow,
+  type ParsedFile,
+  type Refusal,
+} from "../../lib/importFile";
+
+export type RowStatus = "add" | "present" | "duplicate";
+
+export interface PreviewRow {
+  row: ImportRow;
+  id: string;
+  status: RowStatus;
+}
+
+export interface Preview {
+  rows: PreviewRow[];
+  refused: Refusal[];
+  counts: Record<RowStatus | "refused", number>;
+  /** Distinct names in the order first met. */
+  categoryNames: string[];
+  walletNames: string[];
+}
+
+export interface ExistingExpense {
+  id: string;
+  date: string;
+  amount: number | string;
+  currency: string;
+  item: string;
+}
+
+export function buildPreview(
+  parsed: ParsedFile,
+  options: ImportOptions,
+  fingerprint: Uint8Array,
+  existing: readonly ExistingExpense[],
+): Preview {
+  const presentIds = new Set(existing.map((e) => e.id));
+  const existingKeys = new Set<string>();
+  for (const e of existing) existingKeys.add(duplicateKey(e));
+  const rows: PreviewRow[] = [];
+  const refused: Refusal[] = [...parsed.broken];
+  const counts = { add: 0, present: 0, duplicate: 0, refused: 0 };
+  const categories = new Map<string, string>();
+  const wallets = new Map<string, string>();
+  for (const record of parsed.records) {
+    const read = readRecord(record, options);
+    if ("reason" in read) {
+      refused.push(read);
+      continue;
+    }
+    const id = rowId(fingerprint, read.line);
+    // A row of this very file already saved counts as present, not as its own duplicate.
+    const status: RowStatus = presentIds.has(id)
+      ? "present"
+      : existingKeys.has(duplicateKey(read))
+        ? "duplicate"
+        : "add";
+    counts[status]++;
+    rows.push({ row: read, id, status });
+    if (read.category !== null)
+      categories.set(foldText(read.category), categories.get(foldText(read.category)) ?? read.category);
+    if (read.wallet !== null) wallets.set(foldText(read.wallet), wallets.get(foldText(read.wallet)) ?? read.wallet);
+  }
+  refused.sort((a, b) => a.line - b.line);
+  counts.refused = refused.length;
+  return { rows, refused, counts, categoryNames: [...categories.values()], walletNames: [...wallets.values()] };
+}
+
+/** "create", "none" or the id of an existing row. */
+export type NameChoice = string;
+export const CREATE = "create";
+export const NONE = "none";
+
+/** Each name's match among the user's rows, by folded name; unmatched names are created. */
+export function matchNames(
+  names: readonly string[],
+  rows: readonly { id: string; name: string }[],
+): Map<string, NameChoice> {
+  const byName = new Map<string, string>();
+  for (const row of rows) if (!byName.has(foldText(row.name))) byName.set(foldText(row.name), row.id);
+  return new Map(names.map((name) => [name, byName.get(foldText(name)) ?? CREATE]));
+}
+
+/** The names that matched nothing, which the user maps or creates. */
+export function unmatched(names: readonly string[], rows: readonly { id: string; name: string }[]): string[] {
+  const known = new Set(rows.map((r) => foldText(r.name)));
+  return names.filter((n) => !known.has(foldText(n)));
+}
+
+/** The rows to write: new ones, and duplicates only when the user keeps them. */
+export function rowsToWrite(preview: Preview, keepDuplicates: boolean): PreviewRow[] {
+  return preview.rows.filter((r) => r.status === "add" || (keepDuplicates && r.status === "duplicate"));
+}

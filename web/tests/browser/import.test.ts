@@ -1,0 +1,316 @@
+import { readFileSync, writeFileSync, truncateSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { BackendClient } from "../../src/backend/client";
+import type { Category, Expense } from "../../src/backend/rows";
+import { fixClock } from "../support/clock";
+import { collectErrors } from "./chromium";
+import { browserSuite, rows, signedInPage, type BrowserSuite, type SignedInPage } from "./suite";
+
+// Saturday 14 March 2026, evening in Los Angeles.
+const EVENING = new Date("2026-03-15T03:30:00Z");
+const ZONE = "America/Los_Angeles";
+
+type NewExpense = Partial<Expense> & Pick<Expense, "amount" | "item" | "date">;
+
+async function addExpenses(db: BackendClient, userId: string, list: NewExpense[]) {
+  const full = list.map((row) => ({ currency: "USD", amount_usd: row.amount, user_id: userId, ...row }));
+  const { error } = await db.from("expenses").insert(full as never);
+  if (error) throw new Error(`arranging expenses failed: ${error.message}`);
+}
+
+/** Every expense of the user, deleted ones too. */
+function allExpenses(db: BackendClient): Promise<Expense[]> {
+  return rows(db.from("expenses").select("*").order("date"));
+}
+
+async function userOn(suite: BrowserSuite, tag: string, path: string, arrange?: (u: SignedInPage) => Promise<void>) {
+  const user = await signedInPage(suite, tag, { timezoneId: ZONE, acceptDownloads: true });
+  await arrange?.(user);
+  await fixClock(user.context, EVENING);
+  const errors = collectErrors(user.page);
+  await user.page.goto(`${suite.site}${path}`);
+  return { ...user, errors };
+}
+
+async function openImport(suite: BrowserSuite, tag: string, arrange?: (u: SignedInPage) => Promise<void>) {
+  const user = await userOn(suite, tag, "/en/account/import/", arrange);
+  await user.page.locator('[data-view="import"]').waitFor();
+  return user;
+}
+
+async function choose(page: Page, name: string, content: string | Buffer) {
+  await page.locator("[data-import=file]").setInputFiles({
+    name,
+    mimeType: "text/csv",
+    buffer: typeof content === "string" ? Buffer.from(content, "utf8") : content,
+  });
+}
+
+async function counts(page: Page): Promise<Record<string, number>> {
+  await page.locator("[data-import=preview]").waitFor();
+  const out: Record<string, number> = {};
+  for (const key of ["add", "present", "duplicate", "refused"]) {
+    out[key] = Number(await page.locator(`[data-count=${key}]`).innerText());
+  }
+  return out;
+}
+
+async function refusals(page: Page): Promise<[number, string][]> {
+  const items = page.locator("[data-refused-line]");
+  const out: [number, string][] = [];
+  for (let i = 0; i < (await items.count()); i++) {
+    const item = items.nth(i);
+    out.push([Number(await item.getAttribute("data-refused-line")), (await item.getAttribute("data-reason"))!]);
+  }
+  return out;
+}
+
+async function runImport(page: Page) {
+  await page.locator("[data-import=start]").click();
+  await page.locator("[data-import-state=finished]").waitFor();
+}
+
+async function exportFromStats(suite: BrowserSuite, page: Page): Promise<Buffer> {
+  await page.goto(`${suite.site}/en/account/dashboard/`);
+  await page.locator("[data-export]").click();
+  const dialog = page.getByRole("dialog", { name: "Export CSV" });
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    dialog.getByRole("button", { name: "Export" }).click(),
+  ]);
+  return readFileSync((await download.path())!);
+}
+
+describe("import", () => {
+  const suite = browserSuite();
+
+  it("reads another account's export back as the same expenses, byte for byte, and adds nothing twice", async () => {
+    const source = await userOn(suite, "import-source", "/en/account/dashboard/", async ({ db, userId }) => {
+      await addExpenses(db, userId, [
+        {
+          amount: 35,
+          currency: "MAD",
+          amount_usd: 3.5,
+          item: "Taxi, airport",
+          date: "2026-03-14",
+          category_id: "transport",
+          wallet_id: "personal",
+        },
+        {
+          amount: 12.5,
+          currency: "EUR",
+          amount_usd: null,
+          item: "Book",
+          date: "2026-03-10",
+          note: 'said "keep"\nthe receipt',
+        },
+        {
+          amount: 0.30000000000000004,
+          item: "  spaced  ",
+          date: "2026-03-09",
+          merchant: "Kiosk\rOne",
+          category_id: "food",
+        },
+        { amount: 1234.5, currency: "USD", item: "=SUM(A1:A2)", date: "2026-03-02", category_id: "shopping" },
+      ]);
+    });
+    const file = await exportFromStats(suite, source.page);
+    // The header, four records and the line break inside the quoted note.
+    expect(file.toString("utf8").split("\n")).toHaveLength(6);
+    await source.context.close();
+
+    const target = await openImport(suite, "import-target");
+    await choose(target.page, "quibra-expenses-2026-03-15.csv", file);
+    expect(await target.page.locator("[data-import-kind]").getAttribute("data-import-kind")).toBe("quibra");
+    expect(await counts(target.page)).toEqual({ add: 4, present: 0, duplicate: 0, refused: 0 });
+    await runImport(target.page);
+    expect(await exportFromStats(suite, target.page)).toEqual(file);
+
+    // The same file again: every row is already there and the import has nothing to do.
+    await target.page.goto(`${suite.site}/en/account/import/`);
+    await choose(target.page, "again.csv", file);
+    expect(await counts(target.page)).toEqual({ add: 0, present: 4, duplicate: 0, refused: 0 });
+    expect(await target.page.locator("[data-import=start]").isDisabled()).toBe(true);
+    expect((await allExpenses(target.db)).length).toBe(4);
+    expect(target.errors).toEqual([]);
+    await target.context.close();
+  });
+
+  it("reads a Windows-1252 bank statement with decimal commas, negative spending and an ambiguous date order", async () => {
+    const user = await openImport(suite, "import-bank", async ({ db, userId }) => {
+      // Already entered by hand: the file's copy is flagged and skipped.
+      await addExpenses(db, userId, [{ amount: 4.2, currency: "EUR", item: "Boulangerie", date: "2026-02-03" }]);
+    });
+    const statement = [
+      "Date;Libellé;Montant;Solde",
+      "01/02/2026;Café de la Gare;-1.234,50;100,00",
+      "03/02/2026;Boulangerie;-4,20;95,80",
+      "05/02/2026;Salaire;2.000,00;2.095,80",
+      "06/02/2026;Péage A7;-12,00;2.083,80",
+    ].join("\r\n");
+    await choose(user.page, "releve.csv", latin1(statement));
+    await user.page.locator("[data-import=ambiguous-dates]").waitFor();
+    expect(await user.page.locator("[data-import=preview]").count()).toBe(0);
+    await user.page.locator("[data-setting=dateOrder]").selectOption("dmy");
+    await user.page.locator("[data-setting=currency]").selectOption("EUR");
+    expect(await counts(user.page)).toEqual({ add: 2, present: 0, duplicate: 1, refused: 1 });
+    expect(await refusals(user.page)).toEqual([[4, "income"]]);
+    expect(await user.page.locator("[data-import=rows] tbody tr td:nth-child(3)").allInnerTexts()).toEqual([
+      "Café de la Gare",
+      "Boulangerie",
+      "Péage A7",
+    ]);
+    await runImport(user.page);
+    const saved = (await allExpenses(user.db)).map((e) => [e.date, e.item, Number(e.amount), e.currency]);
+    expect(saved).toEqual([
+      ["2026-02-01", "Café de la Gare", 1234.5, "EUR"],
+      ["2026-02-03", "Boulangerie", 4.2, "EUR"],
+      ["2026-02-06", "Péage A7", 12, "EUR"],
+    ]);
+    expect(user.errors).toEqual([]);
+    await user.context.close();
+  });
+
+  it("recognises a HomeBank export and creates the categories the user has not got", async () => {
+    const user = await openImport(suite, "import-homebank");
+    const file = [
+      "date;paymode;info;payee;memo;amount;c;category;tags",
+      "2026-03-01;1;;Le Bistrot;Dinner;-45,00;R;Food:Restaurant;",
+      "2026-03-02;3;;;Some cash;-40,00;C;Bill:Withdrawal of cash;tag1",
+      "2026-03-03;8;;Employer;Wage;1500,00;R;Wage;",
+    ].join("\n");
+    await choose(user.page, "homebank.csv", file);
+    expect(await user.page.locator("[data-import-kind]").getAttribute("data-import-kind")).toBe("homebank");
+    expect(await counts(user.page)).toEqual({ add: 2, present: 0, duplicate: 0, refused: 1 });
+    // "Withdrawal of cash" goes to no category; "Restaurant" is created.
+    await user.page.locator("[data-unknown=categories] select").nth(1).selectOption("none");
+    await runImport(user.page);
+    const categories = await rows(user.db.from("categories").select<Category>("*").eq("name", "Restaurant"));
+    expect(categories).toHaveLength(1);
+    const saved = (await allExpenses(user.db)).map((e) => [e.item, Number(e.amount), e.merchant, e.category_id]);
+    expect(saved).toEqual([
+      ["Dinner", 45, "Le Bistrot", categories[0]!.id],
+      ["Some cash", 40, null, null],
+    ]);
+    await user.context.close();
+  });
+
+  it("resumes after the connection drops mid-import and leaves every row exactly once, and undo takes back exactly the import", async () => {
+    const user = await openImport(suite, "import-resume", async ({ db, userId }) => {
+      await addExpenses(db, userId, [{ amount: 9, item: "Mine", date: "2026-03-01" }]);
+    });
+    const lines = ["Date,Description,Amount,Currency"];
+    for (let i = 0; i < 1200; i++) lines.push(`2026-01-${String((i % 28) + 1).padStart(2, "0")},Row ${i},${i + 1},USD`);
+    // The second batch reaches the backend but its answer is lost.
+    let batches = 0;
+    const isBatch = (url: URL) => url.pathname.endsWith("/rest/v1/expenses") && url.searchParams.has("on_conflict");
+    await user.page.route(isBatch, async (route) => {
+      if (++batches === 2) {
+        await route.fetch();
+        await route.abort("connectionreset");
+      } else await route.continue();
+    });
+    await choose(user.page, "big.csv", lines.join("\n"));
+    expect(await counts(user.page)).toMatchObject({ add: 1200 });
+    await user.page.locator("[data-import=start]").click();
+    await user.page.locator("[data-import-state=stopped]").waitFor();
+    expect(await user.page.locator("[data-import-state=stopped]").innerText()).toContain("500 of 1200");
+    await user.page.unroute(isBatch);
+    await user.page.locator("[data-import=resume]").click();
+    await user.page.locator("[data-import-state=finished]").waitFor();
+
+    const after = await allExpenses(user.db);
+    expect(after).toHaveLength(1201);
+    expect(new Set(after.map((e) => e.item)).size).toBe(1201);
+
+    await user.page.locator("[data-import=undo]").click();
+    await user.page.locator("[data-import-state=undone]").waitFor();
+    const undone = await allExpenses(user.db);
+    expect(undone.filter((e) => e.deleted_at === null).map((e) => e.item)).toEqual(["Mine"]);
+    expect(undone.filter((e) => e.deleted_at !== null)).toHaveLength(1200);
+    await user.context.close();
+  });
+
+  it("explains every bad input and loses no good row beside it", async () => {
+    const user = await openImport(suite, "import-bad");
+    const problems: [string, Buffer, string][] = [
+      ["empty.csv", Buffer.alloc(0), "empty"],
+      ["blank.csv", Buffer.from("\n\n\n"), "empty"],
+      [
+        "image.csv",
+        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52]),
+        "binary",
+      ],
+    ];
+    for (const [name, bytes, problem] of problems) {
+      await choose(user.page, name, bytes);
+      await user.page.locator(`[data-import-problem=${problem}]`).waitFor();
+    }
+    // 200 MB is refused before a byte of it is read.
+    const dir = mkdtempSync(join(tmpdir(), "quibra-import-"));
+    const huge = join(dir, "huge.csv");
+    writeFileSync(huge, "Date,Item,Amount\n");
+    truncateSync(huge, 200 * 1024 * 1024);
+    await user.page.locator("[data-import=file]").setInputFiles(huge);
+    expect(await user.page.locator("[data-import-problem=tooLarge]").innerText()).toContain("50 MB");
+
+    const file = [
+      "Date,Item,Amount,Currency",
+      "2026-03-01,Good one,10,USD",
+      `2026-03-02,Wide,1,USD,${Array.from({ length: 996 }, (_, i) => `c${i}`).join(",")}`,
+      '2026-03-03,=HYPERLINK("http://evil"),2,USD',
+      '2026-03-04,"Across',
+      'lines",3,USD',
+      "31/02/2025,Not a day,4,USD",
+      "2026-03-05,Too big,1e309,USD",
+      "2026-03-06,Last good,5,USD",
+      '2026-03-07,"Never closed,6,USD',
+      "2026-03-08,Lost in the quote,7,USD",
+    ].join("\n");
+    await choose(user.page, "bad.csv", file);
+    expect(await counts(user.page)).toEqual({ add: 4, present: 0, duplicate: 0, refused: 4 });
+    expect(await refusals(user.page)).toEqual([
+      [3, "fieldCount"],
+      [7, "badDate"],
+      [8, "badAmount"],
+      [10, "unclosedQuote"],
+    ]);
+    await runImport(user.page);
+    expect((await allExpenses(user.db)).map((e) => e.item)).toEqual([
+      "Good one",
+      '=HYPERLINK("http://evil")',
+      "Across\nlines",
+      "Last good",
+    ]);
+    expect(user.errors).toEqual([]);
+    await user.context.close();
+  });
+
+  it("is reachable from Home and Stats and reads right to left in Arabic", async () => {
+    const user = await userOn(suite, "import-entry", "/ar/account/");
+    await user.page.locator("[data-open-import]").click();
+    await user.page.waitForURL(/\/ar\/account\/import\/?$/);
+    expect(await user.page.locator("html").getAttribute("dir")).toBe("rtl");
+    expect(await user.page.locator("h1").innerText()).toBe("استيراد المصروفات");
+    await user.page.goto(`${suite.site}/en/account/dashboard/`);
+    await user.page.locator("[data-open-import]").click();
+    await user.page.waitForURL(/\/en\/account\/import\/?$/);
+    // The file button is a real file input, reachable with the keyboard.
+    await user.page.keyboard.press("Tab");
+    let focused = "";
+    for (let i = 0; i < 30 && focused !== "file"; i++) {
+      focused = await user.page.evaluate(() => (document.activeElement as HTMLInputElement | null)?.type ?? "");
+      if (focused !== "file") await user.page.keyboard.press("Tab");
+    }
+    expect(focused).toBe("file");
+    await user.context.close();
+  });
+});
+
+/** The text in Windows-1252, which matches Latin-1 for every letter used here. */
+function latin1(text: string): Buffer {
+  return Buffer.from(text, "latin1");
+}
