@@ -1,6 +1,7 @@
 // Spending by category, the one summary Home and Stats draw their ring, bars and breakdown from.
 import type { Category } from "../backend/rows";
 import { UNCATEGORIZED, UNCATEGORIZED_COLOR } from "../lib/categories";
+import { roundHalfUp } from "../lib/money";
 
 export interface CategorySpending {
   /** The category id, or UNCATEGORIZED for expenses without an enabled category. */
@@ -54,7 +55,12 @@ export class CategoryTally {
   }
 }
 
-/** The rows as the charts draw them, "Uncategorized" in the view's language. */
+/** The rows as the charts draw them: "Uncategorized" in the view's language, amounts in cents. */
 export function categoryBars(rows: readonly CategorySpending[], uncategorized: string): CategoryBar[] {
-  return rows.map((row) => ({ key: row.key, label: row.name ?? uncategorized, color: row.color, amount: row.amount }));
+  return rows.map((row) => ({
+    key: row.key,
+    label: row.name ?? uncategorized,
+    color: row.color,
+    amount: roundHalfUp(row.amount, 2),
+  }));
 }

@@ -3,11 +3,11 @@ import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayStart } from "../../lib/dates";
 import { formatMoney, roundHalfUp } from "../../lib/money";
 import { CategoryBarChart } from "../../ui/CategoryBarChart";
-import { ChartCard, type ChartRow } from "../../ui/ChartParts";
+import { ChartCard } from "../../ui/ChartParts";
 import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { RingChart } from "../../ui/RingChart";
 import { cutLabel, skippedLabels, type DailyTotal } from "./summary";
-import type { CategorySpending } from "../../expense/categories";
+import { categoryBars, type CategorySpending } from "../../expense/categories";
 
 // Day labels follow the system's locale, as the chart's own texts do.
 const dayLabelFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
@@ -46,22 +46,13 @@ interface GroupChartProps {
   uncategorized: string;
 }
 
-function chartRows(groups: readonly CategorySpending[], uncategorized: string): ChartRow[] {
-  return groups.map((group) => ({
-    key: group.key,
-    label: group.name ?? uncategorized,
-    color: group.color,
-    amount: roundHalfUp(group.amount, 2),
-  }));
-}
-
 export const MonthlySpendingChart = memo(function MonthlySpendingChart({
   groups,
   currency,
   uncategorized,
 }: GroupChartProps) {
   const t = useTranslations("account.expenses");
-  const rows = useMemo(() => chartRows(groups, uncategorized), [groups, uncategorized]);
+  const rows = useMemo(() => categoryBars(groups, uncategorized), [groups, uncategorized]);
   const centre = rows.reduce((sum, row) => sum + row.amount, 0);
   return (
     <ChartCard title={t("monthlySpending")} section="monthly-spending">
@@ -82,7 +73,7 @@ export const MonthlySpendingChart = memo(function MonthlySpendingChart({
 export const CategoryBarsChart = memo(function CategoryBarsChart({ groups, currency, uncategorized }: GroupChartProps) {
   const t = useTranslations("account.expenses");
   const locale = useLocale();
-  const rows = useMemo(() => chartRows(groups, uncategorized), [groups, uncategorized]);
+  const rows = useMemo(() => categoryBars(groups, uncategorized), [groups, uncategorized]);
   const amountLabel = useCallback((amount: number) => formatMoney(amount, currency, locale, 0), [currency, locale]);
   return (
     <ChartCard title={t("spendingByCategory")} section="spending-by-category">

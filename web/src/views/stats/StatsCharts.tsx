@@ -1,8 +1,7 @@
 import { memo, useMemo } from "react";
 import { useTranslations } from "../../i18n/I18nProvider";
-import { roundHalfUp } from "../../lib/money";
+import { categoryBars } from "../../expense/categories";
 import { CategoryBarChart } from "../../ui/CategoryBarChart";
-import type { ChartRow } from "../../ui/ChartParts";
 import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { RingChart } from "../../ui/RingChart";
 import { barLabel, TOP_CATEGORIES, type CategoryRow, type TrendPoint } from "./statistics";
@@ -25,15 +24,6 @@ interface CategoryChartProps {
   uncategorized: string;
 }
 
-function chartRows(rows: readonly CategoryRow[], uncategorized: string): ChartRow[] {
-  return rows.map((row) => ({
-    key: row.key,
-    label: row.name ?? uncategorized,
-    color: row.color,
-    amount: roundHalfUp(row.amount, 2),
-  }));
-}
-
 export const ShareChart = memo(function ShareChart({
   rows,
   uncategorized,
@@ -41,7 +31,7 @@ export const ShareChart = memo(function ShareChart({
   currency,
 }: CategoryChartProps & { total: number; currency: string }) {
   const t = useTranslations("account.dashboard");
-  const slices = useMemo(() => chartRows(rows, uncategorized), [rows, uncategorized]);
+  const slices = useMemo(() => categoryBars(rows, uncategorized), [rows, uncategorized]);
   return (
     <RingChart
       slices={slices}
@@ -57,7 +47,7 @@ export const ShareChart = memo(function ShareChart({
 
 export const TopCategoriesChart = memo(function TopCategoriesChart({ rows, uncategorized }: CategoryChartProps) {
   const t = useTranslations("account.dashboard");
-  const bars = useMemo(() => chartRows(rows.slice(0, TOP_CATEGORIES), uncategorized), [rows, uncategorized]);
+  const bars = useMemo(() => categoryBars(rows.slice(0, TOP_CATEGORIES), uncategorized), [rows, uncategorized]);
   return (
     <CategoryBarChart
       rows={bars}
