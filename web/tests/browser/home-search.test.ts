@@ -33,6 +33,11 @@ const card = (page: Page, key: string) => page.locator(`[data-card="${key}"] [da
 const search = (page: Page) => page.locator("[data-search=expenses]");
 
 /** Types into the search and waits until the table shows the expected items. */
+/** Takes focus out of whatever field has it, as a click on an empty part of the page would. */
+async function leaveTextFields(page: Page) {
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+}
+
 async function searchFor(page: Page, text: string, expected: string[]) {
   await search(page).fill(text);
   await expect.poll(() => items(page)).toEqual(expected);
@@ -84,7 +89,7 @@ describe("Home search and sort", () => {
       date: `2026-03-${String((i % 14) + 1).padStart(2, "0")}`,
     }));
     const { page, context } = await homeWith(suite, "search-keys", many);
-    await page.locator("body").click();
+    await leaveTextFields(page);
     await page.keyboard.press("Control+f");
     expect(await search(page).evaluate((el) => el === document.activeElement)).toBe(true);
     await page.keyboard.type("coffee");
@@ -93,7 +98,7 @@ describe("Home search and sort", () => {
     expect(await search(page).inputValue()).toBe("");
     await expect.poll(() => card(page, "expense-count")).toBe("25");
 
-    await page.locator("body").click();
+    await leaveTextFields(page);
     await page.keyboard.press("/");
     expect(await search(page).evaluate((el) => el === document.activeElement)).toBe(true);
     expect(await search(page).inputValue()).toBe("");
