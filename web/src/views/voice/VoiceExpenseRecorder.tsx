@@ -185,9 +185,14 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
 
   // Whatever way the panel leaves recording, the microphone is let go.
   const { discard } = recording;
+  const wasRecording = useRef(false);
   useEffect(() => {
-    if (state !== "recording" && !isStarting) discard();
-  }, [state, isStarting, discard]);
+    if (state === "recording") wasRecording.current = true;
+    else if (wasRecording.current) {
+      wasRecording.current = false;
+      discard();
+    }
+  }, [state, discard]);
 
   // Marks when a review is on screen, for the benchmark of the way from "Finish" to here.
   useEffect(() => {
@@ -259,7 +264,6 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
                   type="button"
                   data-autofocus
                   aria-label={t("start")}
-                  disabled={isStarting}
                   onClick={() => void startRecording("initial")}
                   className={cn(
                     "flex size-20 items-center justify-center rounded-full bg-red-600 text-white shadow-lg transition-colors hover:bg-red-700 [&_svg]:size-8",
