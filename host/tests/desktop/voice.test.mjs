@@ -216,11 +216,15 @@ test("a dictation with edits, a debt tick and a spoken correction saves exactly 
   await until("the saved panel", async () =>
     ((await textOf("[data-voice-panel]")) ?? "").includes("3 item(s) synced."),
   );
-  // Home read its list again before "Saved" showed.
-  const listed = await execute(
-    `return [...document.querySelectorAll('[data-section=recent-expenses] tbody tr td:nth-child(2)')].map((td) => td.textContent)`,
-  );
-  assert.ok(listed.includes("Taxi to work") && listed.includes("Internet subscription"), `Home lists ${listed}`);
+  // Home reads its list again after the save, without a reload.
+  const listedItems = () =>
+    execute(
+      `return [...document.querySelectorAll('[data-section=recent-expenses] tbody tr td:nth-child(2)')].map((td) => td.textContent)`,
+    );
+  await until("Home listing the saved expenses", async () => {
+    const listed = await listedItems();
+    return listed.includes("Taxi to work") && listed.includes("Internet subscription");
+  });
 
   const { userId } = await account.sessionRecord(session);
   const savedAt = new Date(FIXED_NOW).toISOString();

@@ -138,7 +138,9 @@ export class Desktop {
     desktop.display = process.env.DISPLAY || (await startXvfb(desktop.processes));
     desktop.home = makeHome();
     desktop.env = { ...process.env, ...desktop.home.dirs, DISPLAY: desktop.display, NO_AT_BRIDGE: "1" };
-    delete desktop.env.DBUS_SESSION_BUS_ADDRESS;
+    // No session bus: where one can be started (dbus-user-session), WebKit would otherwise ask
+    // it for the microphone and wait.
+    desktop.env.DBUS_SESSION_BUS_ADDRESS = "disabled:";
     delete desktop.env.WAYLAND_DISPLAY;
     await desktop.startDriver();
     return desktop;
