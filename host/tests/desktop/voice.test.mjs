@@ -169,11 +169,7 @@ const setDate = (selector, value) =>
 const FIRST = "Taxi to work 35 dirhams and gym 40 dirhams every week and internet subscription 250 dirhams every month";
 const CORRECTION = "the first one was 45 dirhams";
 
-// Left running but not counted: since extraction became multilingual, Home does not list the
-// saved items under the names this test expects; to be looked at before it counts again.
-test("a dictation with edits, a debt tick and a spoken correction saves exactly the rows of each item", {
-  todo: "Home's list after the save does not show the expected item names yet",
-}, async () => {
+test("a dictation with edits, a debt tick and a spoken correction saves exactly the rows of each item", async () => {
   await account.fixClock(session, FIXED_NOW);
 
   queueTranscript(FIRST);

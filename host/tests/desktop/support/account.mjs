@@ -73,7 +73,9 @@ export const fixClock = (session, instant) =>
        constructor(...args) { if (args.length) super(...args); else super(fixed); }
        static now() { return fixed; }
      }
-     window.Date = FixedDate;`,
+     window.Date = FixedDate;
+     // Views that show "today" look at the clock again when the window comes back.
+     window.dispatchEvent(new Event("focus"));`,
     instant,
   );
 
