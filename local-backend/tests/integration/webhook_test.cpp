@@ -493,7 +493,10 @@ TEST(WebhookDelivery, InsideAddressesAreRefusedAtDeliveryAndShownToTheirOwner) {
   set_webhook(user, "https://0xa9.0xfe.0xa9.0xfe/latest/meta-data/");
   std::string id = unique_id("inside");
   create(user, expense(user, id, "Probe"));
-  auto row = await_outbox(id, [](const json& r) { return r["attempts"].get<int>() >= 1; });
+  // The attempt is counted when it is claimed and its outcome written after it: wait for both.
+  auto row = await_outbox(id, [](const json& r) {
+    return r["attempts"].get<int>() >= 1 && !r["status"].get<std::string>().empty();
+  });
   EXPECT_EQ(row["status"], "refused: 169.254.169.254 is not a public address");
   EXPECT_EQ(row["delivered"], false);
 
