@@ -255,10 +255,9 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
   const std::string length = req.get_header_value("Content-Length");
   std::size_t declared = 0;
   if (!length.empty()) {
-    if (length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
-      return too_large();
-    declared = std::stoull(length);
-    if (declared > kMaxBodyBytes) return too_large();
+    if (length.find_first_not_of("0123456789") != std::string::npos)
+      return send_error(res, 400, "bad_form", "The body's length is not a number");
+    if (length.size() > 18 || (declared = std::stoull(length)) > kMaxBodyBytes) return too_large();
   }
   const std::string boundary = http::form_boundary(http::body_type(req));
   if (boundary.empty())
