@@ -255,11 +255,14 @@ struct Stock {
 };
 
 quibra::ai::Request request_for(const std::string& language) {
+  // Parts are views: the texts they show must outlive the parse.
+  const std::string wallets = kWallets.dump(), categories = kCategories.dump(),
+                    currencies = kCurrencies.dump();
   std::multimap<std::string, quibra::ai::Part> parts = {
       {"audio", {"x", "voice-expense.wav", "audio/wav"}},
-      {"wallets", {kWallets.dump(), "", ""}},
-      {"categories", {kCategories.dump(), "", ""}},
-      {"currencies", {kCurrencies.dump(), "", ""}},
+      {"wallets", {wallets, "", ""}},
+      {"categories", {categories, "", ""}},
+      {"currencies", {currencies, "", ""}},
       {"language", {language, "", ""}}};
   return *quibra::ai::parse_request(parts);
 }

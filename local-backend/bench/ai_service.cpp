@@ -55,7 +55,8 @@ double ms_since(Clock::time_point t) {
 }
 
 // The server logs each request's service time and its whole time in the handler; their
-// difference is the handler's own work, without receiving the form.
+// difference is the handler's own work, receiving the form's body included (the handler
+// reads it), the request's headers not.
 std::vector<double> handler_overheads(const std::string& log_path, const std::string& provider,
                                       std::size_t last) {
   std::ifstream in(log_path);
@@ -208,7 +209,7 @@ int main() {
       "\ndirect: the same recording posted straight to the service (its answer alone);\n"
       "via us: the panel's form posted to ai-process; overhead = median(via us) - median(direct);\n"
       "ratio = median(via us) / median(direct); handler = median of the server's own time in\n"
-      "ai-process minus its wait for the service (from its log), i.e. without receiving the form.\n"
+      "ai-process minus its wait for the service (from its log): receiving the body included.\n"
       "Medians of %d rounds each, interleaved.\n",
       kRounds);
   stop();

@@ -49,11 +49,15 @@ std::vector<std::int16_t> spoken(const std::string& voice, int speed, const std:
 }
 
 quibra::ai::Request english_request() {
+  // Parts are views: the texts they show must outlive the parse.
+  const std::string wallets = ai_fixture::wallets().dump(),
+                    categories = ai_fixture::categories().dump(),
+                    currencies = ai_fixture::currencies().dump();
   std::multimap<std::string, quibra::ai::Part> parts = {
       {"audio", {"x", "voice-expense.wav", "audio/wav"}},
-      {"wallets", {ai_fixture::wallets().dump(), "", ""}},
-      {"categories", {ai_fixture::categories().dump(), "", ""}},
-      {"currencies", {ai_fixture::currencies().dump(), "", ""}},
+      {"wallets", {wallets, "", ""}},
+      {"categories", {categories, "", ""}},
+      {"currencies", {currencies, "", ""}},
       {"language", {"en", "", ""}}};
   return *quibra::ai::parse_request(parts);
 }

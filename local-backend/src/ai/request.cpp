@@ -123,7 +123,7 @@ Result<Request, Refusal> parse_request(const std::multimap<std::string, Part>& p
     return fail(
         Refusal{"unsupported_audio", "Unsupported audio type: " + base_type(audio->content_type)});
   r.audio = *audio;
-  if (const Part* p = find(parts, "provider")) r.provider = p->content;
+  if (const Part* p = find(parts, "provider")) r.provider = std::string(p->content);
 
   auto wallets = array_part(parts, "wallets", true);
   if (!wallets) return bad_form(wallets.error());
@@ -177,13 +177,14 @@ Result<Request, Refusal> parse_request(const std::multimap<std::string, Part>& p
   for (const auto& m : *mappings)
     if (auto rep = replacement_of(m); rep && !rep->from.empty()) r.corrections.push_back(*rep);
 
-  if (const Part* p = find(parts, "language")) r.language = p->content == "auto" ? "" : p->content;
+  if (const Part* p = find(parts, "language"))
+    r.language = p->content == "auto" ? "" : std::string(p->content);
 
   const Part* original = find(parts, "originalTranscript");
   const Part* current = find(parts, "currentExpenses");
   if (original || current) {
     r.is_correction = true;
-    if (original) r.original_transcript = original->content;
+    if (original) r.original_transcript = std::string(original->content);
     auto items = array_part(parts, "currentExpenses", true);
     if (!items) return bad_form(items.error());
     for (const auto& e : *items) r.current_items.push_back(item_of(e));

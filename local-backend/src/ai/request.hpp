@@ -4,14 +4,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
 
 namespace quibra::ai {
 
+// A form part; the content is a view into the request's body, which outlives the request.
 struct Part {
-  std::string content;
+  std::string_view content;
   std::string filename;
   std::string content_type;
 };

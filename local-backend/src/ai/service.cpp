@@ -14,6 +14,7 @@
 #include "ai/recognizer.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
+#include "http/form.hpp"
 #include "tokens/tokens.hpp"
 #include "transcription/client.hpp"
 #include "transcription/language.hpp"
@@ -119,15 +120,18 @@ Service::Service(const Settings& settings, Options options)
 Service::~Service() = default;
 
 void Service::add_routes(http::Router& router) {
-  router.add("POST", "/functions/v1/ai-process", http::Access::api_key,
-             [this](const httplib::Request& req, httplib::Response& res) {
-               try {
-                 handle(req, res);
-               } catch (const std::exception& e) {
-                 http::log_line("ERROR", "ai", std::string("unexpected failure: ") + e.what());
-                 send_error(res, 500, "internal", "The recording could not be processed");
-               }
-             });
+  // The form is read here in one piece: the recording stays in the received body up to
+  // the service's upload.
+  router.add_reading(
+      "POST", "/functions/v1/ai-process", http::Access::api_key,
+      [this](const httplib::Request& req, const http::BodyReader& read, httplib::Response& res) {
+        try {
+          handle(req, read, res);
+        } catch (const std::exception& e) {
+          http::log_line("ERROR", "ai", std::string("unexpected failure: ") + e.what());
+          send_error(res, 500, "internal", "The recording could not be processed");
+        }
+      });
 }
 
 std::string Service::today() const {
@@ -237,7 +241,8 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
   return true;
 }
 
-void Service::handle(const httplib::Request& req, httplib::Response& res) {
+void Service::handle(const httplib::Request& req, const http::BodyReader& read_body,
+                     httplib::Response& res) {
   auto started = Clock::now();
   auto caller = auth::identify(req, settings_);
   if (!caller)
@@ -246,15 +251,38 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
   if (!caller->signed_in())
     return send_error(res, 401, "sign_in_required", "Sign in to process recordings");
 
-  std::size_t size = req.body.size();
-  for (const auto& [name, part] : req.files) size += part.content.size();
-  if (size > kMaxBodyBytes) return send_error(res, 400, "too_large", "The recording is too large");
-  if (!req.is_multipart_form_data())
+  auto too_large = [&] { send_error(res, 400, "too_large", "The recording is too large"); };
+  const std::string length = req.get_header_value("Content-Length");
+  std::size_t declared = 0;
+  if (!length.empty()) {
+    if (length.find_first_not_of("0123456789") != std::string::npos)
+      return send_error(res, 400, "bad_form", "The body's length is not a number");
+    if (length.size() > 18 || (declared = std::stoull(length)) > kMaxBodyBytes) return too_large();
+  }
+  const std::string boundary = http::form_boundary(http::body_type(req));
+  if (boundary.empty())
     return send_error(res, 400, "bad_form", "Send the recording as multipart form data");
 
+  // One buffer of the declared size: growing it piece by piece would copy the recording
+  // and touch fresh memory at every doubling.
+  std::string body;
+  body.reserve(declared);
+  bool over = false;
+  bool whole = read_body([&](const char* data, std::size_t n) {
+    // A chunked body has no declared size; what is past the limit is read and dropped.
+    if (!over && body.size() + n <= kMaxBodyBytes)
+      body.append(data, n);
+    else
+      over = true;
+    return true;
+  });
+  if (over || (!whole && res.status == 413)) return too_large();
+  if (!whole) return send_error(res, 400, "bad_form", "The form did not arrive whole");
+  auto form = http::read_form(boundary, body);
+  if (!form) return send_error(res, 400, "bad_form", "The form could not be read: " + form.error());
+
   std::multimap<std::string, Part> parts;
-  for (const auto& [name, f] : req.files)
-    parts.emplace(name, Part{f.content, f.filename, f.content_type});
+  for (const auto& f : *form) parts.emplace(f.name, Part{f.content, f.filename, f.content_type});
   auto request = parse_request(parts);
   if (!request) return send_error(res, 400, request.error().code, request.error().message);
 

@@ -38,7 +38,8 @@ class Service {
   void add_routes(http::Router& router);
 
  private:
-  void handle(const httplib::Request& req, httplib::Response& res);
+  void handle(const httplib::Request& req, const http::BodyReader& read_body,
+              httplib::Response& res);
   std::optional<std::string> next_queued_transcript();
   std::string today() const;
   // What was said, from the service the request names or from the offline recogniser;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -47,10 +48,15 @@ bool carries_json(const httplib::Request& req) {
 
 using Clock = std::chrono::steady_clock;
 
+// Where a request whose body is read unparsed keeps its Content-Type.
+constexpr const char* kUnparsedType = "X-Quibra-Unparsed-Content-Type";
+
 // A socket stream whose reads end at a deadline for the whole request, however
 // the bytes trickle in; httplib's own stream restarts its time-out per read.
 class DeadlineStream final : public httplib::Stream {
  public:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
   DeadlineStream(socket_t sock, std::chrono::milliseconds idle_wait)
       : sock_(sock), idle_wait_(idle_wait) {}
 
@@ -63,13 +69,13 @@ class DeadlineStream final : public httplib::Stream {
     if (buffered_ == filled_) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
       if (left.count() <= 0 || !wait_for(POLLIN, std::min(left, idle_wait_))) return -1;
-      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      ssize_t n = ::recv(sock_, buffer_.get(), kBufferBytes, 0);
       if (n <= 0) return n;
       buffered_ = 0;
       filled_ = static_cast<std::size_t>(n);
     }
     std::size_t n = std::min(size, filled_ - buffered_);
-    std::copy(buffer_ + buffered_, buffer_ + buffered_ + n, ptr);
+    std::copy(buffer_.get() + buffered_, buffer_.get() + buffered_ + n, ptr);
     buffered_ += n;
     return static_cast<ssize_t>(n);
   }
@@ -117,7 +123,9 @@ class DeadlineStream final : public httplib::Stream {
   socket_t sock_;
   std::chrono::milliseconds idle_wait_;
   Clock::time_point deadline_ = Clock::now();
-  char buffer_[4096];
+  // The library asks for 4 KiB at a time; taking what the socket holds in one call saves
+  // a poll and a recv per 4 KiB of an upload.
+  std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferBytes);
   std::size_t buffered_ = 0, filled_ = 0;
 };
 
@@ -175,6 +183,10 @@ void Server::set_body_refused(std::function<bool(const httplib::Request&)> refus
   body_refused_ = std::move(refused);
 }
 
+void Server::set_body_unparsed(std::function<bool(const httplib::Request&)> unparsed) {
+  body_unparsed_ = std::move(unparsed);
+}
+
 bool Server::process_and_close_socket(socket_t sock) {
   DeadlineStream strm(sock, limits_.idle_wait);
   std::size_t left = keep_alive_max_count_;
@@ -201,6 +213,11 @@ bool Server::process_and_close_socket(socket_t sock) {
       // without this the library would wait for the client to close.
       if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
         req.headers.emplace("Content-Length", "0");
+      req.headers.erase(kUnparsedType);  // ours alone, never the client's
+      if (body_unparsed_ && body_unparsed_(req) && req.has_header("Content-Type")) {
+        req.headers.emplace(kUnparsedType, req.get_header_value("Content-Type"));
+        req.headers.erase("Content-Type");
+      }
       if (body_refused_ && body_refused_(req)) {
         refused = true;
         req.headers.erase("Connection");
@@ -216,11 +233,18 @@ bool Server::process_and_close_socket(socket_t sock) {
 }
 
 void Router::add(std::string method, std::string path, Access access, Handler h) {
-  routes_.push_back(Route{std::move(method), std::move(path), false, access, std::move(h)});
+  routes_.push_back(
+      Route{std::move(method), std::move(path), false, access, std::move(h), nullptr});
 }
 
 void Router::add_prefix(std::string method, std::string prefix, Access access, Handler h) {
-  routes_.push_back(Route{std::move(method), std::move(prefix), true, access, std::move(h)});
+  routes_.push_back(
+      Route{std::move(method), std::move(prefix), true, access, std::move(h), nullptr});
+}
+
+void Router::add_reading(std::string method, std::string path, Access access, ReadingHandler h) {
+  routes_.push_back(
+      Route{std::move(method), std::move(path), false, access, nullptr, std::move(h)});
 }
 
 void Router::set_error_writer(std::string prefix, ErrorWriter writer) {
@@ -319,9 +343,14 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
         return httplib::Server::HandlerResponse::Handled;
       });
 
-  // Every other request reaches the one dispatcher, after its body has been read.
-  auto dispatch = [&router, key = std::move(publishable_key)](const httplib::Request& req,
-                                                              httplib::Response& res) {
+  // Every other request reaches the one dispatcher, after its body has been read; routes
+  // that read the body themselves get it as it arrives.
+  server.set_body_unparsed([&router](const httplib::Request& req) {
+    const Route* route = router.match(req.method, req.path);
+    return route && route->reading;
+  });
+  auto dispatch = [&router, key = std::move(publishable_key)](
+                      const httplib::Request& req, httplib::Response& res, const BodyReader& read) {
     auto started = std::chrono::steady_clock::now();
     const Route* route = router.match(req.method, req.path);
     const ErrorWriter& error = router.error_writer(req.path);
@@ -339,7 +368,10 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
             "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     } else {
       try {
-        route->handler(req, res);
+        if (route->reading)
+          route->reading(req, read, res);
+        else
+          route->handler(req, res);
       } catch (...) {
         // Nothing of the failure reaches the client; the log has it.
         std::string what = "unknown exception";
@@ -362,6 +394,35 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
              req.method + " " + req.path + " " + std::to_string(res.status) + " " +
                  std::to_string(ms) + "ms");
   };
+  // The library reads the body of these before any handler runs (or has none to read).
+  auto read_already = [dispatch](const httplib::Request& req, httplib::Response& res) {
+    dispatch(req, res, [](const auto&) { return true; });
+  };
+  auto read_here = [dispatch](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& content) {
+    bool taken = false;
+    BodyReader read = [&](const std::function<bool(const char*, std::size_t)>& sink) {
+      if (taken) return false;
+      taken = true;
+      return content(sink);
+    };
+    dispatch(req, res, read);
+    // What the handler did not read would be taken for the next request on this connection.
+    if (!taken) read([](const char*, std::size_t) { return true; });
+  };
+  for (const Route& r : router.routes()) {
+    if (!r.reading) continue;
+    std::string pattern;
+    for (char c : r.path) {
+      if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) pattern += '\\';
+      pattern += c;
+    }
+    if (r.is_prefix) pattern += ".*";
+    if (r.method == "POST") server.Post(pattern, read_here);
+    if (r.method == "PUT") server.Put(pattern, read_here);
+    if (r.method == "PATCH") server.Patch(pattern, read_here);
+    if (r.method == "DELETE") server.Delete(pattern, read_here);
+  }
   // Last resort for anything thrown outside a handler.
   server.set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
@@ -381,11 +442,11 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
                                       "The Range header is not a valid byte range");
         return httplib::Server::HandlerResponse::Handled;
       }));
-  server.Get(".*", dispatch);
-  server.Post(".*", dispatch);
-  server.Patch(".*", dispatch);
-  server.Put(".*", dispatch);
-  server.Delete(".*", dispatch);
+  server.Get(".*", read_already);
+  server.Post(".*", read_already);
+  server.Patch(".*", read_already);
+  server.Put(".*", read_already);
+  server.Delete(".*", read_already);
 }
 
 void send_json(httplib::Response& res, int status, const nlohmann::json& body) {
@@ -452,6 +513,11 @@ std::string bearer_token(const httplib::Request& req) {
   if (h.size() > 7 && (h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0))
     return h.substr(7);
   return {};
+}
+
+std::string body_type(const httplib::Request& req) {
+  return req.has_header(kUnparsedType) ? req.get_header_value(kUnparsedType)
+                                       : req.get_header_value("Content-Type");
 }
 
 void log_line(std::string_view level, std::string_view module, std::string_view message) {

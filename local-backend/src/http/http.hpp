@@ -13,6 +13,15 @@ namespace quibra::http {
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+// Hands the request's body over in pieces as it arrives; false when it could not be read
+// (the client stopped, a deadline passed, it is over the server's limit). Once only.
+using BodyReader = std::function<bool(const std::function<bool(const char*, std::size_t)>&)>;
+// For routes that take the body as it comes instead of the library reading (and, for
+// forms, copying part by part) before the handler runs. A body the handler leaves unread
+// is read and dropped after it, so the connection stays usable.
+using ReadingHandler =
+    std::function<void(const httplib::Request&, const BodyReader&, httplib::Response&)>;
+
 enum class Access { public_page, api_key };
 
 struct Route {
@@ -21,6 +30,7 @@ struct Route {
   bool is_prefix = false;
   Access access = Access::api_key;
   Handler handler;
+  ReadingHandler reading;    // set instead of handler
   std::size_t max_body = 0;  // bytes; 0: the server's own limit
 };
 
@@ -33,6 +43,7 @@ class Router {
  public:
   void add(std::string method, std::string path, Access access, Handler h);
   void add_prefix(std::string method, std::string prefix, Access access, Handler h);
+  void add_reading(std::string method, std::string path, Access access, ReadingHandler h);
   void set_error_writer(std::string prefix, ErrorWriter writer);
   // A smaller body limit for one route, enforced from the headers before the body is read.
   void limit_body(std::string_view method, std::string_view path, std::size_t bytes);
@@ -42,6 +53,7 @@ class Router {
   const Route* match(std::string_view method, std::string_view path) const;
   bool knows_path(std::string_view path) const;
   const ErrorWriter& error_writer(std::string_view path) const;
+  const std::vector<Route>& routes() const { return routes_; }
 
  private:
   std::vector<Route> routes_;
@@ -72,11 +84,15 @@ class Server : public httplib::Server {
   // Requests for which this is true are answered without reading their body, and their
   // connection is closed after the answer, since the unread body still fills it.
   void set_body_refused(std::function<bool(const httplib::Request&)> refused);
+  // Requests for which this is true keep their body from the library's form parser: their
+  // Content-Type is moved to the header body_type() reads, so it hands the bytes over as sent.
+  void set_body_unparsed(std::function<bool(const httplib::Request&)> unparsed);
 
  private:
   bool process_and_close_socket(socket_t sock) override;
   ServerLimits limits_;
   std::function<bool(const httplib::Request&)> body_refused_;
+  std::function<bool(const httplib::Request&)> body_unparsed_;
 };
 
 // Deadlines and workers from QUIBRA_HTTP_HEADER_DEADLINE_MS, QUIBRA_HTTP_BODY_DEADLINE_MS
@@ -96,6 +112,8 @@ void redirect(httplib::Response& res, const std::string& location);
 std::string html_escape(std::string_view text);
 std::string url_encode(std::string_view text);
 std::string bearer_token(const httplib::Request& req);  // empty when none
+// The body's media type as the client sent it, also for routes that read their body unparsed.
+std::string body_type(const httplib::Request& req);
 
 void log_line(std::string_view level, std::string_view module, std::string_view message);
 

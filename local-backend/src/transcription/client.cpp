@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -80,6 +81,28 @@ std::string filename_for(const Recording& r) {
   return stem + ".webm";
 }
 
+// The recording as curl reads it for the upload, straight from the received body.
+struct Upload {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+std::size_t read_upload(char* buffer, std::size_t size, std::size_t count, void* arg) {
+  auto* up = static_cast<Upload*>(arg);
+  std::size_t n = std::min(size * count, up->bytes.size() - up->at);
+  std::memcpy(buffer, up->bytes.data() + up->at, n);
+  up->at += n;
+  return n;
+}
+
+int seek_upload(void* arg, curl_off_t offset, int origin) {
+  auto* up = static_cast<Upload*>(arg);
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > up->bytes.size())
+    return CURL_SEEKFUNC_FAIL;
+  up->at = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
 void add_text(curl_mime* form, const char* name, const std::string& value) {
   curl_mimepart* part = curl_mime_addpart(form);
   curl_mime_name(part, name);
@@ -138,7 +161,10 @@ Result<Heard, Trouble> transcribe(const std::string& provider, const Config& con
 
   curl_mimepart* file = curl_mime_addpart(form.get());
   curl_mime_name(file, "file");
-  curl_mime_data(file, recording.bytes.data(), recording.bytes.size());
+  // curl_mime_data would copy the recording; this part reads it where it lies.
+  Upload upload{recording.bytes};
+  curl_mime_data_cb(file, static_cast<curl_off_t>(recording.bytes.size()), read_upload, seek_upload,
+                    nullptr, &upload);
   curl_mime_filename(file, filename_for(recording).c_str());
   curl_mime_type(file, recording.content_type.empty() ? "application/octet-stream"
                                                       : recording.content_type.c_str());

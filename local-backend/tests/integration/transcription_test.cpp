@@ -166,6 +166,82 @@ TEST_F(Services, FailuresAnswerTheirOwnCodeAndNoItem) {
   EXPECT_EQ(post(form("groq_whisper", "en"), user_->access_token).status, 200);
 }
 
+// The recording is read from the received body and uploaded from it: a large one must reach
+// the service byte for byte however it was sent, and a connection must stay usable after
+// answers given without reading the body.
+TEST_F(Services, ALargeRecordingReachesTheServiceWholeOverOneConnection) {
+  std::string audio(3 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>((i * 7919) % 251);
+  // The framing's own bytes inside the audio, but never a line break before the boundary.
+  audio.replace(1000, 16, "\r\n\r\n--qb\r\nx--qb--");
+  const std::string boundary = "qb-7d1f";
+  auto body_of = [&](const std::string& recording) {
+    std::string b = "--" + boundary +
+                    "\r\nContent-Disposition: form-data; name=\"audio\"; filename=\"v.wav\"\r\n"
+                    "Content-Type: audio/wav\r\n\r\n" +
+                    recording + "\r\n";
+    for (auto [name, value] : {std::pair{"provider", "groq_whisper"}, {"language", "en"}})
+      b += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+           value + "\r\n";
+    return b + "--" + boundary + "--\r\n";
+  };
+  const std::string type = "multipart/form-data; boundary=" + boundary;
+  const std::string body = body_of(audio);
+  const httplib::Headers signed_in = {{"apikey", kKey},
+                                      {"Authorization", "Bearer " + user_->access_token}};
+  fake().says("Taxi 35 dirhams", "English", "eng");
+
+  httplib::Client c("127.0.0.1", kHttpPort);
+  c.set_keep_alive(true);
+  c.set_read_timeout(30, 0);
+  struct {
+    const char* what;
+    httplib::Headers headers;
+    std::string body;
+    bool chunked;
+    int status;
+    const char* code;
+  } cases[] = {
+      {"signed out, body left unread", {{"apikey", kKey}}, body, false, 401, "sign_in_required"},
+      {"with a length", signed_in, body, false, 200, ""},
+      {"chunked", signed_in, body, true, 200, ""},
+      {"cut short", signed_in, body.substr(0, body.size() - 10), false, 400, "bad_form"},
+      {"chunked, over 12 MB", signed_in, body_of(std::string(13 * 1024 * 1024, 'a')), true, 400,
+       "too_large"},
+      {"again after all that", signed_in, body, false, 200, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fake().forget();
+    const std::string& b = k.body;
+    auto r = k.chunked ? c.Post(
+                             "/functions/v1/ai-process", k.headers,
+                             [&](std::size_t offset, httplib::DataSink& sink) {
+                               if (offset < b.size())
+                                 sink.write(b.data() + offset,
+                                            std::min<std::size_t>(b.size() - offset, 65536));
+                               else
+                                 sink.done();
+                               return true;
+                             },
+                             type.c_str())
+                       : c.Post("/functions/v1/ai-process", k.headers, b, type.c_str());
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, k.status) << r->body;
+    json answer = json::parse(r->body, nullptr, false);
+    auto seen = fake().seen();
+    if (k.status != 200) {
+      EXPECT_EQ(answer.value("code", ""), k.code) << r->body;
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].file == audio) << "the service got " << seen[0].file.size() << " bytes";
+    EXPECT_EQ(seen[0].filename, "v.wav");
+    EXPECT_EQ(answer["expenses"][0]["amount"], 35) << r->body;
+  }
+}
+
 TEST_F(Services, KeysNeverReachTheLogOrTheAnswer) {
   fake().answer({401, "{}", {}, 0ms});
   auto r = post(form("groq_whisper", "fr"), user_->access_token);
