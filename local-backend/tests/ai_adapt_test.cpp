@@ -1,7 +1,7 @@
 // Hearing a recording more than once: the model's weights converted for the training tools, a
 // voice the first pass confused heard right by the adapted second, a description word taken
 // from the language model where it fits better, and a first pass that stands when the tools
-// are not there.
+// are not there, and an amount that takes back the syllables a word before it took.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,9 +15,14 @@
 #include <vector>
 
 #include "ai/adapt.hpp"
+#include "ai/conditioning.hpp"
 #include "ai/decode.hpp"
+#include "ai/grammar.hpp"
+#include "ai/passes.hpp"
+#include "ai/pronunciation.hpp"
 #include "ai/recognizer.hpp"
 #include "ai/request.hpp"
+#include "ai/text.hpp"
 #include "ai_fixture.hpp"
 
 namespace {
@@ -173,6 +178,44 @@ TEST(Adaptation, ADescriptionWordTheLanguageModelHeardBetterIsTaken) {
                                      quibra::ai::Recognizer::Search::grammar_unadapted);
   ASSERT_TRUE(heard) << heard.error();
   EXPECT_NE(heard->find("new shoes four hundred fifty dirhams"), std::string::npos) << *heard;
+}
+
+// An amount whose first syllables the grammar's search gave to a free word before it is heard
+// again with that word free to join it; an amount heard right keeps the word before it, and
+// no word the sentence did not have is added.
+TEST(Adaptation, AnAmountTakesBackTheSyllablesAWordBeforeItTook) {
+  struct Case {
+    const char *voice, *said, *heard, *want;
+  } cases[] = {
+      {"en-us+m4", "Medicine, 70 dirhams", "medicine tip ninety dirhams",
+       "medicine seventy dirhams"},
+      {"en-us+f2", "Bus ticket, 8 dirhams", "bus ticket eight dirhams", "bus ticket eight dirhams"},
+      {"en-us", "Coffee, 15 dirhams", "coffee fifteen dirhams", "coffee fifteen dirhams"},
+      {"en-us+m3", "Taxi, 50 dirhams, and tea, 20 dirhams",
+       "taxi fifty dirhams and tea up twenty dirhams", "taxi fifty dirhams and tea twenty dirhams"},
+  };
+  quibra::ai::Pronunciations pronunciations;
+  ASSERT_TRUE(pronunciations.load(kModel));
+  const auto request = english_request();
+  auto grammar = quibra::ai::build_grammar(
+      request, [&](const std::string& w) { return pronunciations.known(w); });
+  const std::string dict = pronunciations.dictionary_for(grammar.words);
+  const std::string hmm = std::string(kModel) + "/en-us";
+  quibra::ai::Adaptation adaptation(hmm, "/usr/lib/sphinxtrain");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const auto pcm = quibra::ai::with_noise_floor(spoken(c.voice, 160, c.said));
+    ASSERT_FALSE(pcm.empty());
+    // As after the second pass: the model moved towards the voice by what was heard.
+    std::string dir = temp_dir();
+    auto transform = adaptation.estimate(pcm, quibra::ai::words_of(c.heard), dict, dir);
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(
+        quibra::ai::amounts_with_the_word_before(hmm, dict, grammar.jsgf, grammar.currency_words,
+                                                 c.heard, pcm, {"-mllr", *transform}),
+        c.want);
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // Without the training tools (or with a transcript that cannot be aligned) nothing is

@@ -110,6 +110,38 @@ std::vector<Span> spans_of(ps_decoder_t* decoder) {
   return out;
 }
 
+// A decoder that has aligned `words` over the whole recording, and where each of them lies;
+// nothing when they cannot be aligned. Its further searches may be set on stretches.
+struct Alignment {
+  Decoder decoder;
+  std::vector<Span> spans;
+};
+std::optional<Alignment> aligned(const std::string& hmm, const std::string& dict,
+                                 const std::vector<std::string>& words,
+                                 const std::vector<std::int16_t>& pcm,
+                                 const std::vector<std::string>& model_args) {
+  std::vector<std::string> search = {"-jsgf",  "-fsgusefiller", "no",     "-beam", "1e-80",
+                                     "-pbeam", "1e-80",         "-wbeam", "1e-60"};
+  search.insert(search.end(), model_args.begin(), model_args.end());
+  auto decoder = open_decoder(hmm, search, forced_grammar(words), dict);
+  if (!decoder || hear(decoder->get(), pcm).text.empty()) return std::nullopt;
+  auto spans = spans_of(decoder->get());
+  if (spans.size() != words.size()) return std::nullopt;
+  return Alignment{std::move(*decoder), std::move(spans)};
+}
+
+// The recording from the start of spans[first] to the end of spans[last].
+std::vector<std::int16_t> stretch_of(const std::vector<std::int16_t>& pcm,
+                                     const std::vector<Span>& spans, std::size_t first,
+                                     std::size_t last) {
+  constexpr std::size_t kSamplesPerFrame = kSampleRate / 100;
+  std::size_t from = static_cast<std::size_t>(std::max(spans[first].from, 0)) * kSamplesPerFrame;
+  std::size_t to =
+      std::min(pcm.size(), static_cast<std::size_t>(spans[last].to + 1) * kSamplesPerFrame);
+  if (from >= to) return {};
+  return {pcm.begin() + static_cast<long>(from), pcm.begin() + static_cast<long>(to)};
+}
+
 // The sentence heard with each amount word replaced by the neighbour (a confusable amount word)
 // that fits the sound best, each aligned on its own: with every number to choose from, the
 // grammar's search loses paths, and kept "twenty" where "ninety", aligned alone, fits the
@@ -125,27 +157,19 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
                    [](const auto& w) { return !confusable_amount_words(w).empty(); }))
     return heard;
   // Every candidate has as many words; the phone count must not weigh in.
-  std::vector<std::string> search = {"-jsgf",  "-fsgusefiller", "no",     "-beam", "1e-80",
-                                     "-pbeam", "1e-80",         "-wbeam", "1e-60"};
-  search.insert(search.end(), model_args.begin(), model_args.end());
-  auto decoder = open_decoder(hmm, search, forced_grammar(words), dict);
-  if (!decoder || hear(decoder->get(), pcm).text.empty()) return heard;
-  const auto spans = spans_of(decoder->get());
-  if (spans.size() != words.size()) return heard;
+  auto alignment = aligned(hmm, dict, words, pcm, model_args);
+  if (!alignment) return heard;
+  const auto& spans = alignment->spans;
+  auto* decoder = alignment->decoder.get();
 
-  constexpr std::size_t kSamplesPerFrame = kSampleRate / 100;
   auto chosen = words;
   int searches = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     auto others = confusable_amount_words(words[i]);
     if (others.empty()) continue;
     std::size_t first = i > 0 ? i - 1 : i, last = std::min(i + 1, words.size() - 1);
-    std::size_t from = static_cast<std::size_t>(std::max(spans[first].from, 0)) * kSamplesPerFrame;
-    std::size_t to =
-        std::min(pcm.size(), static_cast<std::size_t>(spans[last].to + 1) * kSamplesPerFrame);
-    if (from >= to) continue;
-    const std::vector<std::int16_t> stretch(pcm.begin() + static_cast<long>(from),
-                                            pcm.begin() + static_cast<long>(to));
+    const auto stretch = stretch_of(pcm, spans, first, last);
+    if (stretch.empty()) continue;
     std::vector<std::string> around(words.begin() + static_cast<long>(first),
                                     words.begin() + static_cast<long>(last) + 1);
     others.insert(others.begin(), words[i]);
@@ -153,10 +177,10 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
     for (const auto& candidate : others) {
       around[i - first] = candidate;
       std::string name = "stretch" + std::to_string(++searches);
-      if (ps_set_jsgf_string(decoder->get(), name.c_str(), forced_grammar(around).c_str()) < 0 ||
-          ps_set_search(decoder->get(), name.c_str()) < 0)
+      if (ps_set_jsgf_string(decoder, name.c_str(), forced_grammar(around).c_str()) < 0 ||
+          ps_set_search(decoder, name.c_str()) < 0)
         continue;
-      Heard h = hear(decoder->get(), stretch);
+      Heard h = hear(decoder, stretch);
       if (!h.text.empty() && (!best || h.score > *best)) {
         best = h.score;
         chosen[i] = candidate;
@@ -164,6 +188,56 @@ std::string best_amount_words(const std::string& hmm, const std::string& dict,
     }
   }
   return join(chosen);
+}
+
+std::string amounts_with_the_word_before(const std::string& hmm, const std::string& dict,
+                                         const std::string& jsgf,
+                                         const std::set<std::string>& currency_words,
+                                         const std::string& heard,
+                                         const std::vector<std::int16_t>& pcm,
+                                         const std::vector<std::string>& model_args) {
+  auto words = words_of(heard);
+  const auto public_rule = jsgf.find("public <said>");
+  if (public_rule == std::string::npos) return heard;
+  const std::string rules = jsgf.substr(0, public_rule);
+  auto is_amount = [](const std::string& w) { return amount_words().count(w) > 0; };
+  // From the free word before each amount to its currency word.
+  std::vector<std::pair<std::size_t, std::size_t>> amounts;
+  for (std::size_t j = 1; j < words.size(); ++j) {
+    if (!currency_words.count(words[j]) || !is_amount(words[j - 1])) continue;
+    std::size_t k = j - 1;
+    while (k > 0 && is_amount(words[k - 1])) --k;
+    if (k == 0 || currency_words.count(words[k - 1])) continue;
+    amounts.push_back({k - 1, j});
+  }
+  if (amounts.empty()) return heard;
+
+  auto alignment = aligned(hmm, dict, words, pcm, model_args);
+  if (!alignment) return heard;
+  const auto& spans = alignment->spans;
+  auto* decoder = alignment->decoder.get();
+  int searches = 0;
+  // From the last, so that the positions of the earlier ones still hold.
+  for (auto at = amounts.rbegin(); at != amounts.rend(); ++at) {
+    const auto [before, currency] = *at;
+    const auto stretch = stretch_of(pcm, spans, before, currency);
+    if (stretch.empty()) continue;
+    const auto first = words.begin() + static_cast<long>(before);
+    const auto last = words.begin() + static_cast<long>(currency) + 1;
+    // The words as heard, or any amount alone: never a new word before it.
+    const std::string grammar = rules + "public <said> = (" +
+                                join(std::vector<std::string>(first, last)) + ") | (<number> " +
+                                words[currency] + ");\n";
+    std::string name = "amount" + std::to_string(++searches);
+    if (ps_set_jsgf_string(decoder, name.c_str(), grammar.c_str()) < 0 ||
+        ps_set_search(decoder, name.c_str()) < 0)
+      continue;
+    Heard h = hear(decoder, stretch);
+    if (h.text.empty()) continue;
+    const auto again = words_of(h.text);
+    words.insert(words.erase(first, last), again.begin(), again.end());
+  }
+  return join(words);
 }
 
 namespace {
@@ -198,7 +272,8 @@ std::vector<std::pair<std::size_t, std::string>> substitutions(const std::vector
 std::string heard_again_adapted(const std::string& hmm, const std::vector<std::string>& args,
                                 const std::string& jsgf, const std::string& dict,
                                 const std::string& first, const std::vector<std::int16_t>& audio,
-                                Adaptation& adaptation) {
+                                Adaptation& adaptation,
+                                const std::set<std::string>& currency_words) {
   char dir_template[] = "/tmp/quibra-adapt-XXXXXX";
   if (!mkdtemp(dir_template)) return first;
   const std::string dir = dir_template;
@@ -208,7 +283,10 @@ std::string heard_again_adapted(const std::string& hmm, const std::vector<std::s
     auto with = args;
     with.insert(with.end(), adapted.begin(), adapted.end());
     auto again = decode_with(hmm, with, jsgf, dict, audio);
-    if (again && !again->empty()) out = best_amount_words(hmm, dict, *again, audio, adapted);
+    if (again && !again->empty())
+      out = amounts_with_the_word_before(hmm, dict, jsgf, currency_words,
+                                         best_amount_words(hmm, dict, *again, audio, adapted),
+                                         audio, adapted);
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

@@ -64,7 +64,8 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
           with_words_the_model_heard(hmm, dict, grammar.words, grammar.currency_words, first,
                                      build_language_model(request, known), pronunciations_, audio);
       if (search == Search::grammar_unadapted) return first;
-      return heard_again_adapted(hmm, args, grammar.jsgf, dict, first, audio, adaptation_);
+      return heard_again_adapted(hmm, args, grammar.jsgf, dict, first, audio, adaptation_,
+                                 grammar.currency_words);
     }
   }
   LanguageModel model = build_language_model(request, known);
