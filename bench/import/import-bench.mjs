@@ -160,7 +160,14 @@ try {
       clearInterval(window.__sampler);
       return window.__heap;
     });
-    return { preview, driven, imported, heapMb: heap.max / 1024 / 1024, fileMb: file.length / 1024 / 1024 };
+    return {
+      preview,
+      driven,
+      imported,
+      heapMb: heap.max / 1024 / 1024,
+      startHeapMb: heap.start / 1024 / 1024,
+      fileMb: file.length / 1024 / 1024,
+    };
   }
 
   /** The reference: the same rows posted in the same batch size straight to the REST interface. */
@@ -210,6 +217,7 @@ try {
   figures.push([`import of ${HEAVY.toLocaleString("en")} rows via the view`, heavy.imported]);
   figures.push([`plain REST insert of the same rows`, heavyRest]);
   figures.push([`import / plain REST`, heavy.imported / heavyRest, "ratio"]);
+  figures.push([`JS heap as the ${HEAVY.toLocaleString("en")}-row import starts, preview shown (MB)`, heavy.startHeapMb, "MB"]);
   figures.push([`peak JS heap during the ${HEAVY.toLocaleString("en")}-row import (MB)`, heavy.heapMb, "MB"]);
   figures.push([`file size (MB)`, heavy.fileMb, "MB"]);
   await context.close();
