@@ -235,6 +235,20 @@ describe("import", () => {
     await user.context.close();
   });
 
+  it("takes an impatient double click on Import as one click, not as Import then Cancel", async () => {
+    const user = await openImport(suite, "import-double-click");
+    const lines = ["Date,Description,Amount,Currency"];
+    for (let i = 0; i < 1200; i++) lines.push(`2026-02-${String((i % 28) + 1).padStart(2, "0")},Row ${i},${i + 1},USD`);
+    await choose(user.page, "double.csv", lines.join("\n"));
+    expect(await counts(user.page)).toMatchObject({ add: 1200 });
+    await user.page.locator("[data-import=start]").dblclick();
+    await user.page.locator("[data-import-state=finished], [data-import-state=stopped]").waitFor();
+    expect(await user.page.locator("[data-import-state]").getAttribute("data-import-state")).toBe("finished");
+    expect(await allExpenses(user.db)).toHaveLength(1200);
+    expect(user.errors).toEqual([]);
+    await user.context.close();
+  });
+
   it("explains every bad input and loses no good row beside it", async () => {
     const user = await openImport(suite, "import-bad");
     const problems: [string, Buffer, string][] = [
