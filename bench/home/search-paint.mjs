@@ -71,7 +71,27 @@ try {
   backend = startBackend("search-paint");
   backend.backendctl("seed-demo", "--expenses", String(HEAVY));
 
-  // Chromium first, on the same site build and backend.
+  // The host first: its sign-in takes the newest link mailed to the account, which must be its
+  // own and not one a browser has already used.
+  desktop = await Desktop.start();
+  session = await desktop.session();
+  await session.waitForPage();
+  await account.signIn(desktop, session, "demo@example.com");
+  await until("Home's table", () => session.execute("return !!document.querySelector('[data-section=recent-expenses] tbody tr')"), {
+    timeout: 180_000,
+  });
+  figures.push(
+    await measureIn("host", {
+      execute: (source, ...args) => session.execute(source, ...args),
+      executeAsync: (source, ...args) => session.executeAsync(source, ...args),
+    }),
+  );
+  await session.close?.();
+  session = undefined;
+  await desktop.stop();
+  desktop = undefined;
+
+  // Then Chromium, on the same site build and backend.
   const web = path.resolve(import.meta.dirname, "../../web");
   const { chromium } = createRequire(path.join(web, "package.json"))("playwright-core");
   const settings = account.settings;
@@ -93,7 +113,7 @@ try {
   await page.waitForURL(`${server.url}/en/account`);
   await page.locator("[data-section=recent-expenses] tbody tr").first().waitFor({ timeout: 180_000 });
   const asScript = (source, args) => page.evaluate(`(function () { ${source} }).apply(null, ${JSON.stringify(args)})`);
-  figures.push(
+  figures.unshift(
     await measureIn("Chromium", {
       execute: (source, ...args) => asScript(source, args),
       executeAsync: (source, ...args) =>
@@ -104,20 +124,6 @@ try {
   );
   await browser.close();
   browser = undefined;
-
-  desktop = await Desktop.start();
-  session = await desktop.session();
-  await session.waitForPage();
-  await account.signIn(desktop, session, "demo@example.com");
-  await until("Home's table", () => session.execute("return !!document.querySelector('[data-section=recent-expenses] tbody tr')"), {
-    timeout: 180_000,
-  });
-  figures.push(
-    await measureIn("host", {
-      execute: (source, ...args) => session.execute(source, ...args),
-      executeAsync: (source, ...args) => session.executeAsync(source, ...args),
-    }),
-  );
 } finally {
   await browser?.close();
   await server?.close();

@@ -57,6 +57,43 @@ function restRows(rows, salt, userId) {
   return out;
 }
 
+/**
+ * In the page: the time from the file reaching the input to the settings being drawn, plus from
+ * the date order being chosen (when asked) to the counts being drawn; `window.__marks.done`
+ * resolves to it.
+ */
+const PREVIEW_MARKS = (rows) => {
+  const marks = {};
+  let resolveDone;
+  marks.done = new Promise((resolve) => (resolveDone = resolve));
+  window.__marks = marks;
+  const painted = () =>
+    new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)));
+  document.addEventListener(
+    "change",
+    (event) => {
+      if (event.target.matches("[data-import=file]")) marks.chosen = performance.now();
+      if (event.target.matches("[data-setting=dateOrder]")) marks.answered = performance.now();
+    },
+    { capture: true },
+  );
+  const observer = new MutationObserver(() => {
+    if (marks.chosen !== undefined && marks.asked === undefined && document.querySelector("[data-setting=dateOrder]")) {
+      marks.asked = 0;
+      void painted().then((at) => (marks.asked = at));
+    }
+    if (marks.counted === undefined && document.querySelector("[data-count=add]")?.textContent === String(rows)) {
+      marks.counted = 0;
+      observer.disconnect();
+      void painted().then((at) => {
+        const waited = marks.answered === undefined ? 0 : Math.max(0, marks.answered - marks.asked);
+        resolveDone(at - marks.chosen - waited);
+      });
+    }
+  });
+  observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+};
+
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--enable-precise-memory-info"],
@@ -91,6 +128,9 @@ try {
     await page.goto(`${server.url}/en/account/import/`, { waitUntil: "networkidle" });
     await page.locator("[data-import=file]").waitFor({ state: "attached" });
     const file = bankFile(rows, salt);
+    // The page's own clock from the moment it has the file, so that handing the bytes over from
+    // this script does not count, nor the time the script takes to answer the date-order question.
+    await page.evaluate(PREVIEW_MARKS, rows);
     const previewStart = Date.now();
     await page.locator("[data-import=file]").setInputFiles({ name: `bank-${salt}.csv`, mimeType: "text/csv", buffer: file });
     await page.locator("[data-setting=dateOrder]").waitFor({ timeout: 120_000 });
@@ -100,7 +140,8 @@ try {
     await page.waitForFunction((n) => document.querySelector("[data-count=add]")?.textContent === String(n), rows, {
       timeout: 120_000,
     });
-    const preview = Date.now() - previewStart;
+    const driven = Date.now() - previewStart;
+    const preview = await page.evaluate(() => window.__marks.done);
     await page.evaluate(() => {
       window.__heap = { max: performance.memory.usedJSHeapSize, start: performance.memory.usedJSHeapSize };
       window.__sampler = setInterval(() => {
@@ -109,13 +150,24 @@ try {
     });
     const importStart = Date.now();
     await page.locator("[data-import=start]").click();
-    await page.locator("[data-import-state=finished]").waitFor({ timeout: 600_000 });
+    // A stopped import ends the run with the page's own message rather than a long wait.
+    await page.locator("[data-import-state=finished], [data-import-state=stopped]").waitFor({ timeout: 600_000 });
     const imported = Date.now() - importStart;
+    const state = page.locator("[data-import-state]");
+    if ((await state.getAttribute("data-import-state")) !== "finished")
+      throw new Error(`the import of ${rows} rows stopped: ${await state.innerText()}`);
     const heap = await page.evaluate(() => {
       clearInterval(window.__sampler);
       return window.__heap;
     });
-    return { preview, imported, heapMb: heap.max / 1024 / 1024, fileMb: file.length / 1024 / 1024 };
+    return {
+      preview,
+      driven,
+      imported,
+      heapMb: heap.max / 1024 / 1024,
+      startHeapMb: heap.start / 1024 / 1024,
+      fileMb: file.length / 1024 / 1024,
+    };
   }
 
   /** The reference: the same rows posted in the same batch size straight to the REST interface. */
@@ -143,15 +195,17 @@ try {
     );
   }
 
-  const small = { preview: [], imported: [], rest: [] };
+  const small = { preview: [], driven: [], imported: [], rest: [] };
   for (let round = 0; round < ROUNDS; round++) {
     const view = await viaView(SMALL, `s${round}`);
     small.preview.push(view.preview);
+    small.driven.push(view.driven);
     small.imported.push(view.imported);
     small.rest.push(await viaRest(SMALL, `r${round}`));
   }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   figures.push([`preview of ${SMALL.toLocaleString("en")} rows (goal 1000 ms)`, median(small.preview)]);
+  figures.push([`  the same, as driven from here (file handed over, question answered)`, median(small.driven)]);
   figures.push([`import of ${SMALL.toLocaleString("en")} rows via the view (goal 10000 ms)`, median(small.imported)]);
   figures.push([`plain REST insert of the same rows`, median(small.rest)]);
   figures.push([`import / plain REST (goal 1.5)`, median(small.imported) / median(small.rest), "ratio"]);
@@ -159,9 +213,11 @@ try {
   const heavy = await viaView(HEAVY, "h");
   const heavyRest = await viaRest(HEAVY, "hr");
   figures.push([`preview of ${HEAVY.toLocaleString("en")} rows`, heavy.preview]);
+  figures.push([`  the same, as driven from here`, heavy.driven]);
   figures.push([`import of ${HEAVY.toLocaleString("en")} rows via the view`, heavy.imported]);
   figures.push([`plain REST insert of the same rows`, heavyRest]);
   figures.push([`import / plain REST`, heavy.imported / heavyRest, "ratio"]);
+  figures.push([`JS heap as the ${HEAVY.toLocaleString("en")}-row import starts, preview shown (MB)`, heavy.startHeapMb, "MB"]);
   figures.push([`peak JS heap during the ${HEAVY.toLocaleString("en")}-row import (MB)`, heavy.heapMb, "MB"]);
   figures.push([`file size (MB)`, heavy.fileMb, "MB"]);
   await context.close();

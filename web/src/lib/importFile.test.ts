@@ -65,6 +65,33 @@ describe("parseCsv", () => {
     expect(parsed.broken).toEqual([{ line: 3, reason: "unclosedQuote" }]);
   });
 
+  it.each([
+    ["\r\n", "CRLF"],
+    ["\n", "LF"],
+  ])("keeps line numbers right across the pauses of a long file (%j)", async (newline) => {
+    // Long enough for several pauses, with quoted line breaks and blank lines on both sides of them.
+    const lines = ["Date,Item"];
+    const expected: number[] = [];
+    let line = 2;
+    for (let i = 0; i < 12_345; i++) {
+      if (i % 4_999 === 0) {
+        lines.push("");
+        line++;
+      }
+      expected.push(line);
+      if (i % 1_000 === 0) {
+        lines.push(`2025-01-02,"row ${i}`, `continued"`);
+        line += 2;
+      } else {
+        lines.push(`2025-01-02,row ${i}`);
+        line++;
+      }
+    }
+    const parsed = (await parseCsv(lines.join(newline))) as ParsedFile;
+    expect(parsed.records.map((r) => r.line)).toEqual(expected);
+    expect(parsed.records.at(-1)!.fields).toEqual(["2025-01-02", "row 12344"]);
+  });
+
   it("reads tab-separated files and refuses a file with no header", async () => {
     expect(((await parseCsv("a\tb\n1\t2")) as ParsedFile).header).toEqual(["a", "b"]);
     expect(await parseCsv("\n\n")).toEqual({ problem: "noHeader" });

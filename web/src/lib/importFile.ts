@@ -162,6 +162,8 @@ export function parseCsv(
     const records: CsvRecord[] = [];
     const broken: Refusal[] = [];
     let cursor = 0;
+    // Papa counts its cursor from where it last resumed, not from the start of the text.
+    let resumedAt = 0;
     let line = 1;
     let seen = 0;
     Papa.parse<string[]>(text, {
@@ -170,7 +172,7 @@ export function parseCsv(
       skipEmptyLines: false,
       step(result, parser) {
         const start = cursor;
-        const end = result.meta.cursor;
+        const end = resumedAt + result.meta.cursor;
         // Leading line feeds belong to empty lines before the record.
         let first = start;
         while (first < end && (text[first] === "\n" || text[first] === "\r")) {
@@ -192,6 +194,7 @@ export function parseCsv(
         }
         if (++seen % YIELD_EVERY === 0) {
           parser.pause();
+          resumedAt = end;
           onProgress(end / text.length);
           setTimeout(() => {
             if (signal?.aborted) {
@@ -520,13 +523,12 @@ export function columnDefaults(
 
 /** Case-, accent- and (for Arabic) vowel-mark-insensitive form of a name or search text. */
 export function foldText(text: string): string {
-  return text
-    .normalize("NFKD")
-    .replace(/[\p{M}\u0640]/gu, "")
-    .toLowerCase()
-    .replace(/\s+/g, " ")
-    .trim();
+  // Decomposing plain ASCII changes nothing, and most texts are: a search folds a whole list.
+  const bare = NOT_ASCII.test(text) ? text.normalize("NFKD").replace(/[\p{M}\u0640]/gu, "") : text;
+  return bare.toLowerCase().replace(/\s+/g, " ").trim();
 }
+
+const NOT_ASCII = /[\u0080-\uffff]/;
 
 /** What makes two expenses "the same": date, amount, currency and description. */
 export function duplicateKey(row: { date: string; amount: number | string; currency: string; item: string }): string {

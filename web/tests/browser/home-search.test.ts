@@ -55,7 +55,8 @@ describe("Home search and sort", () => {
   const suite = browserSuite();
 
   it("finds by item, merchant, note, category and wallet regardless of case, accents and Arabic marks; the cards follow", async () => {
-    const { page, context, errors } = await homeWith(suite, "search", MARCH);
+    const february: NewExpense = { amount: 6, item: "Train", date: "2026-02-20", category_id: "transport" };
+    const { page, context, errors } = await homeWith(suite, "search", [...MARCH, february]);
     expect(await card(page, "expense-count")).toBe("5");
     const cases: [string, string[]][] = [
       ["TAXI", ["Taxi to airport"]],
@@ -74,6 +75,9 @@ describe("Home search and sort", () => {
     // The range filter still applies on top: "Today" holds none of the transport rides but the taxi.
     await page.getByRole("tab", { name: "Today" }).click();
     await expect.poll(() => items(page)).toEqual(["Taxi to airport"]);
+    // A wider range is searched afresh: last month's ride shows up under the same query.
+    await page.getByRole("tab", { name: "Last month" }).click();
+    await expect.poll(() => items(page)).toEqual(["Train"]);
     await page.getByRole("tab", { name: "Current month" }).click();
 
     await searchFor(page, "nothing at all", []);

@@ -203,7 +203,8 @@ describe("import", () => {
       await addExpenses(db, userId, [{ amount: 9, item: "Mine", date: "2026-03-01" }]);
     });
     const lines = ["Date,Description,Amount,Currency"];
-    for (let i = 0; i < 1200; i++) lines.push(`2026-01-${String((i % 28) + 1).padStart(2, "0")},Row ${i},${i + 1},USD`);
+    // Long enough that reading the file pauses to let the page draw, which must not shift line numbers.
+    for (let i = 0; i < 6000; i++) lines.push(`2026-01-${String((i % 28) + 1).padStart(2, "0")},Row ${i},${i + 1},USD`);
     // The second batch reaches the backend but its answer is lost.
     let batches = 0;
     const isBatch = (url: URL) => url.pathname.endsWith("/rest/v1/expenses") && url.searchParams.has("on_conflict");
@@ -214,23 +215,37 @@ describe("import", () => {
       } else await route.continue();
     });
     await choose(user.page, "big.csv", lines.join("\n"));
-    expect(await counts(user.page)).toMatchObject({ add: 1200 });
+    expect(await counts(user.page)).toMatchObject({ add: 6000 });
     await user.page.locator("[data-import=start]").click();
     await user.page.locator("[data-import-state=stopped]").waitFor();
-    expect(await user.page.locator("[data-import-state=stopped]").innerText()).toContain("500 of 1200");
+    expect(await user.page.locator("[data-import-state=stopped]").innerText()).toContain("500 of 6000");
     await user.page.unroute(isBatch);
     await user.page.locator("[data-import=resume]").click();
     await user.page.locator("[data-import-state=finished]").waitFor();
 
     const after = await allExpenses(user.db);
-    expect(after).toHaveLength(1201);
-    expect(new Set(after.map((e) => e.item)).size).toBe(1201);
+    expect(after).toHaveLength(6001);
+    expect(new Set(after.map((e) => e.item)).size).toBe(6001);
 
     await user.page.locator("[data-import=undo]").click();
     await user.page.locator("[data-import-state=undone]").waitFor();
     const undone = await allExpenses(user.db);
     expect(undone.filter((e) => e.deleted_at === null).map((e) => e.item)).toEqual(["Mine"]);
-    expect(undone.filter((e) => e.deleted_at !== null)).toHaveLength(1200);
+    expect(undone.filter((e) => e.deleted_at !== null)).toHaveLength(6000);
+    await user.context.close();
+  });
+
+  it("takes an impatient double click on Import as one click, not as Import then Cancel", async () => {
+    const user = await openImport(suite, "import-double-click");
+    const lines = ["Date,Description,Amount,Currency"];
+    for (let i = 0; i < 1200; i++) lines.push(`2026-02-${String((i % 28) + 1).padStart(2, "0")},Row ${i},${i + 1},USD`);
+    await choose(user.page, "double.csv", lines.join("\n"));
+    expect(await counts(user.page)).toMatchObject({ add: 1200 });
+    await user.page.locator("[data-import=start]").dblclick();
+    await user.page.locator("[data-import-state=finished], [data-import-state=stopped]").waitFor();
+    expect(await user.page.locator("[data-import-state]").getAttribute("data-import-state")).toBe("finished");
+    expect(await allExpenses(user.db)).toHaveLength(1200);
+    expect(user.errors).toEqual([]);
     await user.context.close();
   });
 

@@ -150,24 +150,27 @@ export default function ImportView() {
   const readAbort = useRef<AbortController | null>(null);
 
   const existing = expensesRead.data;
+  // Only what reading the rows depends on: choosing names or keeping duplicates must not read
+  // every row of a large file again.
+  const { mapping: rowMapping, dateOrder, decimal, spending, currency } = settings ?? {};
   const preview = useMemo(() => {
-    if (!file || !settings || settings.dateOrder === null || !existing) return null;
+    if (!file || !rowMapping || !dateOrder || !decimal || !spending || !currency || !existing) return null;
     return buildPreview(
       file.parsed,
       {
         kind: file.kind,
-        mapping: settings.mapping,
-        dateOrder: settings.dateOrder,
-        decimal: settings.decimal,
-        spending: settings.spending,
-        currency: settings.currency,
+        mapping: rowMapping,
+        dateOrder,
+        decimal,
+        spending,
+        currency,
         headerLength: file.parsed.header.length,
         typeColumn: typeColumnOf(file.parsed.header, file.kind),
       },
       file.fingerprint,
       existing,
     );
-  }, [file, settings, existing]);
+  }, [file, rowMapping, dateOrder, decimal, spending, currency, existing]);
 
   const unknownCategories = useMemo(
     () => (preview ? unmatched(preview.categoryNames, categories) : []),
