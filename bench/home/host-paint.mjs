@@ -3,7 +3,8 @@
 // measurement as the Chromium figures of home-bench.mjs, so the two engines compare; each paint
 // counted must show the new range's figures (./shown.mjs).
 //
-// QUIBRA_BENCH_AGAINST=<host binary> measures another build beside this one on the same data,
+// QUIBRA_BENCH_AGAINST=<another build's build/host/quibra-automation> (the executable that lets
+// itself be driven) measures that build beside this one on the same data,
 // taking turns (QUIBRA_BENCH_RUNS runs each, 3 by default), so the two compare in one run. Each
 // run is a host of its own, started as a child of this script with QUIBRA_HOST_BIN.
 import { execFileSync } from "node:child_process";
@@ -132,6 +133,11 @@ if (process.argv.includes("--one-host")) {
 }
 
 const against = process.env.QUIBRA_BENCH_AGAINST;
+// Any other executable would leave the driver's session waiting for minutes.
+if (against && !path.basename(against).startsWith("quibra-automation"))
+  throw new Error(
+    `QUIBRA_BENCH_AGAINST must name a build's quibra-automation, not ${against}`,
+  );
 const runs = Number(process.env.QUIBRA_BENCH_RUNS ?? (against ? 3 : 1));
 const hosts = against
   ? [

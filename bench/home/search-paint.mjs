@@ -56,7 +56,7 @@ async function measureIn(engine, { execute, executeAsync }) {
         query,
         expected[query],
       );
-      record(figure, "Home search", JSON.stringify(query), measured, expected[query]);
+      record(figure, `Home search, ${engine}, round ${round + 1}`, JSON.stringify(query), measured, expected[query]);
     }
   return [`search keystroke to its result's paint, ${HEAVY.toLocaleString("en")} loaded, ${engine}`, figure];
 }
