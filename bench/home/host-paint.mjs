@@ -57,7 +57,10 @@ async function measureHost() {
     desktop = await Desktop.start();
     session = await desktop.session();
     await session.waitForPage();
-    await account.signIn(desktop, session, "demo@example.com");
+    // Builds before the charts were redrawn by hand take long to open Home with this much data.
+    await account.signIn(desktop, session, "demo@example.com", {
+      homeTimeout: 180_000,
+    });
     await until(
       "Home's table",
       () => present(session, "[data-section=recent-expenses] tbody tr"),

@@ -22,7 +22,7 @@ export const hydrated = (session, selector) =>
   );
 
 /** Signs in through the sign-in view and the e-mailed link handed to the host; ends on Home. */
-export async function signIn(desktop, session, email) {
+export async function signIn(desktop, session, email, { homeTimeout } = {}) {
   await until("the sign-in form", () => hydrated(session, "input[type=email]"));
   const field = await session.find("input[type=email]");
   await session.command("POST", `/element/${field}/value`, { text: email });
@@ -33,7 +33,7 @@ export async function signIn(desktop, session, email) {
   });
   const answer = await fetch(mail.link, { redirect: "manual" });
   assert.equal(await desktop.runHost([answer.headers.get("location")]), 0);
-  await until("Home", async () => (await session.url()) === "app://main/en/account");
+  await until("Home", async () => (await session.url()) === "app://main/en/account", { timeout: homeTimeout });
 }
 
 const buttonNamed = (session, name, within) =>
