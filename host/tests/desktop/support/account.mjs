@@ -33,7 +33,12 @@ export async function signIn(desktop, session, email, { homeTimeout } = {}) {
   });
   const answer = await fetch(mail.link, { redirect: "manual" });
   assert.equal(await desktop.runHost([answer.headers.get("location")]), 0);
-  await until("Home", async () => (await session.url()) === "app://main/en/account", { timeout: homeTimeout });
+  let url;
+  try {
+    await until("Home", async () => (url = await session.url()) === "app://main/en/account", { timeout: homeTimeout });
+  } catch (error) {
+    throw new Error(`${error.message}; the page is at ${url}`);
+  }
 }
 
 const buttonNamed = (session, name, within) =>
