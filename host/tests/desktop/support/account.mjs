@@ -23,14 +23,14 @@ export const hydrated = (session, selector) =>
 
 /** Signs in through the sign-in view and the e-mailed link handed to the host; ends on Home. */
 export async function signIn(desktop, session, email, { homeTimeout } = {}) {
+  const mailsTo = async () => (await (await fetch(`${backend}/mailbox.json`)).json()).filter((m) => m.to === email);
+  // An earlier sign-in's link may be in the mailbox already; this one's is the one after it.
+  const earlier = (await mailsTo()).length;
   await until("the sign-in form", () => hydrated(session, "input[type=email]"));
   const field = await session.find("input[type=email]");
   await session.command("POST", `/element/${field}/value`, { text: email });
   await session.click(await session.find("button[type=submit]"));
-  const mail = await until("the mail", async () => {
-    const mails = await (await fetch(`${backend}/mailbox.json`)).json();
-    return mails.filter((m) => m.to === email).at(-1);
-  });
+  const mail = await until("the mail", async () => (await mailsTo())[earlier]);
   const answer = await fetch(mail.link, { redirect: "manual" });
   assert.equal(await desktop.runHost([answer.headers.get("location")]), 0);
   let url;
