@@ -127,6 +127,10 @@ describe("import", () => {
     expect(await target.page.locator("[data-import-kind]").getAttribute("data-import-kind")).toBe("quibra");
     expect(await counts(target.page)).toEqual({ add: 4, present: 0, duplicate: 0, refused: 0 });
     await runImport(target.page);
+    // The counts stay those the import was made from; a new choice of file is checked afresh.
+    expect(await counts(target.page)).toEqual({ add: 4, present: 0, duplicate: 0, refused: 0 });
+    await choose(target.page, "same-page.csv", file);
+    await expect.poll(() => counts(target.page)).toEqual({ add: 0, present: 4, duplicate: 0, refused: 0 });
     expect(await exportFromStats(suite, target.page)).toEqual(file);
 
     // The same file again: every row is already there and the import has nothing to do.
@@ -187,7 +191,23 @@ describe("import", () => {
     expect(await counts(user.page)).toEqual({ add: 2, present: 0, duplicate: 0, refused: 1 });
     // "Withdrawal of cash" goes to no category; "Restaurant" is created.
     await user.page.locator("[data-unknown=categories] select").nth(1).selectOption("none");
-    await runImport(user.page);
+    // Cancel while the new category is being created: it is made once, and no expense yet.
+    let cancelled!: () => void;
+    const isCategoryInsert = (url: URL) => url.pathname.endsWith("/rest/v1/categories");
+    await user.page.route(isCategoryInsert, async (route) => {
+      if (route.request().method() !== "POST") return route.continue();
+      await new Promise<void>((resolve) => (cancelled = resolve));
+      await route.continue();
+    });
+    await user.page.locator("[data-import=start]").click();
+    await expect.poll(() => cancelled !== undefined).toBe(true);
+    await user.page.locator("[data-import=cancel]").click();
+    cancelled();
+    await user.page.locator("[data-import-state=stopped]").waitFor();
+    expect(await allExpenses(user.db)).toEqual([]);
+    await user.page.unroute(isCategoryInsert);
+    await user.page.locator("[data-import=resume]").click();
+    await user.page.locator("[data-import-state=finished]").waitFor();
     const categories = await rows(user.db.from("categories").select<Category>("*").eq("name", "Restaurant"));
     expect(categories).toHaveLength(1);
     const saved = (await allExpenses(user.db)).map((e) => [e.item, Number(e.amount), e.merchant, e.category_id]);

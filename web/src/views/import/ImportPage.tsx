@@ -149,7 +149,11 @@ export default function ImportView() {
   const stopRequested = useRef(false);
   const readAbort = useRef<AbortController | null>(null);
 
-  const existing = expensesRead.data;
+  // The expenses the preview was checked against, held from the start of an import: the list read
+  // again as batches land would only mark the file's own rows as present, at the cost of reading
+  // every row of the file again.
+  const [heldExisting, setHeldExisting] = useState<typeof expensesRead.data>(null);
+  const existing = heldExisting ?? expensesRead.data;
   // Only what reading the rows depends on: choosing names or keeping duplicates must not read
   // every row of a large file again.
   const { mapping: rowMapping, dateOrder, decimal, spending, currency } = settings ?? {};
@@ -171,6 +175,8 @@ export default function ImportView() {
       existing,
     );
   }, [file, rowMapping, dateOrder, decimal, spending, currency, existing]);
+  const keepDuplicates = settings?.keepDuplicates ?? false;
+  const toWrite = useMemo(() => (preview ? rowsToWrite(preview, keepDuplicates) : []), [preview, keepDuplicates]);
 
   const unknownCategories = useMemo(
     () => (preview ? unmatched(preview.categoryNames, categories) : []),
@@ -187,6 +193,8 @@ export default function ImportView() {
     setFile(null);
     setSettings(null);
     setWriting({ kind: "idle" });
+    setHeldExisting(null);
+    planned.current = [];
     written.current = [];
     setWrittenCount(0);
     if (chosen.size > IMPORT_MAX_BYTES) {
@@ -257,7 +265,6 @@ export default function ImportView() {
   }
 
   async function sendBatches(rows: readonly ImportedExpense[], from: number) {
-    stopRequested.current = false;
     let done = from;
     setWriting({ kind: "running", done, total: rows.length });
     while (done < rows.length) {
@@ -284,6 +291,9 @@ export default function ImportView() {
 
   async function startImport() {
     if (!preview || !settings || !file) return;
+    stopRequested.current = false;
+    planned.current = [];
+    setHeldExisting(existing);
     setWriting({ kind: "running", done: 0, total: 0 });
     const { user } = await target.client.auth.getUser();
     if (!user) {
@@ -311,7 +321,12 @@ export default function ImportView() {
     });
     written.current = [];
     setWrittenCount(0);
-    planned.current = rowsToWrite(preview, settings.keepDuplicates).map(({ row, id }) => ({
+    if (stopRequested.current) {
+      // Cancelled while names were being created: they stay, nothing else is written.
+      setWriting({ kind: "stopped", done: 0, total: toWrite.length, reason: "cancelled" });
+      return;
+    }
+    planned.current = toWrite.map(({ row, id }) => ({
       id,
       user_id: user.id,
       date: row.date,
@@ -326,6 +341,13 @@ export default function ImportView() {
       deleted_at: null,
     }));
     await sendBatches(planned.current, 0);
+  }
+
+  function resume(from: number) {
+    // Stopped before any row was planned (names were being created): start over, names kept.
+    if (planned.current.length === 0) return startImport();
+    stopRequested.current = false;
+    return sendBatches(planned.current, from);
   }
 
   async function undo() {
@@ -356,11 +378,7 @@ export default function ImportView() {
   const fieldLabel = (field: ImportField) => t(`field.${field}`);
   const mapping = settings?.mapping ?? {};
   const header = file?.parsed.header ?? [];
-  const canImport =
-    !!preview &&
-    !isBusy &&
-    rowsToWrite(preview, settings?.keepDuplicates ?? false).length > 0 &&
-    writing.kind === "idle";
+  const canImport = !!preview && !isBusy && toWrite.length > 0 && writing.kind === "idle";
   const missingRequired =
     settings &&
     (mapping.date === undefined ||
@@ -635,21 +653,23 @@ export default function ImportView() {
                   disabled={!canImport || !!missingRequired}
                   onClick={() => void startImport()}
                 >
-                  {t("importButton", { count: rowsToWrite(preview, settings.keepDuplicates).length })}
+                  {t("importButton", { count: toWrite.length })}
                 </Button>
               )}
               {writing.kind === "running" && (
-                <Button variant="outline" data-import="cancel" onClick={() => (stopRequested.current = true)}>
+                <Button
+                  variant="outline"
+                  data-import="cancel"
+                  onClick={(event) => {
+                    // The second click of a double click on Import lands here: it is not a Cancel.
+                    if (event.detail < 2) stopRequested.current = true;
+                  }}
+                >
                   {t("cancel")}
                 </Button>
               )}
               {writing.kind === "stopped" && (
-                <Button
-                  data-import="resume"
-                  onClick={() =>
-                    void (planned.current.length === 0 ? startImport() : sendBatches(planned.current, writing.done))
-                  }
-                >
+                <Button data-import="resume" onClick={() => void resume(writing.done)}>
                   {t("resume")}
                 </Button>
               )}
