@@ -13,7 +13,7 @@ const { backendUrl, publishableKey } = JSON.parse(readFileSync(path.join(repo, "
 
 const SMALL = 10_000;
 const HEAVY = 100_000;
-const ROUNDS = 3;
+const ROUNDS = 5;
 const BATCH = 500;
 const ITEMS = ["Taxi", "Café de la Gare", "Boulangerie", "Péage A7", "Pharmacie", "Loyer", "Cinéma", "Supermarché"];
 const CATEGORIES = ["Transport", "Food & Dining", "Groceries", "Health", "Housing & Bills", "Entertainment"];
@@ -94,6 +94,35 @@ const PREVIEW_MARKS = (rows) => {
   observer.observe(document.body, { childList: true, subtree: true, characterData: true });
 };
 
+/**
+ * In the page, as the REST insert below is timed: from the click on Import to "finished" drawn,
+ * so that the driving script's own round trips and polling do not count; the JS heap is sampled
+ * from here on.
+ */
+const IMPORT_MARKS = () => {
+  window.__heap = { max: performance.memory.usedJSHeapSize, start: performance.memory.usedJSHeapSize };
+  window.__sampler = setInterval(() => {
+    window.__heap.max = Math.max(window.__heap.max, performance.memory.usedJSHeapSize);
+  }, 50);
+  const marks = {};
+  window.__importMarks = marks;
+  marks.done = new Promise((resolve) => {
+    document.addEventListener(
+      "click",
+      (event) => {
+        if (event.target.closest("[data-import=start]")) marks.clicked ??= performance.now();
+      },
+      { capture: true },
+    );
+    const observer = new MutationObserver(() => {
+      if (!document.querySelector("[data-import-state=finished]")) return;
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - marks.clicked), 0));
+    });
+    observer.observe(document.body, { childList: true, subtree: true, attributes: true });
+  });
+};
+
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--enable-precise-memory-info"],
@@ -142,20 +171,16 @@ try {
     });
     const driven = Date.now() - previewStart;
     const preview = await page.evaluate(() => window.__marks.done);
-    await page.evaluate(() => {
-      window.__heap = { max: performance.memory.usedJSHeapSize, start: performance.memory.usedJSHeapSize };
-      window.__sampler = setInterval(() => {
-        window.__heap.max = Math.max(window.__heap.max, performance.memory.usedJSHeapSize);
-      }, 50);
-    });
+    await page.evaluate(IMPORT_MARKS);
     const importStart = Date.now();
     await page.locator("[data-import=start]").click();
     // A stopped import ends the run with the page's own message rather than a long wait.
     await page.locator("[data-import-state=finished], [data-import-state=stopped]").waitFor({ timeout: 600_000 });
-    const imported = Date.now() - importStart;
+    const importDriven = Date.now() - importStart;
     const state = page.locator("[data-import-state]");
     if ((await state.getAttribute("data-import-state")) !== "finished")
       throw new Error(`the import of ${rows} rows stopped: ${await state.innerText()}`);
+    const imported = await page.evaluate(() => window.__importMarks.done);
     const heap = await page.evaluate(() => {
       clearInterval(window.__sampler);
       return window.__heap;
@@ -164,14 +189,28 @@ try {
       preview,
       driven,
       imported,
+      importDriven,
       heapMb: heap.max / 1024 / 1024,
       startHeapMb: heap.start / 1024 / 1024,
       fileMb: file.length / 1024 / 1024,
     };
   }
 
+  // The page reads the expense list again after an import; the reference starts once it is quiet.
+  const inFlight = new Set();
+  page.on("request", (request) => inFlight.add(request));
+  page.on("requestfinished", (request) => inFlight.delete(request));
+  page.on("requestfailed", (request) => inFlight.delete(request));
+  async function quiet() {
+    for (let still = 0; still < 5; still = inFlight.size === 0 ? still + 1 : 0) {
+      if (process.env.QUIBRA_BENCH_DEBUG) console.error("in flight:", [...inFlight].map((r) => r.url()));
+      await page.waitForTimeout(100);
+    }
+  }
+
   /** The reference: the same rows posted in the same batch size straight to the REST interface. */
   async function viaRest(rows, salt) {
+    await quiet();
     const body = restRows(rows, salt, userId);
     return page.evaluate(
       async ({ body, url, key, token, batch }) => {
@@ -195,18 +234,20 @@ try {
     );
   }
 
-  const small = { preview: [], driven: [], imported: [], rest: [] };
+  const small = { preview: [], driven: [], imported: [], importDriven: [], rest: [] };
   for (let round = 0; round < ROUNDS; round++) {
     const view = await viaView(SMALL, `s${round}`);
     small.preview.push(view.preview);
     small.driven.push(view.driven);
     small.imported.push(view.imported);
+    small.importDriven.push(view.importDriven);
     small.rest.push(await viaRest(SMALL, `r${round}`));
   }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   figures.push([`preview of ${SMALL.toLocaleString("en")} rows (goal 1000 ms)`, median(small.preview)]);
   figures.push([`  the same, as driven from here (file handed over, question answered)`, median(small.driven)]);
   figures.push([`import of ${SMALL.toLocaleString("en")} rows via the view (goal 10000 ms)`, median(small.imported)]);
+  figures.push([`  the same, as driven from here (click to "finished" seen)`, median(small.importDriven)]);
   figures.push([`plain REST insert of the same rows`, median(small.rest)]);
   figures.push([`import / plain REST (goal 1.5)`, median(small.imported) / median(small.rest), "ratio"]);
 
@@ -215,6 +256,7 @@ try {
   figures.push([`preview of ${HEAVY.toLocaleString("en")} rows`, heavy.preview]);
   figures.push([`  the same, as driven from here`, heavy.driven]);
   figures.push([`import of ${HEAVY.toLocaleString("en")} rows via the view`, heavy.imported]);
+  figures.push([`  the same, as driven from here`, heavy.importDriven]);
   figures.push([`plain REST insert of the same rows`, heavyRest]);
   figures.push([`import / plain REST`, heavy.imported / heavyRest, "ratio"]);
   figures.push([`JS heap as the ${HEAVY.toLocaleString("en")}-row import starts, preview shown (MB)`, heavy.startHeapMb, "MB"]);
