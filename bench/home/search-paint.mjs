@@ -42,6 +42,12 @@ const TYPE = `(text) => {
 }`;
 
 async function measureIn(engine, { execute, executeAsync }) {
+  // One untimed pass first: the first search folds the texts of the shown days, and a result
+  // that takes longer than `settled` looks would be taken for the previous query's.
+  for (const query of QUERIES) {
+    await execute(`(${TYPE})(arguments[0])`, query);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
   const expected = {};
   for (const query of QUERIES) {
     await execute(`(${TYPE})(arguments[0])`, query);

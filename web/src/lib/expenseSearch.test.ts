@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { searchExpenses, searchTexts, sortExpenses, type SearchableExpense } from "./expenseSearch";
+import { lazySearchTexts, searchExpenses, searchTexts, sortExpenses, type SearchableExpense } from "./expenseSearch";
 
 const expense = (id: string, fields: Partial<SearchableExpense>): SearchableExpense & { id: string } => ({
   id,
@@ -47,6 +47,15 @@ describe("searchExpenses", () => {
     ["nothing like this", []],
   ])("%j finds %j", (query, expected) => {
     expect(ids(searchExpenses(list, texts, query))).toEqual(expected);
+  });
+});
+
+describe("lazySearchTexts", () => {
+  it("gives each scanned run the texts of the whole list, folding a row once", () => {
+    const textsIn = lazySearchTexts(list, categories, wallets);
+    expect(textsIn(1, 3)).toEqual(texts.slice(1, 3));
+    expect(textsIn(0, 4)).toEqual(texts);
+    expect(textsIn(2, 2)).toEqual([]);
   });
 });
 

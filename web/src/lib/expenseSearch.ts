@@ -40,6 +40,26 @@ export function searchTexts(
   );
 }
 
+/**
+ * The folded texts of `expenses[from..to)`, each folded the first time a search scans it: a
+ * search scans the shown days, so the first keystroke need not fold years of history.
+ */
+export function lazySearchTexts(
+  expenses: readonly SearchableExpense[],
+  categoryNames: ReadonlyMap<string, string>,
+  walletNames: ReadonlyMap<string, string>,
+): (from: number, to: number) => string[] {
+  const folded: (string | undefined)[] = [];
+  return (from, to) => {
+    const texts: string[] = [];
+    for (let i = from; i < to; i++) {
+      folded[i] ??= searchTexts([expenses[i]!], categoryNames, walletNames)[0]!;
+      texts.push(folded[i]!);
+    }
+    return texts;
+  };
+}
+
 /** The expenses whose text holds every word of the query; all of them for a blank query. */
 export function searchExpenses<E>(expenses: readonly E[], texts: readonly string[], query: string): readonly E[] {
   const words = foldText(query).split(" ").filter(Boolean);

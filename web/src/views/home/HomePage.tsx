@@ -7,7 +7,7 @@ import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { enabledCurrencies } from "../../expense/currencies";
-import { DEFAULT_SORT, searchExpenses, searchTexts, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
+import { DEFAULT_SORT, searchExpenses, lazySearchTexts, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
 import { mainCurrency, rateLookup } from "../../lib/money";
 import { Link } from "../../router/router";
 import { PageHeader } from "../../shell/PageHeader";
@@ -85,23 +85,16 @@ export default function HomeView() {
   // The typed text shows at once; the list, cards and charts follow a moment later on big lists.
   const shownQuery = useDeferredValue(query);
   const isSearching = shownQuery.trim() !== "";
-  // The folded texts are built on the first search, not on every load, and kept when the field
-  // is cleared: the next search would otherwise fold the whole list again on its first letter.
-  const [hasSearched, setHasSearched] = useState(false);
-  if (isSearching && !hasSearched) setHasSearched(true);
-  const keepsTexts = hasSearched || isSearching;
   const rows = useMemo(() => newestFirst(expenses), [expenses]);
-  const texts = useMemo(
-    () => (keepsTexts ? searchTexts(rows, categoryNames, walletNames) : null),
-    [keepsTexts, rows, categoryNames, walletNames],
-  );
+  // Each row's folded text, made when a search first scans it and kept while the list and names last.
+  const textsIn = useMemo(() => lazySearchTexts(rows, categoryNames, walletNames), [rows, categoryNames, walletNames]);
   const span = useMemo(() => daySpan(presetRange(preset, new Date(`${today}T12:00:00`))), [preset, today]);
   const found = useMemo(() => {
-    if (!texts || !isSearching) return expenses;
+    if (!isSearching) return expenses;
     // Only the preset's days are shown, so only they are searched: a keystroke need not scan years.
     const { from, to } = spanRun(rows, span);
-    return searchExpenses(rows.slice(from, to), texts.slice(from, to), shownQuery);
-  }, [expenses, rows, texts, isSearching, span, shownQuery]);
+    return searchExpenses(rows.slice(from, to), textsIn(from, to), shownQuery);
+  }, [expenses, rows, textsIn, isSearching, span, shownQuery]);
   const summaryOf = useCallback(
     (list: readonly Expense[]) => {
       const now = new Date(`${today}T12:00:00`);
