@@ -38,6 +38,7 @@ import {
   expensesChanged,
   IMPORT_BATCH_SIZE,
   insertNamedRow,
+  sendInBatches,
   upsertBatch,
   type ImportedExpense,
   type ListKind,
@@ -144,6 +145,7 @@ export default function ImportView() {
   const [writing, setWriting] = useState<Writing>({ kind: "idle" });
   // What the current import wrote, batch by batch: exactly what Undo takes back.
   const written = useRef<ImportedExpense[]>([]);
+  const writtenBatches = useRef(new Set<number>());
   const [writtenCount, setWrittenCount] = useState(0);
   const planned = useRef<ImportedExpense[]>([]);
   const stopRequested = useRef(false);
@@ -196,6 +198,7 @@ export default function ImportView() {
     setHeldExisting(null);
     planned.current = [];
     written.current = [];
+    writtenBatches.current.clear();
     setWrittenCount(0);
     if (chosen.size > IMPORT_MAX_BYTES) {
       setReading({ kind: "problem", problem: "tooLarge" });
@@ -265,28 +268,24 @@ export default function ImportView() {
   }
 
   async function sendBatches(rows: readonly ImportedExpense[], from: number) {
-    let done = from;
-    setWriting({ kind: "running", done, total: rows.length });
-    while (done < rows.length) {
-      if (stopRequested.current) {
-        setWriting({ kind: "stopped", done, total: rows.length, reason: "cancelled" });
-        expensesChanged(target);
-        return;
-      }
-      const batch = rows.slice(done, done + IMPORT_BATCH_SIZE);
-      const result = await upsertBatch(target, batch);
-      if (result.error) {
-        setWriting({ kind: "stopped", done, total: rows.length, reason: "failed" });
-        expensesChanged(target);
-        return;
-      }
-      written.current.push(...batch);
-      setWrittenCount(written.current.length);
-      done += batch.length;
-      setWriting({ kind: "running", done, total: rows.length });
-    }
+    setWriting({ kind: "running", done: from, total: rows.length });
+    const run = await sendInBatches(rows, from, (batch) => upsertBatch(target, batch), {
+      stop: () => stopRequested.current,
+      confirmed: (start, batch) => {
+        // A batch sent again on a resume is written once for Undo.
+        if (writtenBatches.current.has(start)) return;
+        writtenBatches.current.add(start);
+        written.current.push(...batch);
+        setWrittenCount(written.current.length);
+      },
+      progress: (done) => setWriting({ kind: "running", done, total: rows.length }),
+    });
     expensesChanged(target);
-    setWriting({ kind: "finished", total: rows.length });
+    setWriting(
+      run.kind === "finished"
+        ? { kind: "finished", total: rows.length }
+        : { kind: "stopped", done: run.done, total: rows.length, reason: run.reason },
+    );
   }
 
   async function startImport() {
@@ -320,6 +319,7 @@ export default function ImportView() {
       wallets: new Map([...walletIds].map(([name, id]) => [name, id ?? NONE])),
     });
     written.current = [];
+    writtenBatches.current.clear();
     setWrittenCount(0);
     if (stopRequested.current) {
       // Cancelled while names were being created: they stay, nothing else is written.
@@ -370,6 +370,7 @@ export default function ImportView() {
       setWriting({ kind: "undoing", done, total: rows.length });
     }
     written.current = [];
+    writtenBatches.current.clear();
     setWrittenCount(0);
     expensesChanged(target);
     setWriting({ kind: "undone", total: rows.length });
