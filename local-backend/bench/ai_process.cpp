@@ -394,10 +394,11 @@ int main(int argc, char** argv) {
         "\"");
     if (spoken[i].quiet_around) {
       // As a recording started and stopped by hand: a microphone's faint hiss (about 60 dB
-      // below full scale) before the first word and after the last.
+      // below full scale) before the first word and after the last; the same hiss on every run,
+      // so that two runs differ only by the code.
       std::string hiss = wav + ".hiss.wav", padded = wav + ".padded.wav";
-      run("sox -n -r 22050 -b 16 -c 1 " + hiss + " synth 1.5 whitenoise vol 0.001 && sox " + hiss +
-          " " + wav + " " + hiss + " " + padded + " && mv " + padded + " " + wav);
+      run("sox -R -n -r 22050 -b 16 -c 1 " + hiss + " synth 1.5 whitenoise vol 0.001 && sox " +
+          hiss + " " + wav + " " + hiss + " " + padded + " && mv " + padded + " " + wav);
     }
     std::string audio = read_file(wav);
     auto pcm = quibra::ai::decode_to_pcm16k(audio, 60);
