@@ -484,6 +484,11 @@ TEST(WebhookDelivery, AHangingReceiverDoesNotDelayAnotherUsersBurst) {
   auto tried = sql("SELECT count(*) FROM webhooks.outbox WHERE user_id = $1 AND attempts > 0",
                    {stuck.user_id});
   EXPECT_EQ(tried.rows[0][0], "1") << "one report at a time for the hanging user";
+  // The report on the wire has not failed: its owner does not see it as failing.
+  auto log = Api(stuck.access_token).get("/rest/v1/webhook_deliveries?select=state,attempts");
+  ASSERT_EQ(log.status, 200) << log.body;
+  ASSERT_EQ(log.json.size(), 5u) << log.body;
+  for (const auto& report : log.json) EXPECT_EQ(report["state"], "pending") << log.body;
 }
 
 TEST(WebhookDelivery, InsideAddressesAreRefusedAtDeliveryAndShownToTheirOwner) {
