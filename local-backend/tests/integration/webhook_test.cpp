@@ -471,6 +471,20 @@ TEST(WebhookDelivery, AHangingReceiverDoesNotDelayAnotherUsersBurst) {
   for (int i = 0; i < 5; ++i) create(stuck, expense(stuck, unique_id("hangs"), "Waits"));
   std::this_thread::sleep_for(300ms);  // the hanging receiver holds a sender by now
 
+  // A report on the wire has not failed, so its owner does not see it as failing; once the
+  // attempt times out (after a second here, so on a slow machine perhaps already) it is retrying.
+  auto log =
+      Api(stuck.access_token).get("/rest/v1/webhook_deliveries?select=state,attempts,last_status");
+  ASSERT_EQ(log.status, 200) << log.body;
+  ASSERT_EQ(log.json.size(), 5u) << log.body;
+  int claimed = 0;
+  for (const auto& report : log.json) {
+    claimed += report["attempts"].get<int>() > 0;
+    EXPECT_EQ(report["state"], report["last_status"].is_null() ? "pending" : "retrying")
+        << log.body;
+  }
+  EXPECT_LE(claimed, 1) << log.body;
+
   std::vector<std::string> ids;
   auto sent = std::chrono::steady_clock::now();
   for (int i = 0; i < 8; ++i) {
@@ -484,11 +498,6 @@ TEST(WebhookDelivery, AHangingReceiverDoesNotDelayAnotherUsersBurst) {
   auto tried = sql("SELECT count(*) FROM webhooks.outbox WHERE user_id = $1 AND attempts > 0",
                    {stuck.user_id});
   EXPECT_EQ(tried.rows[0][0], "1") << "one report at a time for the hanging user";
-  // The report on the wire has not failed: its owner does not see it as failing.
-  auto log = Api(stuck.access_token).get("/rest/v1/webhook_deliveries?select=state,attempts");
-  ASSERT_EQ(log.status, 200) << log.body;
-  ASSERT_EQ(log.json.size(), 5u) << log.body;
-  for (const auto& report : log.json) EXPECT_EQ(report["state"], "pending") << log.body;
 }
 
 TEST(WebhookDelivery, InsideAddressesAreRefusedAtDeliveryAndShownToTheirOwner) {
