@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lazySearchTexts, searchExpenses, searchTexts, sortExpenses, type SearchableExpense } from "./expenseSearch";
+import { lazySearchTexts, searchExpenses, sortExpenses, type SearchableExpense } from "./expenseSearch";
 
 const expense = (id: string, fields: Partial<SearchableExpense>): SearchableExpense & { id: string } => ({
   id,
@@ -31,7 +31,7 @@ const list = [
   expense("bread", { item: "خُبْز", wallet_id: "cash", note: "weekly", date: "2026-03-02", amount: 5, amount_usd: 5 }),
   expense("apple", { item: "apple", category_id: "food", date: "2026-03-02", amount: 2, amount_usd: 2 }),
 ];
-const texts = searchTexts(list, categories, wallets);
+const texts = lazySearchTexts(list, categories, wallets)(0, list.length);
 const ids = (found: readonly { id: string }[]) => found.map((e) => e.id);
 
 describe("searchExpenses", () => {
@@ -51,7 +51,7 @@ describe("searchExpenses", () => {
 });
 
 describe("lazySearchTexts", () => {
-  it("gives each scanned run the texts of the whole list, folding a row once", () => {
+  it("gives runs scanned in turn, overlapping, the texts one run over the whole list gives", () => {
     const textsIn = lazySearchTexts(list, categories, wallets);
     expect(textsIn(1, 3)).toEqual(texts.slice(1, 3));
     expect(textsIn(0, 4)).toEqual(texts);

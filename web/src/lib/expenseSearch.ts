@@ -21,22 +21,20 @@ export interface SortOrder {
 /** The order of the read: newest date first. */
 export const DEFAULT_SORT: SortOrder = { key: "date", descending: true };
 
-/** One folded text per expense, built once per list so that a keystroke only scans. */
-export function searchTexts(
-  expenses: readonly SearchableExpense[],
+/** One expense's folded text: item, merchant, note, category and wallet names. */
+function searchText(
+  e: SearchableExpense,
   categoryNames: ReadonlyMap<string, string>,
   walletNames: ReadonlyMap<string, string>,
-): string[] {
-  return expenses.map((e) =>
-    foldText(
-      [
-        e.item,
-        e.merchant ?? "",
-        e.note ?? "",
-        (e.category_id && categoryNames.get(e.category_id)) || "",
-        (e.wallet_id && walletNames.get(e.wallet_id)) || "",
-      ].join("\n"),
-    ),
+): string {
+  return foldText(
+    [
+      e.item,
+      e.merchant ?? "",
+      e.note ?? "",
+      (e.category_id && categoryNames.get(e.category_id)) || "",
+      (e.wallet_id && walletNames.get(e.wallet_id)) || "",
+    ].join("\n"),
   );
 }
 
@@ -52,10 +50,7 @@ export function lazySearchTexts(
   const folded: (string | undefined)[] = [];
   return (from, to) => {
     const texts: string[] = [];
-    for (let i = from; i < to; i++) {
-      folded[i] ??= searchTexts([expenses[i]!], categoryNames, walletNames)[0]!;
-      texts.push(folded[i]!);
-    }
+    for (let i = from; i < to; i++) texts.push((folded[i] ??= searchText(expenses[i]!, categoryNames, walletNames)));
     return texts;
   };
 }

@@ -7,7 +7,7 @@ import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { enabledCurrencies } from "../../expense/currencies";
-import { DEFAULT_SORT, searchExpenses, lazySearchTexts, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
+import { DEFAULT_SORT, lazySearchTexts, searchExpenses, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
 import { mainCurrency, rateLookup } from "../../lib/money";
 import { Link } from "../../router/router";
 import { PageHeader } from "../../shell/PageHeader";

@@ -197,9 +197,7 @@ export default function ImportView() {
     setWriting({ kind: "idle" });
     setHeldExisting(null);
     planned.current = [];
-    written.current = [];
-    writtenBatches.current.clear();
-    setWrittenCount(0);
+    forgetWritten();
     if (chosen.size > IMPORT_MAX_BYTES) {
       setReading({ kind: "problem", problem: "tooLarge" });
       return;
@@ -239,6 +237,13 @@ export default function ImportView() {
       wallets: new Map(),
     });
     setReading({ kind: "idle" });
+  }
+
+  /** Nothing left for Undo to take back. */
+  function forgetWritten() {
+    written.current = [];
+    writtenBatches.current.clear();
+    setWrittenCount(0);
   }
 
   const update = (change: Partial<Settings>) => settings && setSettings({ ...settings, ...change });
@@ -318,9 +323,7 @@ export default function ImportView() {
       categories: new Map([...categoryIds].map(([name, id]) => [name, id ?? NONE])),
       wallets: new Map([...walletIds].map(([name, id]) => [name, id ?? NONE])),
     });
-    written.current = [];
-    writtenBatches.current.clear();
-    setWrittenCount(0);
+    forgetWritten();
     if (stopRequested.current) {
       // Cancelled while names were being created: they stay, nothing else is written.
       setWriting({ kind: "stopped", done: 0, total: toWrite.length, reason: "cancelled" });
@@ -369,9 +372,7 @@ export default function ImportView() {
       done += batch.length;
       setWriting({ kind: "undoing", done, total: rows.length });
     }
-    written.current = [];
-    writtenBatches.current.clear();
-    setWrittenCount(0);
+    forgetWritten();
     expensesChanged(target);
     setWriting({ kind: "undone", total: rows.length });
   }
