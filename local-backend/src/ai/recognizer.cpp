@@ -56,7 +56,13 @@ Result<std::string, std::string> Recognizer::transcribe(const std::vector<std::i
                                            "-pbeam", "1e-80",         "-wbeam", "1e-60", "-pip",
                                            "1.5",    "-fsgusefiller", "no"};
     const std::string dict = pronunciations_.dictionary_for(grammar.words);
-    auto heard = decode_with(hmm, args, grammar.jsgf, dict, audio);
+    // The first pass weighs each frame against 16 of every codebook's Gaussians rather than
+    // the default 4: a voice unlike those the model learnt falls between many of them, and
+    // what this pass mishears the adaptation learns. The adapted pass keeps 4: there, 16
+    // lost as many sentences as it won.
+    std::vector<std::string> first_args = args;
+    first_args.insert(first_args.end(), {"-topn", "16"});
+    auto heard = decode_with(hmm, first_args, grammar.jsgf, dict, audio);
     // A grammar pocketsphinx refuses is no reason to fail the request; the model remains.
     if (heard && !heard->empty()) {
       std::string first = best_amount_words(hmm, dict, *heard, audio);
