@@ -67,6 +67,47 @@ export function expenseColumns(draft: ExpenseDraft, rates: RateLookup, options: 
   };
 }
 
+/** A row of an imported file as it is read: texts already cleaned, the amount a number. */
+export interface ImportedDraft {
+  date: string;
+  amount: number;
+  currency: string;
+  item: string;
+  merchant: string | null;
+  note: string | null;
+  /** Quibra's own files carry the dollar value stored at the first save. */
+  amountUsd?: number | null;
+}
+
+export type ImportedExpense = Pick<Expense, "id" | "user_id" | "deleted_at"> & ExpenseColumns;
+
+/**
+ * The row an imported expense becomes. Quibra's own files keep the dollar value stored at the
+ * first save, so that a file read back exports the same bytes; others get today's, as the editor does.
+ */
+export function importedExpense(
+  draft: ImportedDraft,
+  ids: { id: string; userId: string; categoryId: string | null; walletId: string | null },
+  rates: RateLookup,
+): ImportedExpense {
+  return {
+    id: ids.id,
+    user_id: ids.userId,
+    date: draft.date,
+    amount: draft.amount,
+    currency: draft.currency,
+    item: draft.item,
+    category_id: ids.categoryId,
+    wallet_id: ids.walletId,
+    merchant: draft.merchant,
+    note: draft.note,
+    ...(draft.amountUsd !== undefined
+      ? { amount_usd: draft.amountUsd, rate_to_usd: null }
+      : usdAtSave(draft.amount, draft.currency, rates)),
+    deleted_at: null,
+  };
+}
+
 /** A stored row back into a draft, the amount as plain decimal text. */
 export function draftFromRow(
   row: Pick<Expense, "amount" | "currency" | "item" | "category_id" | "wallet_id" | "merchant" | "note" | "date">,

@@ -44,6 +44,13 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.import.finished": ["count"],
   "account.import.undone": ["count"],
   "account.import.undoFailed": ["count"],
+  "account.import.headerLineOption": ["line", "text"],
+  "account.import.feeItem": ["item"],
+  "account.import.hint.date": ["column"],
+  "account.import.hint.dateNone": ["column"],
+  "account.import.hint.amount": ["column"],
+  "account.import.hint.amountNone": ["column"],
+  "account.import.useChoice": ["choice"],
 };
 
 interface Flat {

@@ -16,9 +16,18 @@ export interface CsvExpense {
 
 export const CSV_MEDIA_TYPE = "text/csv;charset=utf-8;";
 
-const HEADER = ["Date", "Item", "Amount", "Currency", "Category", "Wallet", "Merchant", "Note", "Amount (USD)"].join(
-  ",",
-);
+/** The file's first record, always in English; the import knows Quibra's own files by it. */
+export const EXPENSES_CSV_HEADER = [
+  "Date",
+  "Item",
+  "Amount",
+  "Currency",
+  "Category",
+  "Wallet",
+  "Merchant",
+  "Note",
+  "Amount (USD)",
+] as const;
 
 const NEEDS_QUOTES = /[",\n]/;
 
@@ -40,7 +49,7 @@ export function expensesCsv(
 ): string {
   const categoryNames = new Map(categories.map((c) => [c.id, c.name]));
   const walletNames = new Map(wallets.map((w) => [w.id, w.name]));
-  const lines = [HEADER];
+  const lines = [EXPENSES_CSV_HEADER.join(",")];
   for (const expense of expenses) {
     const category = expense.category_id === null ? "" : (categoryNames.get(expense.category_id) ?? "");
     const wallet = expense.wallet_id === null ? "" : (walletNames.get(expense.wallet_id) ?? "");

@@ -214,7 +214,7 @@ describe("readRecord", () => {
     [["02/01/2025", "Salary", "2000,00", "EUR"], {}, "income"],
     [["31/02/2025", "Taxi", "-5", "EUR"], {}, "badDate"],
     [["02/01/2025", "Taxi", "1e309", "EUR"], {}, "badAmount"],
-    [["02/01/2025", "Taxi", "0", "EUR"], {}, "badAmount"],
+    [["02/01/2025", "Taxi", "0", "EUR"], {}, "zeroAmount"],
     [["02/01/2025", "  ", "-5", "EUR"], {}, "noItem"],
     [["02/01/2025", "Taxi", "-5", "euro"], {}, "noCurrency"],
     [["02/01/2025", "Taxi", "-5"], {}, "fieldCount"],

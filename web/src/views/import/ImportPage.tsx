@@ -1,25 +1,31 @@
 import { FileUp, Undo2 } from "lucide-react";
-import { useId, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
 import { QUERIES } from "../../backend/queries";
 import type { Category, Wallet } from "../../backend/rows";
 import { useQuery, useWriteTarget } from "../../backend/useQuery";
 import { useTranslations } from "../../i18n/I18nProvider";
 import { formatDayNumeric } from "../../lib/dates";
 import {
-  columnDefaults,
+  columnHints,
+  dateOrdersOf,
   decodeBytes,
   fileFingerprint,
   guessMapping,
+  headerCurrency,
   IMPORT_FIELDS,
   IMPORT_MAX_BYTES,
-  parseCsv,
+  moneyDefaults,
+  readTable,
   sourceKind,
   typeColumnOf,
+  type ColumnHint,
   type ColumnMapping,
   type DateOrder,
   type DecimalMark,
+  type FeeMode,
   type FileProblem,
   type ImportField,
+  type ImportOptions,
   type ParsedFile,
   type SourceKind,
   type SpendingSign,
@@ -31,18 +37,9 @@ import { PageHeader } from "../../shell/PageHeader";
 import { Button } from "../../ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
 import { cn, FOCUS_RING, USER_TEXT } from "../../ui/cn";
-import { buildPreview, CREATE, matchNames, NONE, rowsToWrite, unmatched, type NameChoice } from "./preview";
-import {
-  deleteBatch,
-  dollarValue,
-  expensesChanged,
-  IMPORT_BATCH_SIZE,
-  insertNamedRow,
-  sendInBatches,
-  upsertBatch,
-  type ImportedExpense,
-  type ListKind,
-} from "./writes";
+import { buildPreview, CREATE, NONE, rowsToWrite, unmatched, type NameChoice } from "./preview";
+import { createImportRun, type ImportRun, type RunBackend, type RunState } from "./run";
+import { expensesChanged, insertNamedRow, upsertBatch, type ListKind } from "./writes";
 
 const NO_ROWS: Category[] = [];
 const NO_WALLETS: Wallet[] = [];
@@ -51,15 +48,19 @@ const SHOWN_REFUSALS = 100;
 
 interface LoadedFile {
   name: string;
+  /** The decoded text, read again when the user picks another header line. */
+  text: string;
   parsed: ParsedFile;
   kind: SourceKind;
   fingerprint: Uint8Array;
-  orders: DateOrder[];
   encoding: string;
 }
 
 interface Settings {
   mapping: ColumnMapping;
+  /** The orders the chosen date column allows, worked out again whenever it changes. */
+  orders: DateOrder[];
+  feeMode: FeeMode;
   /** Null while the file's dates allow several orders and the user has not chosen. */
   dateOrder: DateOrder | null;
   decimal: DecimalMark;
@@ -72,14 +73,36 @@ interface Settings {
 
 type Reading = { kind: "idle" } | { kind: "reading"; share: number } | { kind: "problem"; problem: FileProblem };
 
-type Writing =
-  | { kind: "idle" }
-  | { kind: "running"; done: number; total: number }
-  | { kind: "stopped"; done: number; total: number; reason: "failed" | "cancelled" }
-  | { kind: "finished"; total: number }
-  | { kind: "undoing"; done: number; total: number }
-  | { kind: "undone"; total: number }
-  | { kind: "undoFailed"; total: number };
+type Writing = RunState;
+
+const MONEY_FIELDS: readonly ImportField[] = ["amount", "debit", "credit", "fee"];
+
+/** The order a column's dates are read in: the only one they allow, else none until the user picks. */
+function orderFor(orders: readonly DateOrder[], kind: SourceKind): DateOrder | null {
+  if (orders.length === 1) return orders[0]!;
+  // Quicken writes the month first.
+  return kind === "qif" && orders.includes("mdy") ? "mdy" : null;
+}
+
+/** The settings a freshly read table suggests. */
+function settingsFor(parsed: ParsedFile, kind: SourceKind, currency: string): Settings {
+  const mapping = guessMapping(parsed.header, kind);
+  const orders = dateOrdersOf(parsed.records, mapping);
+  const money = moneyDefaults(parsed.records, mapping);
+  const isStatement = kind === "ofx" || kind === "camt";
+  return {
+    mapping,
+    orders,
+    feeMode: "separate",
+    dateOrder: orderFor(orders, kind),
+    decimal: kind === "quibra" || isStatement ? "." : money.decimal,
+    spending: kind === "quibra" ? "positive" : kind === "firefly" || isStatement ? "negative" : money.spending,
+    currency: headerCurrency(parsed.header, mapping) ?? currency,
+    keepDuplicates: false,
+    categories: new Map(),
+    wallets: new Map(),
+  };
+}
 
 const SELECT_CLASS = cn(
   "h-9 w-full rounded-md border border-zinc-200 bg-white px-2 text-sm dark:border-zinc-800 dark:bg-zinc-950",
@@ -143,13 +166,14 @@ export default function ImportView() {
   const [file, setFile] = useState<LoadedFile | null>(null);
   const [settings, setSettings] = useState<Settings | null>(null);
   const [writing, setWriting] = useState<Writing>({ kind: "idle" });
-  // What the current import wrote, batch by batch: exactly what Undo takes back.
-  const written = useRef<ImportedExpense[]>([]);
-  const writtenBatches = useRef(new Set<number>());
   const [writtenCount, setWrittenCount] = useState(0);
-  const planned = useRef<ImportedExpense[]>([]);
-  const stopRequested = useRef(false);
+  const run = useRef<ImportRun | null>(null);
   const readAbort = useRef<AbortController | null>(null);
+  // The run outlives renders; it reaches the page's client through this.
+  const targetRef = useRef(target);
+  useEffect(() => {
+    targetRef.current = target;
+  });
 
   // The expenses the preview was checked against, held from the start of an import: the list read
   // again as batches land would only mark the file's own rows as present, at the cost of reading
@@ -158,25 +182,26 @@ export default function ImportView() {
   const existing = heldExisting ?? expensesRead.data;
   // Only what reading the rows depends on: choosing names or keeping duplicates must not read
   // every row of a large file again.
-  const { mapping: rowMapping, dateOrder, decimal, spending, currency } = settings ?? {};
+  const { mapping: rowMapping, dateOrder, decimal, spending, currency, feeMode } = settings ?? {};
+  const options = useMemo((): ImportOptions | null => {
+    if (!file || !rowMapping || !dateOrder || !decimal || !spending || !currency) return null;
+    return {
+      kind: file.kind,
+      mapping: rowMapping,
+      dateOrder,
+      decimal,
+      spending,
+      currency,
+      feeMode,
+      headerLength: file.parsed.header.length,
+      typeColumn: typeColumnOf(file.parsed.header, file.kind),
+    };
+  }, [file, rowMapping, dateOrder, decimal, spending, currency, feeMode]);
   const preview = useMemo(() => {
-    if (!file || !rowMapping || !dateOrder || !decimal || !spending || !currency || !existing) return null;
-    return buildPreview(
-      file.parsed,
-      {
-        kind: file.kind,
-        mapping: rowMapping,
-        dateOrder,
-        decimal,
-        spending,
-        currency,
-        headerLength: file.parsed.header.length,
-        typeColumn: typeColumnOf(file.parsed.header, file.kind),
-      },
-      file.fingerprint,
-      existing,
-    );
-  }, [file, rowMapping, dateOrder, decimal, spending, currency, existing]);
+    if (!file || !options || !existing) return null;
+    return buildPreview(file.parsed, options, file.fingerprint, existing, (item) => t("feeItem", { item }));
+  }, [file, options, existing, t]);
+  const hints = useMemo(() => (file && options ? columnHints(file.parsed, options) : []), [file, options]);
   const keepDuplicates = settings?.keepDuplicates ?? false;
   const toWrite = useMemo(() => (preview ? rowsToWrite(preview, keepDuplicates) : []), [preview, keepDuplicates]);
 
@@ -188,6 +213,48 @@ export default function ImportView() {
 
   const isBusy = writing.kind === "running" || writing.kind === "undoing" || reading.kind === "reading";
 
+  function newRun(): ImportRun {
+    const backend: RunBackend = {
+      userId: async () => (await targetRef.current.client.auth.getUser()).user?.id ?? null,
+      createNamed: async (kind, name, sortOrder) => {
+        const { user } = await targetRef.current.client.auth.getUser();
+        return insertNamedRow(targetRef.current, kind, user?.id ?? "", name, sortOrder);
+      },
+      upsert: (rows) => upsertBatch(targetRef.current, rows),
+      changed: () => expensesChanged(targetRef.current),
+    };
+    return createImportRun(backend, (state, undoable) => {
+      setWriting(state);
+      setWrittenCount(undoable);
+    });
+  }
+
+  /** Reads the text into a table; false when the file cannot be read (the problem is shown). */
+  async function readInto(
+    loaded: Omit<LoadedFile, "parsed" | "kind">,
+    abort: AbortController,
+    headerLine?: number,
+  ): Promise<void> {
+    setReading({ kind: "reading", share: 0 });
+    let table: Awaited<ReturnType<typeof readTable>>;
+    try {
+      table = await readTable(loaded.text, (share) => setReading({ kind: "reading", share }), abort.signal, {
+        headerLine,
+      });
+    } catch {
+      return;
+    }
+    if (abort.signal.aborted) return;
+    if ("problem" in table) {
+      setReading({ kind: "problem", problem: table.problem });
+      return;
+    }
+    const kind = table.format ?? sourceKind(table.parsed.header);
+    setFile({ ...loaded, parsed: table.parsed, kind });
+    setSettings(settingsFor(table.parsed, kind, currencies[0] ?? "USD"));
+    setReading({ kind: "idle" });
+  }
+
   async function chooseFile(chosen: File) {
     readAbort.current?.abort();
     const abort = new AbortController();
@@ -195,9 +262,9 @@ export default function ImportView() {
     setFile(null);
     setSettings(null);
     setWriting({ kind: "idle" });
+    setWrittenCount(0);
     setHeldExisting(null);
-    planned.current = [];
-    forgetWritten();
+    run.current = newRun();
     if (chosen.size > IMPORT_MAX_BYTES) {
       setReading({ kind: "problem", problem: "tooLarge" });
       return;
@@ -211,171 +278,65 @@ export default function ImportView() {
     }
     const { user } = await target.client.auth.getUser();
     const fingerprint = await fileFingerprint(user?.id ?? "", bytes);
-    let parsed: Awaited<ReturnType<typeof parseCsv>>;
-    try {
-      parsed = await parseCsv(decoded.text, (share) => setReading({ kind: "reading", share }), abort.signal);
-    } catch {
-      return;
-    }
-    if (abort.signal.aborted) return;
-    if ("problem" in parsed) {
-      setReading({ kind: "problem", problem: parsed.problem });
-      return;
-    }
-    const kind = sourceKind(parsed.header);
-    const mapping = guessMapping(parsed.header, kind);
-    const defaults = columnDefaults(parsed.records, mapping);
-    setFile({ name: chosen.name, parsed, kind, fingerprint, orders: defaults.orders, encoding: decoded.encoding });
-    setSettings({
-      mapping,
-      dateOrder: defaults.orders.length === 1 ? defaults.orders[0]! : null,
-      decimal: kind === "quibra" ? "." : defaults.decimal,
-      spending: kind === "quibra" ? "positive" : kind === "firefly" ? "negative" : defaults.spending,
-      currency: currencies[0] ?? "USD",
-      keepDuplicates: false,
-      categories: new Map(),
-      wallets: new Map(),
-    });
-    setReading({ kind: "idle" });
+    await readInto({ name: chosen.name, text: decoded.text, fingerprint, encoding: decoded.encoding }, abort);
   }
 
-  /** Nothing left for Undo to take back. */
-  function forgetWritten() {
-    written.current = [];
-    writtenBatches.current.clear();
-    setWrittenCount(0);
+  function chooseHeaderLine(line: number) {
+    if (!file) return;
+    readAbort.current?.abort();
+    const abort = new AbortController();
+    readAbort.current = abort;
+    void readInto(file, abort, line);
   }
 
   const update = (change: Partial<Settings>) => settings && setSettings({ ...settings, ...change });
 
-  /** Every name of the file to an id (or null), creating what the user chose to create. */
-  async function resolveNames(
-    kind: ListKind,
-    names: readonly string[],
-    rows: readonly { id: string; name: string; sort_order: number }[],
-    chosen: Map<string, NameChoice>,
-    userId: string,
-  ): Promise<Map<string, string | null> | null> {
-    const matched = matchNames(names, rows);
-    const ids = new Map<string, string | null>();
-    let sortOrder = rows.reduce((max, r) => Math.max(max, r.sort_order), -1) + 1;
-    for (const name of names) {
-      const choice = chosen.get(name) ?? matched.get(name) ?? CREATE;
-      if (choice === NONE) ids.set(name, null);
-      else if (choice !== CREATE) ids.set(name, choice);
-      else {
-        const created = await insertNamedRow(target, kind, userId, name, sortOrder++);
-        if (created.error) return null;
-        ids.set(name, created.id);
-      }
+  /** A column picked by hand: what depends on it is worked out again over that column. */
+  function chooseColumn(field: ImportField, column: number | undefined) {
+    if (!settings || !file) return;
+    const mapping = { ...settings.mapping };
+    if (column === undefined) delete mapping[field];
+    else mapping[field] = column;
+    const change: Partial<Settings> = { mapping };
+    if (field === "date") {
+      change.orders = dateOrdersOf(file.parsed.records, mapping);
+      change.dateOrder = orderFor(change.orders, file.kind);
     }
-    return ids;
-  }
-
-  async function sendBatches(rows: readonly ImportedExpense[], from: number) {
-    setWriting({ kind: "running", done: from, total: rows.length });
-    const run = await sendInBatches(rows, from, (batch) => upsertBatch(target, batch), {
-      stop: () => stopRequested.current,
-      confirmed: (start, batch) => {
-        // A batch sent again on a resume is written once for Undo.
-        if (writtenBatches.current.has(start)) return;
-        writtenBatches.current.add(start);
-        written.current.push(...batch);
-        setWrittenCount(written.current.length);
-      },
-      progress: (done) => setWriting({ kind: "running", done, total: rows.length }),
-    });
-    expensesChanged(target);
-    setWriting(
-      run.kind === "finished"
-        ? { kind: "finished", total: rows.length }
-        : { kind: "stopped", done: run.done, total: rows.length, reason: run.reason },
-    );
+    if (MONEY_FIELDS.includes(field) && file.kind !== "quibra") {
+      const money = moneyDefaults(file.parsed.records, mapping);
+      change.decimal = money.decimal;
+      if (file.kind !== "firefly") change.spending = money.spending;
+    }
+    update(change);
   }
 
   async function startImport() {
-    if (!preview || !settings || !file) return;
-    stopRequested.current = false;
-    planned.current = [];
+    if (!preview || !settings || !run.current) return;
     setHeldExisting(existing);
-    setWriting({ kind: "running", done: 0, total: 0 });
-    const { user } = await target.client.auth.getUser();
-    if (!user) {
-      setWriting({ kind: "stopped", done: 0, total: 0, reason: "failed" });
-      return;
-    }
-    const categoryIds = await resolveNames(
-      "categories",
-      preview.categoryNames,
-      categories,
-      settings.categories,
-      user.id,
-    );
-    const walletIds =
-      categoryIds && (await resolveNames("wallets", preview.walletNames, wallets, settings.wallets, user.id));
-    if (!categoryIds || !walletIds) {
-      setWriting({ kind: "stopped", done: 0, total: 0, reason: "failed" });
-      return;
-    }
-    // Names are settled now: a resume must not create them again.
-    setSettings({
-      ...settings,
-      categories: new Map([...categoryIds].map(([name, id]) => [name, id ?? NONE])),
-      wallets: new Map([...walletIds].map(([name, id]) => [name, id ?? NONE])),
+    await run.current.start({
+      rows: toWrite,
+      categories: { names: preview.categoryNames, rows: categories, chosen: settings.categories },
+      wallets: { names: preview.walletNames, rows: wallets, chosen: settings.wallets },
+      rates,
     });
-    forgetWritten();
-    if (stopRequested.current) {
-      // Cancelled while names were being created: they stay, nothing else is written.
-      setWriting({ kind: "stopped", done: 0, total: toWrite.length, reason: "cancelled" });
-      return;
-    }
-    planned.current = toWrite.map(({ row, id }) => ({
-      id,
-      user_id: user.id,
-      date: row.date,
-      amount: row.amount,
-      currency: row.currency,
-      item: row.item,
-      category_id: row.category === null ? null : (categoryIds.get(row.category) ?? null),
-      wallet_id: row.wallet === null ? null : (walletIds.get(row.wallet) ?? null),
-      merchant: row.merchant,
-      note: row.note,
-      ...dollarValue(row, rates),
-      deleted_at: null,
-    }));
-    await sendBatches(planned.current, 0);
   }
 
-  function resume(from: number) {
-    // Stopped before any row was planned (names were being created): start over, names kept.
-    if (planned.current.length === 0) return startImport();
-    stopRequested.current = false;
-    return sendBatches(planned.current, from);
-  }
-
-  async function undo() {
-    const rows = written.current;
-    let done = 0;
-    setWriting({ kind: "undoing", done, total: rows.length });
-    const now = new Date();
-    while (done < rows.length) {
-      const batch = rows.slice(done, done + IMPORT_BATCH_SIZE);
-      const result = await deleteBatch(target, batch, now);
-      if (result.error) {
-        // What is already taken back stays so; the rest can be undone again.
-        written.current = rows.slice(done);
-        setWrittenCount(written.current.length);
-        expensesChanged(target);
-        setWriting({ kind: "undoFailed", total: rows.length - done });
-        return;
-      }
-      done += batch.length;
-      setWriting({ kind: "undoing", done, total: rows.length });
-    }
-    forgetWritten();
-    expensesChanged(target);
-    setWriting({ kind: "undone", total: rows.length });
-  }
+  const hintText = (hint: ColumnHint) => {
+    const column = (index: number | undefined) =>
+      index === undefined ? "" : header[index] || t("column", { number: index + 1 });
+    if (hint.field === "date") return t(hint.fix ? "hint.date" : "hint.dateNone", { column: column(mapping.date) });
+    if (hint.field === "amount")
+      return t(hint.fix ? "hint.amount" : "hint.amountNone", {
+        column: column(mapping.amount ?? mapping.debit ?? mapping.credit),
+      });
+    return t("hint.spending");
+  };
+  const fixLabel = (hint: ColumnHint) => {
+    if (!hint.fix) return null;
+    if ("dateOrder" in hint.fix) return t(`order.${hint.fix.dateOrder}`);
+    if ("decimal" in hint.fix) return t(hint.fix.decimal === "," ? "decimalComma" : "decimalPoint");
+    return t(hint.fix.spending === "negative" ? "spendingNegative" : "spendingPositive");
+  };
 
   const fieldLabel = (field: ImportField) => t(`field.${field}`);
   const mapping = settings?.mapping ?? {};
@@ -384,7 +345,7 @@ export default function ImportView() {
   const missingRequired =
     settings &&
     (mapping.date === undefined ||
-      mapping.amount === undefined ||
+      (mapping.amount === undefined && mapping.debit === undefined) ||
       (mapping.item === undefined && mapping.merchant === undefined));
 
   const nameChoices = (kind: ListKind, names: string[], rows: readonly { id: string; name: string }[]) =>
@@ -437,7 +398,7 @@ export default function ImportView() {
             <input
               type="file"
               data-import="file"
-              accept=".csv,.tsv,.txt,text/csv,text/tab-separated-values,text/plain"
+              accept=".csv,.tsv,.txt,.ofx,.qfx,.qif,.xml,text/csv,text/tab-separated-values,text/plain,application/xml,text/xml,application/x-ofx"
               className="sr-only"
               disabled={isBusy}
               onChange={(event) => {
@@ -470,6 +431,23 @@ export default function ImportView() {
             <CardTitle>{t("settingsTitle")}</CardTitle>
           </CardHeader>
           <CardContent className="flex flex-col gap-4">
+            {file.parsed.firstLines && file.parsed.headerLine !== undefined && (
+              <div className="max-w-xl">
+                <SelectField
+                  label={t("headerLine")}
+                  data-setting="headerLine"
+                  value={String(file.parsed.headerLine)}
+                  disabled={writing.kind !== "idle" || reading.kind === "reading"}
+                  onChange={(event) => chooseHeaderLine(Number(event.target.value))}
+                >
+                  {file.parsed.firstLines.map(({ line, text }) => (
+                    <option key={line} value={line}>
+                      {t("headerLineOption", { line, text })}
+                    </option>
+                  ))}
+                </SelectField>
+              </div>
+            )}
             <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4" data-import="mapping">
               {IMPORT_FIELDS.map((field) => (
                 <SelectField
@@ -478,13 +456,9 @@ export default function ImportView() {
                   data-field={field}
                   value={mapping[field] === undefined ? "" : String(mapping[field])}
                   disabled={writing.kind !== "idle"}
-                  onChange={(event) => {
-                    const value = event.target.value;
-                    const next = { ...mapping };
-                    if (value === "") delete next[field];
-                    else next[field] = Number(value);
-                    update({ mapping: next });
-                  }}
+                  onChange={(event) =>
+                    chooseColumn(field, event.target.value === "" ? undefined : Number(event.target.value))
+                  }
                 >
                   <option value="">{t("notInFile")}</option>
                   {header.map((name, index) => (
@@ -549,7 +523,43 @@ export default function ImportView() {
                   </option>
                 ))}
               </SelectField>
+              {mapping.fee !== undefined && (
+                <SelectField
+                  label={t("feeMode")}
+                  data-setting="feeMode"
+                  value={settings.feeMode}
+                  disabled={writing.kind !== "idle"}
+                  onChange={(event) => update({ feeMode: event.target.value as FeeMode })}
+                >
+                  <option value="separate">{t("feeSeparate")}</option>
+                  <option value="add">{t("feeAdd")}</option>
+                </SelectField>
+              )}
             </div>
+            {hints.length > 0 && (
+              <div role="alert" className="flex flex-col gap-2" data-import="hints">
+                {hints.map((hint) => (
+                  <div
+                    key={hint.field}
+                    data-hint={hint.field}
+                    className="flex flex-wrap items-center gap-2 text-sm text-amber-700 dark:text-amber-400"
+                  >
+                    <span>{hintText(hint)}</span>
+                    {hint.fix && (
+                      <Button
+                        variant="outline"
+                        size="sm"
+                        data-fix={hint.field}
+                        disabled={writing.kind !== "idle"}
+                        onClick={() => update(hint.fix!)}
+                      >
+                        {t("useChoice", { choice: fixLabel(hint)! })}
+                      </Button>
+                    )}
+                  </div>
+                ))}
+              </div>
+            )}
             {settings.dateOrder === null && (
               <p role="alert" data-import="ambiguous-dates" className="text-sm text-amber-700 dark:text-amber-400">
                 {t("ambiguousDates")}
@@ -664,20 +674,20 @@ export default function ImportView() {
                   data-import="cancel"
                   onClick={(event) => {
                     // The second click of a double click on Import lands here: it is not a Cancel.
-                    if (event.detail < 2) stopRequested.current = true;
+                    if (event.detail < 2) run.current?.cancel();
                   }}
                 >
                   {t("cancel")}
                 </Button>
               )}
               {writing.kind === "stopped" && (
-                <Button data-import="resume" onClick={() => void resume(writing.done)}>
+                <Button data-import="resume" onClick={() => void run.current?.resume()}>
                   {t("resume")}
                 </Button>
               )}
               {(writing.kind === "finished" || writing.kind === "stopped" || writing.kind === "undoFailed") &&
                 writtenCount > 0 && (
-                  <Button variant="outline" data-import="undo" onClick={() => void undo()}>
+                  <Button variant="outline" data-import="undo" onClick={() => void run.current?.undo(new Date())}>
                     <Undo2 aria-hidden />
                     {t("undo")}
                   </Button>

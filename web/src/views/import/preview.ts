@@ -19,6 +19,9 @@ export interface PreviewRow {
   status: RowStatus;
 }
 
+/** The expense a row's fee becomes when written on its own. */
+export type FeeItem = (item: string) => string;
+
 export interface Preview {
   rows: PreviewRow[];
   refused: Refusal[];
@@ -41,6 +44,7 @@ export function buildPreview(
   options: ImportOptions,
   fingerprint: Uint8Array,
   existing: readonly ExistingExpense[],
+  feeItem: FeeItem = (item) => `${item} (fee)`,
 ): Preview {
   const presentIds = new Set(existing.map((e) => e.id));
   const existingKeys = new Set<string>();
@@ -50,21 +54,28 @@ export function buildPreview(
   const counts = { add: 0, present: 0, duplicate: 0, refused: 0 };
   const categories = new Map<string, string>();
   const wallets = new Map<string, string>();
-  for (const record of parsed.records) {
-    const read = readRecord(record, options);
+  const add = (row: ImportRow, id: string) => {
+    // A row of this very file already saved counts as present, not as its own duplicate.
+    const status: RowStatus = presentIds.has(id)
+      ? "present"
+      : existingKeys.has(duplicateKey(row))
+        ? "duplicate"
+        : "add";
+    counts[status]++;
+    rows.push({ row, id, status });
+  };
+  const trailer = summaryBlock(parsed, options);
+  for (let index = 0; index < (trailer ?? parsed.records.length); index++) {
+    const read = readRecord(parsed.records[index]!, options);
     if ("reason" in read) {
       refused.push(read);
       continue;
     }
-    const id = rowId(fingerprint, read.line);
-    // A row of this very file already saved counts as present, not as its own duplicate.
-    const status: RowStatus = presentIds.has(id)
-      ? "present"
-      : existingKeys.has(duplicateKey(read))
-        ? "duplicate"
-        : "add";
-    counts[status]++;
-    rows.push({ row: read, id, status });
+    if (read.amount > 0) add(read, rowId(fingerprint, read.line));
+    if (read.fee !== undefined) {
+      const { fee, ...rest } = read;
+      add({ ...rest, amount: fee, item: feeItem(read.item) }, rowId(fingerprint, read.line, 1));
+    }
     if (read.category !== null)
       categories.set(foldText(read.category), categories.get(foldText(read.category)) ?? read.category);
     if (read.wallet !== null) wallets.set(foldText(read.wallet), wallets.get(foldText(read.wallet)) ?? read.wallet);
@@ -72,6 +83,18 @@ export function buildPreview(
   refused.sort((a, b) => a.line - b.line);
   counts.refused = refused.length;
   return { rows, refused, counts, categoryNames: [...categories.values()], walletNames: [...wallets.values()] };
+}
+
+/**
+ * Where a closing block (balances, totals) after the rows starts, when none of it reads as an
+ * expense; undefined when the file has none.
+ */
+function summaryBlock(parsed: ParsedFile, options: ImportOptions): number | undefined {
+  const from = parsed.trailerFrom;
+  if (from === undefined) return undefined;
+  for (let i = from; i < parsed.records.length; i++)
+    if (!("reason" in readRecord(parsed.records[i]!, options))) return undefined;
+  return from;
 }
 
 /** "create", "none" or the id of an existing row. */
