@@ -38,7 +38,7 @@ export function readCamt(source: string): ParsedFile | { problem: FileProblem } 
   if (doc.getElementsByTagName("parsererror").length > 0) {
     return { problem: /<\/(\w+:)?Document>\s*$/.test(source) ? "malformed" : "truncated" };
   }
-  const entries = Array.from(doc.getElementsByTagNameNS("*", "Ntry"));
+  const entries = Array.from(doc.getElementsByTagName("*")).filter((e) => e.localName === "Ntry");
   const lines = linesOf(source, /<(\w+:)?Ntry>/g);
   const transactions: Transaction[] = [];
   entries.forEach((entry, i) => {

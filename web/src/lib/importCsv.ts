@@ -153,6 +153,7 @@ export function parseCsv(
     const records: CsvRecord[] = [];
     const broken: Refusal[] = [];
     let trailerFrom: number | undefined;
+    let afterBlank = false;
     let cursor = 0;
     // Papa counts its cursor from where it last resumed, not from the start of the text.
     let resumedAt = 0;
@@ -168,8 +169,13 @@ export function parseCsv(
         const end = resumedAt + result.meta.cursor;
         // Leading line feeds belong to empty lines before the record.
         let first = start;
+        // Line feeds between the previous record and this one: two or more leave a blank line.
+        let breaks = start > 0 && text[start - 1] === "\n" ? 1 : 0;
         while (first < end && (text[first] === "\n" || text[first] === "\r")) {
-          if (text[first] === "\n") line++;
+          if (text[first] === "\n") {
+            line++;
+            breaks++;
+          }
           first++;
         }
         const recordLine = line;
@@ -177,13 +183,16 @@ export function parseCsv(
         cursor = end;
         const fields = result.data;
         const isBlank = fields.length === 1 && fields[0]!.trim() === "";
+        if (header !== null && !isBlank && (breaks >= 2 || afterBlank) && records.length > 0)
+          trailerFrom = records.length;
+        afterBlank = isBlank;
         if (header === null) {
           if (!isBlank && recordLine >= headerLine) {
             header = fields.map((f) => f.trim());
             actualHeaderLine = recordLine;
           }
         } else if (isBlank) {
-          if (records.length > 0) trailerFrom = records.length;
+          // A blank line: what follows it may be a closing block.
         } else if (result.errors.some((e) => e.code === "MissingQuotes")) {
           broken.push({ line: recordLine, reason: "unclosedQuote" });
         } else {
@@ -211,7 +220,7 @@ export function parseCsv(
             records,
             broken,
             headerLine: actualHeaderLine,
-            trailerFrom: trailerFrom !== undefined && trailerFrom < records.length ? trailerFrom : undefined,
+            trailerFrom,
             firstLines: firstLines(text),
           });
       },

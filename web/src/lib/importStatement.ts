@@ -34,7 +34,7 @@ export function statementTable(transactions: readonly Transaction[]): ParsedFile
     line: t.line,
     fields: [t.date, t.amount, t.currency, t.description, t.payee, t.memo, t.category],
   }));
-  return { header: STATEMENT_HEADER, delimiter: ",", records, broken: [], headerLine: 0, firstLines: [] };
+  return { header: STATEMENT_HEADER, delimiter: ",", records, broken: [] };
 }
 
 /** The line of each place `pattern` (global) matches in the text, in order. */
