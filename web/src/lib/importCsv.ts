@@ -70,13 +70,20 @@ export function headerDelimiter(text: string): string {
   return best;
 }
 
-/** Field count and first line of each non-blank record of the sample, quotes spanning lines kept together. */
-function recordShapes(sample: string, delimiter: string): { line: number; fields: number }[] {
-  const shapes: { line: number; fields: number }[] = [];
+interface Shape {
+  line: number;
+  /** Fields in all, and up to the last one holding text. */
+  fields: number;
+  filled: number;
+}
+
+/** The shape of each non-blank record of the sample, quotes spanning lines kept together. */
+function recordShapes(sample: string, delimiter: string): Shape[] {
+  const shapes: Shape[] = [];
   let line = 1;
   let start = 1;
   let fields = 1;
-  let hasText = false;
+  let filled = 0;
   let isQuoted = false;
   for (let i = 0; i < sample.length; i++) {
     const ch = sample[i];
@@ -84,38 +91,42 @@ function recordShapes(sample: string, delimiter: string): { line: number; fields
     else if (!isQuoted && ch === delimiter) fields++;
     if (ch === "\n" || (ch === "\r" && sample[i + 1] !== "\n")) {
       if (!isQuoted) {
-        if (hasText) shapes.push({ line: start, fields });
+        if (filled > 0) shapes.push({ line: start, fields, filled });
         fields = 1;
-        hasText = false;
+        filled = 0;
         start = line + 1;
       }
       line++;
-    } else if (ch !== "\r" && ch !== " " && ch !== "\t") hasText = true;
+    } else if (ch !== "\r" && ch !== " " && ch !== "\t" && ch !== delimiter) filled = fields;
   }
-  if (hasText) shapes.push({ line: start, fields });
+  if (filled > 0) shapes.push({ line: start, fields, filled });
   return shapes;
 }
 
+/** How many candidates are tried, and how many records after one are weighed. */
+const HEADER_CANDIDATES = 60;
+const HEADER_WINDOW = 200;
+
 /**
- * The header's line and separator: the first record with the field count most of the file's
- * records share, under the separator that most records agree on. Lines about the account before
- * it are skipped.
+ * The header's line and separator: the first record that most records after it fit (the same
+ * field count, trailing empty fields aside), under the separator that most records agree on.
+ * Lines about the account before it are skipped.
  */
 export function findHeader(text: string): { line: number; delimiter: string } {
   const sample = text.slice(0, SAMPLE_CHARS);
   let best: { line: number; delimiter: string; support: number; fields: number } | null = null;
   for (const delimiter of DELIMITERS) {
     const shapes = recordShapes(sample, delimiter);
-    const tally = new Map<number, number>();
-    for (const s of shapes) if (s.fields >= 2) tally.set(s.fields, (tally.get(s.fields) ?? 0) + 1);
-    let fields = 0;
-    let support = 0;
-    for (const [n, count] of tally)
-      if (count > support || (count === support && n > fields)) [fields, support] = [n, count];
-    // A header with no row after it says nothing about its separator.
-    if (support < 2) continue;
-    if (!best || support > best.support || (support === best.support && fields > best.fields)) {
-      best = { line: shapes.find((s) => s.fields === fields)!.line, delimiter, support, fields };
+    for (let i = 0; i < Math.min(shapes.length, HEADER_CANDIDATES); i++) {
+      const n = shapes[i]!.fields;
+      if (n < 2) continue;
+      const after = shapes.slice(i + 1, i + 1 + HEADER_WINDOW);
+      const support = after.filter((s) => s.filled <= n && n <= s.fields).length;
+      // A header with no row after it says nothing about its separator.
+      if (support === 0 || support * 2 <= after.length) continue;
+      if (!best || support > best.support || (support === best.support && n > best.fields))
+        best = { line: shapes[i]!.line, delimiter, support, fields: n };
+      break;
     }
   }
   if (best) return { line: best.line, delimiter: best.delimiter };

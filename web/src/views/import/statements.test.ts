@@ -50,30 +50,29 @@ function readAll(parsed: ParsedFile, change: Partial<ImportOptions>) {
 
 describe("the header found, not assumed", () => {
   it.each([
-    ["a German bank's preamble", "Date;x\n", text("bank-de.csv"), 7, ";"],
-    ["a plain file", "", "Date,Item,Amount\n2026-01-01,Taxi,5\n2026-01-02,Bus,2", 1, ","],
+    ["a German bank's preamble", text("bank-de.csv"), 7, ";"],
+    ["a plain file", "Date,Item,Amount\n2026-01-01,Taxi,5\n2026-01-02,Bus,2", 1, ","],
+    ["a note over two lines", 'Date,Item,Note\n2026-01-01,Taxi,"a\nb"\n2026-01-02,Bus,c\n2026-01-03,Tram,d', 1, ","],
+    ["rows ending in a separator the header lacks", "Date;Item;Amount\n2026-01-01;Taxi;5;\n2026-01-02;Bus;2;", 1, ";"],
     [
-      "a note over two lines",
-      "",
-      'Date,Item,Note\n2026-01-01,Taxi,"a\nb"\n2026-01-02,Bus,c\n2026-01-03,Tram,d',
+      "rows whose last columns are empty",
+      "Date,Item,Amount,Note\n2026-01-01,Taxi,5,\n2026-01-02,Bus,2,\n2026-01-03,Tram,1,x",
       1,
       ",",
     ],
     [
       "semicolons with unquoted decimal commas",
-      "",
       "Date;Item;Amount\n01/02/2026;Café;-4,20\n02/02/2026;Bus;-1,50",
       1,
       ";",
     ],
     [
       "tabs below two lines about the account",
-      "",
       "Account\t123\nOwner: Sam\nDate\tItem\tAmount\tBalance\n2026-01-01\tTaxi\t5\t1\n2026-01-02\tBus\t2\t3",
       3,
       "\t",
     ],
-  ])("finds it in %s", (_name, _unused, content, line, delimiter) => {
+  ])("finds it in %s", (_name, content, line, delimiter) => {
     expect(findHeader(content)).toEqual({ line, delimiter });
   });
 
