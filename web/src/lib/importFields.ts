@@ -53,7 +53,18 @@ export function sourceKind(header: readonly string[]): SourceKind {
 
 // Header words each field answers to, in the four languages of the app and the usual bank words.
 const FIELD_WORDS: Record<ImportField, readonly string[]> = {
-  date: ["date", "bookingdate", "transactiondate", "valuedate", "fecha", "datum", "dateoperation", "التاريخ", "تاريخ"],
+  date: [
+    "date",
+    "bookingdate",
+    "transactiondate",
+    "completeddate",
+    "valuedate",
+    "fecha",
+    "datum",
+    "dateoperation",
+    "التاريخ",
+    "تاريخ",
+  ],
   amount: ["amount", "montant", "importe", "sum", "value", "betrag", "umsatz", "المبلغ", "مبلغ"],
   debit: ["debit", "debito", "debits", "soll", "withdrawal", "withdrawals", "paidout", "moneyout", "cargo", "مدين"],
   credit: ["credit", "credito", "credits", "haben", "deposit", "deposits", "paidin", "moneyin", "abono", "دائن"],

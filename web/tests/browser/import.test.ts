@@ -324,6 +324,179 @@ describe("import", () => {
     await user.context.close();
   });
 
+  it.each([["bank-de.csv"], ["bank-de-utf16.csv"]])(
+    "imports a German bank's %s: the header below the preamble, the date column picked by hand and read again",
+    async (name) => {
+      const user = await openImport(suite, `import-de-${name.length}`);
+      await choose(user.page, name, fixture(name));
+      expect(await user.page.locator("[data-setting=headerLine]").inputValue()).toBe("7");
+      // "Buchungstag" is not a date word: nothing is read until the column is picked.
+      await user.page.locator("[data-import=mapping]").waitFor();
+      expect(await user.page.locator("[data-field=date]").inputValue()).toBe("");
+      await user.page.locator("[data-field=date]").selectOption("0");
+      // Picked by hand, the column's days (13.02.) leave one order: nothing to choose, no refusals for it.
+      expect(await user.page.locator("[data-import=ambiguous-dates]").count()).toBe(0);
+      expect(await user.page.locator("[data-setting=dateOrder]").inputValue()).toBe("dmy");
+      expect(await user.page.locator("[data-setting=decimal]").inputValue()).toBe(",");
+      expect(await user.page.locator("[data-setting=currency]").inputValue()).toBe("EUR");
+      expect(await counts(user.page)).toEqual({ add: 3, present: 0, duplicate: 0, refused: 1 });
+      expect(await refusals(user.page)).toEqual([[10, "income"]]);
+      await runImport(user.page);
+      const saved = await allExpenses(user.db);
+      expect(saved.map((e) => [e.date, e.item, Number(e.amount), e.currency, e.merchant])).toEqual([
+        ["2026-02-02", "Brötchen und Kaffee", 7.85, "EUR", "Bäckerei Müller"],
+        ["2026-02-13", "Wocheneinkauf", 1234.56, "EUR", "REWE Markt GmbH"],
+        ["2026-02-27", "Strom; Abschlag", 64, "EUR", "Stadtwerke"],
+      ]);
+      // The other encoding of the same statement holds the same expenses: nothing is added twice.
+      const other = name === "bank-de.csv" ? "bank-de-utf16.csv" : "bank-de.csv";
+      await choose(user.page, other, fixture(other));
+      await user.page.locator("[data-field=date]").selectOption("0");
+      expect(await counts(user.page)).toEqual({ add: 0, present: 0, duplicate: 3, refused: 1 });
+      expect(await user.page.locator("[data-import=start]").isDisabled()).toBe(true);
+      expect(user.errors).toEqual([]);
+      await user.context.close();
+    },
+  );
+
+  it("imports debit and credit columns, and a fee column as expenses of their own or added", async () => {
+    const user = await openImport(suite, "import-split");
+    await choose(user.page, "debit-credit.csv", fixture("debit-credit.csv"));
+    await user.page.locator("[data-setting=dateOrder]").selectOption("dmy");
+    await user.page.locator("[data-setting=currency]").selectOption("USD");
+    expect(await counts(user.page)).toEqual({ add: 3, present: 0, duplicate: 0, refused: 1 });
+    await runImport(user.page);
+    expect((await allExpenses(user.db)).map((e) => [e.date, e.item, Number(e.amount)])).toEqual([
+      ["2026-01-03", "CARD PAYMENT TESCO STORES", 23.4],
+      ["2026-01-04", "DIRECT DEBIT COUNCIL TAX", 1150],
+      ["2026-01-07", "CARD PAYMENT PRET A MANGER", 5.95],
+    ]);
+    await user.page.locator("[data-import=undo]").click();
+    await user.page.locator("[data-import-state=undone]").waitFor();
+
+    await choose(user.page, "fee.csv", fixture("fee.csv"));
+    // The fee of the exchange (its amount 0) and of the cash withdrawal, each its own expense.
+    expect(await counts(user.page)).toEqual({ add: 4, present: 0, duplicate: 0, refused: 1 });
+    await user.page.locator("[data-setting=feeMode]").selectOption("add");
+    expect(await counts(user.page)).toEqual({ add: 3, present: 0, duplicate: 0, refused: 1 });
+    await runImport(user.page);
+    const live = (await allExpenses(user.db)).filter((e) => e.deleted_at === null);
+    expect(live.map((e) => [e.date, e.item, Number(e.amount), e.currency])).toEqual([
+      ["2026-02-02", "Uber", 14.2, "EUR"],
+      ["2026-02-03", "Exchanged to USD", 1.5, "EUR"],
+      ["2026-02-05", "Cash at Gare du Nord", 102, "EUR"],
+    ]);
+    expect(user.errors).toEqual([]);
+    await user.context.close();
+  });
+
+  it.each([
+    [
+      "statement-sgml.ofx",
+      "ofx",
+      [
+        ["2026-03-02", "WHOLE FOODS MARKET", 42.17, "USD", null, "POS PURCHASE"],
+        ["2026-03-05", "Check 1042", 120, "USD", null, null],
+        ["2026-03-09", "BLUE BOTTLE COFFEE & CO", 8.5, "USD", null, null],
+      ],
+    ],
+    [
+      "statement-xml.ofx",
+      "ofx",
+      [
+        ["2026-03-04", "MONOPRIX PARIS 11", 23.9, "EUR", null, "CB 03/03"],
+        ["2026-03-06", "SNCF CONNECT", 9.8, "EUR", null, null],
+      ],
+    ],
+    [
+      "statement.qif",
+      "qif",
+      [
+        ["2026-03-02", "Dinner with Sam", 45, "USD", "Le Bistrot", null],
+        ["2026-03-05", "Rent March", 1250, "USD", "City Housing", null],
+        ["2026-03-09", "Split purchase", 12.3, "USD", "Corner Shop", null],
+      ],
+    ],
+    [
+      "statement.camt053.xml",
+      "camt",
+      [
+        ["2026-03-02", "Roman und Kalender", 19.99, "EUR", "Buchhandlung Lehmann", null],
+        ["2026-03-05", "Zuerich - Bern Halbtax", 64.5, "CHF", "SBB CFF FFS", null],
+      ],
+    ],
+  ])(
+    "imports %s like a CSV file: preview, each row saved, nothing twice, undo of exactly the import",
+    async (name, kind, expected) => {
+      const user = await openImport(suite, `import-${kind}-${name.length}`, async ({ db, userId }) => {
+        await addExpenses(db, userId, [{ amount: 9, item: "Mine", date: "2026-03-01" }]);
+      });
+      await choose(user.page, name, fixture(name));
+      expect(await user.page.locator("[data-import-kind]").getAttribute("data-import-kind")).toBe(kind);
+      await user.page.locator("[data-setting=currency]").selectOption("USD");
+      expect(await counts(user.page)).toEqual({ add: expected.length, present: 0, duplicate: 0, refused: 1 });
+      expect(await refusals(user.page)).toEqual([[expect.any(Number), "income"]]);
+      await runImport(user.page);
+      const saved = (await allExpenses(user.db)).filter((e) => e.item !== "Mine");
+      expect(saved.map((e) => [e.date, e.item, Number(e.amount), e.currency, e.merchant, e.note])).toEqual(expected);
+
+      await choose(user.page, `again-${name}`, fixture(name));
+      await user.page.locator("[data-setting=currency]").selectOption("USD");
+      expect(await counts(user.page)).toEqual({ add: 0, present: expected.length, duplicate: 0, refused: 1 });
+      expect(await user.page.locator("[data-import=start]").isDisabled()).toBe(true);
+
+      expect(await allExpenses(user.db)).toHaveLength(expected.length + 1);
+      expect(user.errors).toEqual([]);
+      await user.context.close();
+    },
+  );
+
+  it("undoes a statement's import and nothing else", async () => {
+    const user = await openImport(suite, "import-ofx-undo", async ({ db, userId }) => {
+      await addExpenses(db, userId, [{ amount: 9, item: "Mine", date: "2026-03-02", currency: "USD" }]);
+    });
+    await choose(user.page, "statement-sgml.ofx", fixture("statement-sgml.ofx"));
+    expect(await counts(user.page)).toEqual({ add: 3, present: 0, duplicate: 0, refused: 1 });
+    await runImport(user.page);
+    await user.page.locator("[data-import=undo]").click();
+    await user.page.locator("[data-import-state=undone]").waitFor();
+    const after = await allExpenses(user.db);
+    expect(after.filter((e) => e.deleted_at === null).map((e) => e.item)).toEqual(["Mine"]);
+    expect(after.filter((e) => e.deleted_at !== null)).toHaveLength(3);
+    await user.context.close();
+  });
+
+  it("refuses a cut-short, broken or hostile statement with a clear message and writes nothing", async () => {
+    const user = await openImport(suite, "import-hostile");
+    const cases: [string, Buffer, string][] = [
+      ["truncated.ofx", fixture("truncated.ofx"), "truncated"],
+      ["truncated.camt053.xml", fixture("truncated.camt053.xml"), "truncated"],
+      ["bomb.camt053.xml", fixture("bomb.camt053.xml"), "unsafe"],
+      [
+        "bomb.ofx",
+        Buffer.from(fixture("bomb.camt053.xml").toString("utf8").replace("<Document", "<OFX><Document")),
+        "unsafe",
+      ],
+      ["empty.qif", Buffer.from("!Type:Invst\nD01/02/2026\nNBuy\nT-100\n^\n"), "noEntries"],
+    ];
+    for (const [name, bytes, problem] of cases) {
+      await choose(user.page, name, bytes);
+      const shown = user.page.locator(`[data-import-problem=${problem}]`);
+      await shown.waitFor();
+      expect(await shown.getAttribute("role")).toBe("alert");
+    }
+    // 100 MB of statement is refused before it is read.
+    const dir = mkdtempSync(join(tmpdir(), "quibra-import-"));
+    const huge = join(dir, "huge.ofx");
+    writeFileSync(huge, "OFXHEADER:100\n");
+    truncateSync(huge, 100 * 1024 * 1024);
+    await user.page.locator("[data-import=file]").setInputFiles(huge);
+    await user.page.locator("[data-import-problem=tooLarge]").waitFor();
+    expect(await allExpenses(user.db)).toEqual([]);
+    expect(user.errors).toEqual([]);
+    await user.context.close();
+  });
+
   it("is reachable from Home and Stats and reads right to left in Arabic", async () => {
     const user = await userOn(suite, "import-entry", "/ar/account/");
     await user.page.locator("[data-open-import]").click();
@@ -344,6 +517,11 @@ describe("import", () => {
     await user.context.close();
   });
 });
+
+/** A statement written from a bank's documented layout. */
+function fixture(name: string): Buffer {
+  return readFileSync(join(import.meta.dirname, "../fixtures/import", name));
+}
 
 /** The text in Windows-1252, which matches Latin-1 for every letter used here. */
 function latin1(text: string): Buffer {
