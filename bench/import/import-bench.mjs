@@ -11,9 +11,10 @@ const web = path.join(repo, "web");
 const { chromium } = createRequire(path.join(web, "package.json"))("playwright-core");
 const { backendUrl, publishableKey } = JSON.parse(readFileSync(path.join(repo, "config/build-settings.json"), "utf8"));
 
-const SMALL = 10_000;
+const STATEMENT = 50_000;
+const OFX = 10_000;
 const HEAVY = 100_000;
-const ROUNDS = 5;
+const ROUNDS = 3;
 const BATCH = 500;
 const ITEMS = ["Taxi", "Café de la Gare", "Boulangerie", "Péage A7", "Pharmacie", "Loyer", "Cinéma", "Supermarché"];
 const CATEGORIES = ["Transport", "Food & Dining", "Groceries", "Health", "Housing & Bills", "Entertainment"];
@@ -30,6 +31,23 @@ function bankFile(rows, salt) {
     );
   }
   return Buffer.from(lines.join("\r\n"), "utf8");
+}
+
+/** An OFX statement in the SGML form most banks still send, spending negative. */
+function ofxFile(rows, salt) {
+  const transactions = [];
+  for (let i = 0; i < rows; i++) {
+    const day = String((i % 28) + 1).padStart(2, "0");
+    const month = String((i % 12) + 1).padStart(2, "0");
+    const cents = String(i % 100).padStart(2, "0");
+    transactions.push(
+      `<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>${2020 + (i % 6)}${month}${day}120000[-5:EST]\n<TRNAMT>-${(i % 900) + 1}.${cents}\n<FITID>${salt}${i}\n<NAME>${ITEMS[i % ITEMS.length]} ${salt}-${i}\n<MEMO>POS PURCHASE\n</STMTTRN>`,
+    );
+  }
+  const header = ["OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", ""];
+  const open = "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>EUR<BANKTRANLIST>";
+  const close = "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+  return Buffer.from([...header, open, ...transactions, close].join("\r\n"), "latin1");
 }
 
 /** The same rows as the backend receives them, for the plain REST insert. */
@@ -153,15 +171,15 @@ try {
   const userId = JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()).sub;
 
   /** The Import view: preview of a file, then the import to its end; both in ms. */
-  async function viaView(rows, salt) {
+  async function viaView(rows, salt, format = "csv") {
     await page.goto(`${server.url}/en/account/import/`, { waitUntil: "networkidle" });
     await page.locator("[data-import=file]").waitFor({ state: "attached" });
-    const file = bankFile(rows, salt);
+    const file = format === "ofx" ? ofxFile(rows, salt) : bankFile(rows, salt);
     // The page's own clock from the moment it has the file, so that handing the bytes over from
     // this script does not count, nor the time the script takes to answer the date-order question.
     await page.evaluate(PREVIEW_MARKS, rows);
     const previewStart = Date.now();
-    await page.locator("[data-import=file]").setInputFiles({ name: `bank-${salt}.csv`, mimeType: "text/csv", buffer: file });
+    await page.locator("[data-import=file]").setInputFiles({ name: `bank-${salt}.${format}`, mimeType: "text/plain", buffer: file });
     await page.locator("[data-setting=dateOrder]").waitFor({ timeout: 120_000 });
     // Every day of the file is 28 or less with months to 12: the order is asked, as a user would answer it.
     if ((await page.locator("[data-setting=dateOrder]").inputValue()) === "")
@@ -234,22 +252,28 @@ try {
     );
   }
 
-  const small = { preview: [], driven: [], imported: [], importDriven: [], rest: [] };
-  for (let round = 0; round < ROUNDS; round++) {
-    const view = await viaView(SMALL, `s${round}`);
-    small.preview.push(view.preview);
-    small.driven.push(view.driven);
-    small.imported.push(view.imported);
-    small.importDriven.push(view.importDriven);
-    small.rest.push(await viaRest(SMALL, `r${round}`));
-  }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  figures.push([`preview of ${SMALL.toLocaleString("en")} rows (goal 1000 ms)`, median(small.preview)]);
-  figures.push([`  the same, as driven from here (file handed over, question answered)`, median(small.driven)]);
-  figures.push([`import of ${SMALL.toLocaleString("en")} rows via the view (goal 10000 ms)`, median(small.imported)]);
-  figures.push([`  the same, as driven from here (click to "finished" seen)`, median(small.importDriven)]);
-  figures.push([`plain REST insert of the same rows`, median(small.rest)]);
-  figures.push([`import / plain REST (goal 1.5)`, median(small.imported) / median(small.rest), "ratio"]);
+  /** Rounds of the view beside the plain REST insert of the same rows, one after the other. */
+  async function sideBySide(rows, format, label) {
+    const runs = { preview: [], driven: [], imported: [], importDriven: [], rest: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      const view = await viaView(rows, `${format[0]}${round}`, format);
+      runs.preview.push(view.preview);
+      runs.driven.push(view.driven);
+      runs.imported.push(view.imported);
+      runs.importDriven.push(view.importDriven);
+      runs.rest.push(await viaRest(rows, `${format[0]}r${round}`));
+    }
+    const n = rows.toLocaleString("en");
+    figures.push([`preview of a ${n}-${label} (goal 1000 ms)`, median(runs.preview)]);
+    figures.push([`  the same, as driven from here (file handed over, question answered)`, median(runs.driven)]);
+    figures.push([`import of the ${n} rows via the view`, median(runs.imported)]);
+    figures.push([`  the same, as driven from here (click to "finished" seen)`, median(runs.importDriven)]);
+    figures.push([`plain REST insert of the same rows`, median(runs.rest)]);
+    figures.push([`import / plain REST (goal 1.5)`, median(runs.imported) / median(runs.rest), "ratio"]);
+  }
+  await sideBySide(STATEMENT, "csv", "row CSV statement");
+  await sideBySide(OFX, "ofx", "transaction OFX statement");
 
   const heavy = await viaView(HEAVY, "h");
   const heavyRest = await viaRest(HEAVY, "hr");

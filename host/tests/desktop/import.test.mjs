@@ -49,3 +49,34 @@ test("a HomeBank file chosen in the host is previewed and imported, once", async
     { item: "Some cash", amount: 40, merchant: null, category_id: null },
   ]);
 });
+
+test("a CAMT.053 statement chosen in the host is read by its web engine's XML parser and imported", async () => {
+  // The same signed-in user as above: back to Home from the finished import, then a fresh Import view.
+  await ctx.session.execute(`document.querySelector('[data-view=import] a[href$="/account"]').click();`);
+  await until("Home", () => account.hydrated(ctx.session, "[data-open-import]"));
+  await ctx.session.execute("document.querySelector('[data-open-import]').click();");
+  await until("the import view", () => account.hydrated(ctx.session, "[data-import=file]"));
+
+  const file = path.join(ctx.desktop.home.root, "statement.xml");
+  fs.copyFileSync(path.join(import.meta.dirname, "../../../web/tests/fixtures/import/statement.camt053.xml"), file);
+  const input = await ctx.session.find("[data-import=file]");
+  await ctx.session.command("POST", `/element/${input}/value`, { text: file });
+  await until("the preview", async () => (await text("[data-count=add]")) === "2");
+  assert.equal(
+    await ctx.session.execute("return document.querySelector('[data-import-kind]').dataset.importKind"),
+    "camt",
+  );
+  await ctx.session.execute("document.querySelector('[data-import=start]').click();");
+  await until("the end of the import", async () => (await text("[data-import-state=finished]")) !== "");
+
+  const { token } = await account.sessionRecord(ctx.session);
+  const response = await fetch(`${account.backend}/rest/v1/expenses?select=date,item,amount,currency,merchant&order=date`, {
+    headers: { apikey: account.settings.publishableKey, authorization: `Bearer ${token}` },
+  });
+  // Beside the HomeBank file's two rows, imported above.
+  const statementRows = (await response.json()).filter((row) => !["Dinner", "Some cash"].includes(row.item));
+  assert.deepEqual(statementRows, [
+    { date: "2026-03-02", item: "Roman und Kalender", amount: 19.99, currency: "EUR", merchant: "Buchhandlung Lehmann" },
+    { date: "2026-03-05", item: "Zuerich - Bern Halbtax", amount: 64.5, currency: "CHF", merchant: "SBB CFF FFS" },
+  ]);
+});
