@@ -37,7 +37,7 @@ import { PageHeader } from "../../shell/PageHeader";
 import { Button } from "../../ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
 import { cn, FOCUS_RING, USER_TEXT } from "../../ui/cn";
-import { buildPreview, CREATE, NONE, rowsToWrite, unmatched, type NameChoice } from "./preview";
+import { buildPreview, CREATE, indexExisting, NONE, rowsToWrite, unmatched, type NameChoice } from "./preview";
 import { createImportRun, type ImportRun, type RunBackend, type RunState } from "./run";
 import { expensesChanged, insertNamedRow, upsertBatch, type ListKind } from "./writes";
 
@@ -197,10 +197,11 @@ export default function ImportView() {
       typeColumn: typeColumnOf(file.parsed.header, file.kind),
     };
   }, [file, rowMapping, dateOrder, decimal, spending, currency, feeMode]);
+  const existingIndex = useMemo(() => (existing ? indexExisting(existing) : null), [existing]);
   const preview = useMemo(() => {
-    if (!file || !options || !existing) return null;
-    return buildPreview(file.parsed, options, file.fingerprint, existing, (item) => t("feeItem", { item }));
-  }, [file, options, existing, t]);
+    if (!file || !options || !existingIndex) return null;
+    return buildPreview(file.parsed, options, file.fingerprint, existingIndex, (item) => t("feeItem", { item }));
+  }, [file, options, existingIndex, t]);
   const hints = useMemo(() => (file && options ? columnHints(file.parsed, options) : []), [file, options]);
   const keepDuplicates = settings?.keepDuplicates ?? false;
   const toWrite = useMemo(() => (preview ? rowsToWrite(preview, keepDuplicates) : []), [preview, keepDuplicates]);

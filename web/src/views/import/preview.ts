@@ -39,16 +39,34 @@ export interface ExistingExpense {
   item: string;
 }
 
+/** The user's expenses as the duplicate check looks them up. */
+export interface ExistingIndex {
+  ids: ReadonlySet<string>;
+  keys: ReadonlySet<string>;
+}
+
+/**
+ * Worked out once per read of the expense list, as soon as it arrives: with a large history it
+ * costs more than reading the file, and the user is still choosing one.
+ */
+export function indexExisting(existing: readonly ExistingExpense[]): ExistingIndex {
+  const keys = new Set<string>();
+  for (const e of existing) keys.add(duplicateKey(e));
+  return { ids: new Set(existing.map((e) => e.id)), keys };
+}
+
+function isIndex(existing: readonly ExistingExpense[] | ExistingIndex): existing is ExistingIndex {
+  return !Array.isArray(existing);
+}
+
 export function buildPreview(
   parsed: ParsedFile,
   options: ImportOptions,
   fingerprint: Uint8Array,
-  existing: readonly ExistingExpense[],
+  existing: readonly ExistingExpense[] | ExistingIndex,
   feeItem: FeeItem = (item) => `${item} (fee)`,
 ): Preview {
-  const presentIds = new Set(existing.map((e) => e.id));
-  const existingKeys = new Set<string>();
-  for (const e of existing) existingKeys.add(duplicateKey(e));
+  const { ids: presentIds, keys: existingKeys } = isIndex(existing) ? existing : indexExisting(existing);
   const rows: PreviewRow[] = [];
   const refused: Refusal[] = [...parsed.broken];
   const counts = { add: 0, present: 0, duplicate: 0, refused: 0 };
