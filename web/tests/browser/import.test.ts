@@ -362,7 +362,12 @@ describe("import", () => {
   it("imports debit and credit columns, and a fee column as expenses of their own or added", async () => {
     const user = await openImport(suite, "import-split");
     await choose(user.page, "debit-credit.csv", fixture("debit-credit.csv"));
-    await user.page.locator("[data-setting=dateOrder]").selectOption("dmy");
+    // A wrong date order refuses every row; the preview says so and offers the order that reads them.
+    await user.page.locator("[data-setting=dateOrder]").selectOption("ymd");
+    expect(await counts(user.page)).toEqual({ add: 0, present: 0, duplicate: 0, refused: 4 });
+    expect(await user.page.locator("[data-hint=date]").innerText()).toContain("“Date”");
+    await user.page.locator("[data-fix=date]").click();
+    expect(await user.page.locator("[data-setting=dateOrder]").inputValue()).toBe("dmy");
     await user.page.locator("[data-setting=currency]").selectOption("USD");
     expect(await counts(user.page)).toEqual({ add: 3, present: 0, duplicate: 0, refused: 1 });
     await runImport(user.page);
