@@ -431,7 +431,7 @@ describe("import", () => {
       ],
     ],
   ])(
-    "imports %s like a CSV file: preview, each row saved, nothing twice, undo of exactly the import",
+    "imports %s like a CSV file: the same preview, each row saved, nothing added twice",
     async (name, kind, expected) => {
       const user = await openImport(suite, `import-${kind}-${name.length}`, async ({ db, userId }) => {
         await addExpenses(db, userId, [{ amount: 9, item: "Mine", date: "2026-03-01" }]);
