@@ -104,18 +104,24 @@ test("no quibra:// address starts a recording, from the command line or a link",
   assert.equal(recordRequests(), asked, "the host never heard a request to record");
 });
 
-test("R starts and finishes a recording on Home, Escape cancels one, and typing R does neither", async () => {
-  // Typed into the search field, R is a letter of the search.
+test("R starts and finishes a recording on Home, Escape cancels it, and neither acts in a text field", async () => {
+  const searchValue = () => execute(`return document.querySelector('[data-search=expenses]').value`);
   const search = await ctx.session.find("[data-search=expenses]");
+  // Typed into the search field, R is a letter of the search.
   await ctx.session.command("POST", `/element/${search}/value`, { text: "r" });
-  assert.equal(await execute(`return document.querySelector('[data-search=expenses]').value`), "r");
-  // Escape clears the search, and cancels nothing.
-  await ctx.session.pressKeys("\uE00C");
+  assert.equal(await searchValue(), "r");
   assert.equal(await stateOf(), "ready");
-  await execute(`document.activeElement.blur()`);
 
+  await execute(`document.activeElement.blur()`);
   await ctx.session.pressKeys("r");
   await until("a running recording", async () => (await stateOf()) === "recording");
+  // While it records, the field still takes R and Escape as its own: the first Escape empties
+  // the search, the second meets an empty field.
+  await ctx.session.command("POST", `/element/${search}/value`, { text: "r" });
+  await ctx.session.pressKeys("\uE00C", "\uE00C");
+  assert.equal(await searchValue(), "");
+  assert.equal(await stateOf(), "recording");
+  await execute(`document.activeElement.blur()`);
   await cancelWithEscape();
 
   await execute(
