@@ -57,6 +57,8 @@ describe("the panel's keys", () => {
     ["a list to choose from", `<select id="t"><option>a</option></select>`, "#t"],
     ["an editable text", `<div contenteditable="true" id="t">x</div>`, "#t"],
     ["a combobox's button", `<div role="combobox"><button id="t">x</button></div>`, "#t"],
+    ["an open list's option", `<div role="listbox"><div role="option" tabindex="0" id="t">Rent</div></div>`, "#t"],
+    ["a menu's item", `<div role="menu"><div role="menuitem" tabindex="0" id="t">Rename</div></div>`, "#t"],
     ["a button of an open dialog", `<div role="dialog"><button id="t">Save</button></div>`, "#t"],
     ["a button behind an open dialog", `<button id="t">Filter</button><div role="alertdialog"></div>`, "#t"],
   ])("none fires in %s", (_, html, selector) => {

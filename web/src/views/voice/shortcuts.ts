@@ -36,13 +36,18 @@ const TYPED_INPUTS = new Set([
   "datetime-local",
 ]);
 
-/** Whether the element takes typed text, so a letter pressed there belongs to it. */
+/** Whether the element takes typed letters, so a letter pressed there belongs to it. */
 export function takesText(target: EventTarget | null): boolean {
   if (!(target instanceof Element)) return false;
   if (target instanceof HTMLInputElement) return TYPED_INPUTS.has(target.type);
   if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;
   if (target instanceof HTMLElement && target.isContentEditable) return true;
-  return target.closest("[role=textbox], [role=searchbox], [role=combobox], [role=spinbutton]") !== null;
+  // Lists and menus take letters too: they move to the entry that starts with it.
+  return (
+    target.closest(
+      "[role=textbox], [role=searchbox], [role=combobox], [role=spinbutton], [role=listbox], [role=menu], [role=menubar]",
+    ) !== null
+  );
 }
 
 /** An open dialog owns the keyboard, wherever the focus is. */
