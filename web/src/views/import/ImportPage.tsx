@@ -179,7 +179,9 @@ export default function ImportView() {
   // again as batches land would only mark the file's own rows as present, at the cost of reading
   // every row of the file again.
   const [heldExisting, setHeldExisting] = useState<typeof expensesRead.data>(null);
-  const existing = heldExisting ?? expensesRead.data;
+  // A list being read again (after an import, say) may lack what was just written: the duplicate
+  // check waits for it.
+  const existing = heldExisting ?? (expensesRead.isFetching ? null : expensesRead.data);
   // Only what reading the rows depends on: choosing names or keeping duplicates must not read
   // every row of a large file again.
   const { mapping: rowMapping, dateOrder, decimal, spending, currency, feeMode } = settings ?? {};
@@ -501,16 +503,19 @@ export default function ImportView() {
                 <option value=".">{t("decimalPoint")}</option>
                 <option value=",">{t("decimalComma")}</option>
               </SelectField>
-              <SelectField
-                label={t("spendingSign")}
-                data-setting="spending"
-                value={settings.spending}
-                disabled={writing.kind !== "idle"}
-                onChange={(event) => update({ spending: event.target.value as SpendingSign })}
-              >
-                <option value="negative">{t("spendingNegative")}</option>
-                <option value="positive">{t("spendingPositive")}</option>
-              </SelectField>
+              {/* Debit and credit columns say themselves which money is spent. */}
+              {(mapping.amount !== undefined || (mapping.debit === undefined && mapping.credit === undefined)) && (
+                <SelectField
+                  label={t("spendingSign")}
+                  data-setting="spending"
+                  value={settings.spending}
+                  disabled={writing.kind !== "idle"}
+                  onChange={(event) => update({ spending: event.target.value as SpendingSign })}
+                >
+                  <option value="negative">{t("spendingNegative")}</option>
+                  <option value="positive">{t("spendingPositive")}</option>
+                </SelectField>
+              )}
               <SelectField
                 label={t("fileCurrency")}
                 data-setting="currency"
