@@ -108,7 +108,7 @@ async function run<T>(query: TableQuery, settings: TableSettings): Promise<Backe
   const request = buildTableRequest(query, settings, await settings.bearer());
   const result = await send<unknown>(request);
   // Writes hand back no rows.
-  if (query.operation.kind !== "select") return { data: null, error: result.error, status: result.status };
+  if (query.operation.kind !== "select") return { ...result, data: null };
   if (query.shape === "maybeSingle") return reduceToOptionalRow(result as BackendResult<T[]>) as BackendResult<T>;
   return result as BackendResult<T>;
 }
