@@ -70,6 +70,11 @@ TEST_F(Money, AmountsBeyondAnyMoneyAreRefusedWithTheErrorRecord) {
     EXPECT_TRUE(reply.json.contains("details") && reply.json.contains("hint"));
     EXPECT_LT(reply.body.size(), 1000u) << "the answer does not echo the amount";
   }
+  // As a JSON number it is past what the body's parser reads: refused before the database.
+  auto unread = api.post("/rest/v1/expenses",
+                         R"({"amount": )" + kHugeAmount + R"(, "currency": "EUR", "item": "x"})");
+  EXPECT_EQ(unread.status, 400);
+  EXPECT_EQ(unread.json.value("code", ""), "PGRST102");
   auto stored =
       sql("SELECT (SELECT count(*) FROM public.expenses WHERE user_id = $1) +"
           " (SELECT count(*) FROM public.debts WHERE user_id = $1) +"

@@ -163,8 +163,9 @@ describe("webhook reports", () => {
 
   it("a user who keeps asking for test reports is told how long to wait, in their language", async () => {
     const { page, context, db, userId } = await signedInPage(suite, "webhook-test-flood");
-    await page.goto(`${suite.site}/fr/account/integrations/`);
+    await page.goto(`${suite.site}/en/account/integrations/`);
     await storeAddress(page, db, userId, `https://127.0.0.1:${(receiver.server.address() as AddressInfo).port}/quibra`);
+    await page.goto(`${suite.site}/fr/account/integrations/`);
     const sendTest = page.getByRole("button", { name: "Envoyer un rapport de test" });
     for (let sent = 0; sent < 5; sent++) {
       await sendTest.click();
