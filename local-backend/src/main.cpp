@@ -68,8 +68,7 @@ int main(int argc, char** argv) {
   auth::Service auth(pool, settings);
   mailbox::Pages mailbox(pool);
   storage::PublicFiles storage(settings.storage_dir);
-  auto http_limits = http::limits_from_environment();
-  ai::Service ai(settings, *ai_options, http_limits.workers);
+  ai::Service ai(settings, *ai_options);
   support::Desk support_desk(pool, settings.support_address);
 
   // The routing table: each area adds its own routes. Edge functions
@@ -96,7 +95,7 @@ int main(int argc, char** argv) {
   std::optional<recurring::Schedule> schedule;
   if (every > 0) schedule.emplace(pool, std::chrono::seconds(every));
 
-  http::Server server(http_limits);
+  http::Server server(http::limits_from_environment());
   server.set_payload_max_length(64 * 1024 * 1024);
   http::serve(server, router, settings.publishable_key);
 

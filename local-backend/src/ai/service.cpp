@@ -91,7 +91,8 @@ Result<Options, std::string> options_from_environment() {
     return n > 0 ? static_cast<std::size_t>(n) : fallback;
   };
   o.service_per_user = count("QUIBRA_AI_SERVICE_PER_USER", o.service_per_user);
-  o.service_workers = count("QUIBRA_AI_SERVICE_WORKERS", o.service_workers);
+  o.service_workers = count("QUIBRA_AI_SERVICE_WORKERS",
+                            std::max<std::size_t>(1, http::limits_from_environment().workers / 4));
   auto services = transcription::config_from_environment();
   if (!services) return fail(services.error());
   o.transcription = std::move(*services);
@@ -109,15 +110,13 @@ Result<Options, std::string> options_from_environment() {
   return o;
 }
 
-Service::Service(const Settings& settings, Options options, std::size_t http_workers)
+Service::Service(const Settings& settings, Options options)
     : settings_(settings),
       options_(std::move(options)),
-      recognizer_(std::make_unique<Recognizer>(options_.model_dir)),
-      service_slots_(std::make_unique<ConcurrencyLimiter>(
-          options_.service_per_user, options_.service_workers > 0
-                                         ? options_.service_workers
-                                         : std::max<std::size_t>(1, http_workers / 4))) {
+      recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  service_slots_ =
+      std::make_unique<ConcurrencyLimiter>(options_.service_per_user, options_.service_workers);
   // Which services are set up, never their keys.
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
     const auto* e = options_.transcription.endpoint(provider);

@@ -27,10 +27,10 @@ struct Options {
   // English is heard offline and other languages are refused.
   transcription::Config transcription;
   // Requests waiting for a service hold an HTTP worker each: at most this many of one user's
-  // at once, and of everyone's at most `service_workers` (0: a quarter of the HTTP workers),
-  // so that the rest of the workers stay free for everything else.
+  // at once, and of everyone's at most `service_workers` (by default a quarter of the HTTP
+  // workers), so that the rest of the workers stay free for everything else.
   std::size_t service_per_user = 3;
-  std::size_t service_workers = 0;
+  std::size_t service_workers = 8;
 };
 
 // QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), the transcription
@@ -39,8 +39,7 @@ Result<Options, std::string> options_from_environment();
 
 class Service {
  public:
-  // `http_workers`: the server's, of which the service requests get their share.
-  Service(const Settings& settings, Options options, std::size_t http_workers = 32);
+  Service(const Settings& settings, Options options);
   ~Service();
   void add_routes(http::Router& router);
 
