@@ -13,6 +13,7 @@ import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
 import { Popover, PopoverContent, PopoverTrigger } from "../../ui/Popover";
+import { AmountLimitNote } from "../../ui/AmountLimitNote";
 import { CATEGORY_COLORS, canSaveRow, formFromRow, rowFields, type RowForm } from "./rowForm";
 import { insertRow, updateRow, type ListKind } from "./writes";
 
@@ -127,6 +128,7 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
                 placeholder={t("goalPlaceholder")}
                 onChange={(e) => set({ goal: e.target.value })}
               />
+              <AmountLimitNote text={form.goal} />
             </div>
           )}
           <div className="flex flex-col gap-2">
