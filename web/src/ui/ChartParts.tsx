@@ -48,7 +48,7 @@ export function TooltipBox({ heading, label, value, color }: TooltipBoxProps) {
           style={color ? { backgroundColor: color } : undefined}
         />
         <span className="text-zinc-500 dark:text-zinc-400">{label}</span>
-        <span className="ms-auto font-mono tabular-nums">{tooltipNumber(value)}</span>
+        <span className="ms-auto font-mono tabular-nums">{tooltipNumber(value, locale)}</span>
       </p>
     </div>
   );
