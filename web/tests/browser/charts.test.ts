@@ -38,9 +38,9 @@ function geometry(page: Page, chart: { trend: string; bars: string; ring: string
       return element.getBoundingClientRect();
     };
     const middle = (rect: DOMRect) => rect.left + rect.width / 2;
-    const dots = [...document.querySelectorAll(`${trend} .recharts-area-dots circle`)];
-    const curve = box(document.querySelector(`${trend} .recharts-area-curve`));
-    const axis = box(document.querySelector(`${trend} .recharts-yAxis-tick-labels`));
+    const dots = [...document.querySelectorAll(`${trend} [data-dots] circle`)];
+    const curve = box(document.querySelector(`${trend} [data-curve]`));
+    const axis = box(document.querySelector(`${trend} [data-money-axis]`));
     const rows = [...document.querySelectorAll(`${bars} [data-bar]`)].map((row) => ({
       label: box(row.querySelector("[data-bar-label]")),
       shape: box(row.querySelector("[data-bar-shape]")),
@@ -103,7 +103,7 @@ describe("Charts", () => {
       ring: "[data-section=monthly-spending]",
     };
     await page.locator(`${home.bars} [data-bar]`).nth(2).waitFor();
-    await page.locator(`${home.trend} .recharts-area-dots circle`).nth(2).waitFor();
+    await page.locator(`${home.trend} [data-dots] circle`).nth(2).waitFor();
     expect(await geometry(page, home)).toEqual({ ...side, firstAmount: amount });
     const legend = await page
       .locator(`${home.ring} [data-legend] li`)
@@ -114,7 +114,7 @@ describe("Charts", () => {
     await page.goto(`${suite.site}/${locale}/account/dashboard/`);
     const stats = { trend: "[data-chart=trend]", bars: "[data-section=bars]", ring: "[data-section=share]" };
     await page.locator(`${stats.bars} [data-bar]`).nth(2).waitFor();
-    await page.locator(`${stats.trend} .recharts-area-dots circle`).nth(2).waitFor();
+    await page.locator(`${stats.trend} [data-dots] circle`).nth(2).waitFor();
     expect(await geometry(page, stats)).toEqual({ ...side, firstAmount: null });
     expect(await barTooltipDirection(page, stats.bars)).toBe(mirrored ? "rtl" : "ltr");
     expect(errors).toEqual([]);

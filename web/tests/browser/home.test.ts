@@ -207,8 +207,8 @@ describe("Home", () => {
         { amount: 4.25, item: "Coffee", date: TODAY, category_id: "food" },
       ]);
     });
-    const chart = page.locator("[data-section=daily-spending] .recharts-surface");
-    const tooltip = page.locator("[data-section=daily-spending] .recharts-tooltip-wrapper");
+    const chart = page.locator("[data-section=daily-spending] [data-trend-surface]");
+    const tooltip = page.locator("[data-section=daily-spending] [data-tooltip]");
     await chart.scrollIntoViewIfNeeded();
     const box = (await chart.boundingBox())!;
     // The last day is drawn at the right end of the chart.
@@ -316,7 +316,7 @@ describe("Home", () => {
         { viewport: { width: 1280, height: 900 }, colorScheme: theme },
         locale,
       );
-      await page.locator("[data-section=daily-spending] .recharts-area").waitFor();
+      await page.locator("[data-section=daily-spending] [data-curve]").waitFor();
       await page.screenshot({ path: `test-results/screenshots/home-${locale}-${theme}.png`, fullPage: true });
       expect(errors).toEqual([]);
       await context.close();

@@ -15,8 +15,6 @@ import { Button } from "../../ui/Button";
 import { Separator } from "../../ui/Separator";
 import { Skeleton } from "../../ui/Skeleton";
 import { useToday } from "../../ui/useToday";
-import { DeleteExpenseDialog } from "./DeleteExpenseDialog";
-import { ExpenseDialog } from "./ExpenseDialog";
 import { EMPTY_FORM, formFromExpense, type ExpenseForm } from "./expenseForm";
 import { ExpenseTable } from "./ExpenseTable";
 import { GoalCards } from "./GoalCards";
@@ -32,6 +30,12 @@ const charts = import("./HomeCharts");
 const DailySpendingChart = lazy(() => charts.then((m) => ({ default: m.DailySpendingChart })));
 const MonthlySpendingChart = lazy(() => charts.then((m) => ({ default: m.MonthlySpendingChart })));
 const CategoryBarsChart = lazy(() => charts.then((m) => ({ default: m.CategoryBarsChart })));
+
+// The editor and the delete prompt load when first asked for: most visits open neither.
+const ExpenseDialog = lazy(() => import("./ExpenseDialog").then((m) => ({ default: m.ExpenseDialog })));
+const DeleteExpenseDialog = lazy(() =>
+  import("./DeleteExpenseDialog").then((m) => ({ default: m.DeleteExpenseDialog })),
+);
 
 const NO_EXPENSES: Expense[] = [];
 const NO_CATEGORIES: Category[] = [];
@@ -74,7 +78,17 @@ export default function HomeView() {
   const [editing, setEditing] = useState<{ expense: Expense; form: ExpenseForm } | null>(null);
   const [deleting, setDeleting] = useState<Expense | null>(null);
 
-  const openAdd = useCallback(() => setAddOpen(true), []);
+  // Once opened, a dialog stays mounted so that it can play its closing animation next time.
+  const [hasAdded, setHasAdded] = useState(false);
+  const [hasDeleted, setHasDeleted] = useState(false);
+  const openAdd = useCallback(() => {
+    setHasAdded(true);
+    setAddOpen(true);
+  }, []);
+  const openDelete = useCallback((expense: Expense) => {
+    setHasDeleted(true);
+    setDeleting(expense);
+  }, []);
   const closeDelete = useCallback(() => setDeleting(null), []);
 
   const today = dayOf(useToday());
@@ -187,35 +201,44 @@ export default function HomeView() {
               categoryNames={categoryNames}
               walletNames={walletNames}
               onEdit={(expense) => setEditing({ expense, form: formFromExpense(expense) })}
-              onDelete={setDeleting}
+              onDelete={openDelete}
             />
           </section>
         </>
       )}
-      <ExpenseDialog
-        mode={{ kind: "add" }}
-        isOpen={isAddOpen}
-        onOpenChange={setAddOpen}
-        form={addForm}
-        onFormChange={setAddForm}
-        categories={categories}
-        wallets={wallets}
-        currencies={offeredCurrencies}
-      />
-      {editing && (
-        <ExpenseDialog
-          key={editing.expense.id}
-          mode={{ kind: "edit", id: editing.expense.id }}
-          isOpen
-          onOpenChange={(isOpen) => !isOpen && setEditing(null)}
-          form={editing.form}
-          onFormChange={(form) => setEditing({ ...editing, form })}
-          categories={categories}
-          wallets={wallets}
-          currencies={offeredCurrencies}
-        />
-      )}
-      <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />
+      {/* One boundary each: a dialog still loading never hides one already open. */}
+      <Suspense fallback={null}>
+        {hasAdded && (
+          <ExpenseDialog
+            mode={{ kind: "add" }}
+            isOpen={isAddOpen}
+            onOpenChange={setAddOpen}
+            form={addForm}
+            onFormChange={setAddForm}
+            categories={categories}
+            wallets={wallets}
+            currencies={offeredCurrencies}
+          />
+        )}
+      </Suspense>
+      <Suspense fallback={null}>
+        {editing && (
+          <ExpenseDialog
+            key={editing.expense.id}
+            mode={{ kind: "edit", id: editing.expense.id }}
+            isOpen
+            onOpenChange={(isOpen) => !isOpen && setEditing(null)}
+            form={editing.form}
+            onFormChange={(form) => setEditing({ ...editing, form })}
+            categories={categories}
+            wallets={wallets}
+            currencies={offeredCurrencies}
+          />
+        )}
+      </Suspense>
+      <Suspense fallback={null}>
+        {hasDeleted && <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />}
+      </Suspense>
     </div>
   );
 }
