@@ -83,10 +83,7 @@ function TrendDrawing({
     const labelled = shownLabels(xs, widths, labelInterval, LABEL_GAP);
     // The curve is drawn left to right whichever way time runs.
     const curve = monotonePath(isMirrored ? [...dots].reverse() : dots);
-    const area =
-      dots.length > 1
-        ? `${curve}L${Math.max(...xs)},${bottom}L${Math.min(...xs)},${bottom}Z`
-        : "";
+    const area = dots.length > 1 ? `${curve}L${Math.max(...xs)},${bottom}L${Math.min(...xs)},${bottom}Z` : "";
     return { left, right, bottom, ticks, yOf, dots, widths, xs, labelled, curve, area };
   }, [width, height, points, labelInterval, isMirrored]);
 
@@ -156,13 +153,7 @@ function TrendDrawing({
         </g>
         <g fontSize={FONT_SIZE} fill="currentColor" aria-hidden data-money-axis>
           {layout.ticks.map((tick) => (
-            <text
-              key={tick}
-              x={moneyX}
-              y={layout.yOf(tick)}
-              dy="0.355em"
-              textAnchor={isMirrored ? "start" : "end"}
-            >
+            <text key={tick} x={moneyX} y={layout.yOf(tick)} dy="0.355em" textAnchor={isMirrored ? "start" : "end"}>
               {formatMoney(tick, currency, locale, 0)}
             </text>
           ))}

@@ -4,7 +4,7 @@ import type { Category, Currency, ExchangeRate, Expense, Wallet } from "../../ba
 import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
+import { dayOf, daySpan, presetRange, type Day, type HomePreset } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { enabledCurrencies } from "../../expense/currencies";
 import { DEFAULT_SORT, lazySearchTexts, searchExpenses, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
@@ -21,7 +21,7 @@ import { GoalCards } from "./GoalCards";
 import { HomeFilters } from "./HomeFilters";
 import { HomePlaceholder } from "./HomePlaceholder";
 import { SummaryCards } from "./SummaryCards";
-import { summarize } from "./summary";
+import { firstShownDay, summarize } from "./summary";
 import { VoicePanelSlot } from "./VoicePanelSlot";
 
 // The charting library is most of Home's code: it starts loading with the view, beside the
@@ -43,6 +43,19 @@ const NO_WALLETS: Wallet[] = [];
 const NO_CURRENCIES: Currency[] = [];
 const NO_RATES: ExchangeRate[] = [];
 
+/**
+ * The expenses Home can show. When the day moves on to a new month, the rows read for the old
+ * month, which hold every row the new one needs, stay on screen until the new read returns.
+ */
+function useExpensesSince(since: Day) {
+  const read = useQuery(QUERIES.expensesSince(since));
+  const [kept, setKept] = useState<{ since: Day; data: Expense[] } | null>(null);
+  if (read.data && (kept?.data !== read.data || kept.since !== since)) setKept({ since, data: read.data });
+  if (read.status === "pending" && kept && kept.since <= since)
+    return { ...read, status: "success" as const, data: kept.data };
+  return read;
+}
+
 function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<string, string> {
   return new Map(rows.map((row) => [row.id, row.name]));
 }
@@ -50,7 +63,10 @@ function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<str
 export default function HomeView() {
   const t = useTranslations("account.expenses");
   const importTexts = useTranslations("account.import");
-  const expensesRead = useQuery(QUERIES.expenses);
+  const today = dayOf(useToday());
+  const noon = useMemo(() => new Date(`${today}T12:00:00`), [today]);
+  const since = useMemo(() => firstShownDay(noon), [noon]);
+  const expensesRead = useExpensesSince(since);
   const categoriesRead = useQuery(QUERIES.enabledCategories);
   const walletsRead = useQuery(QUERIES.enabledWallets);
   const settingsRead = useQuery(QUERIES.settings);
@@ -91,7 +107,6 @@ export default function HomeView() {
   }, []);
   const closeDelete = useCallback(() => setDeleting(null), []);
 
-  const today = dayOf(useToday());
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
   const categoryNames = useMemo(() => namesOf(categories), [categories]);
