@@ -1,4 +1,4 @@
-import { memo, useId, useMemo, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { memo, useId, useMemo, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from "react";
 import { useLocale } from "../i18n/I18nProvider";
 import { direction } from "../i18n/locales";
 import { formatMoney, tooltipNumber } from "../lib/money";
@@ -49,6 +49,17 @@ interface Active {
   /** Where the tooltip is anchored, in pixels from the chart's top left corner. */
   x: number;
   y: number;
+}
+
+/** The tooltip beside its anchor, towards the chart's wider side both ways, so it stays inside. */
+function tooltipPlace({ x, y }: Active, width: number, height: number): CSSProperties {
+  const towardsLeft = x > width / 2;
+  const above = y > height / 2;
+  return {
+    left: x + (towardsLeft ? -10 : 10),
+    top: y + (above ? -10 : 10),
+    transform: `translate(${towardsLeft ? "-100%" : "0"}, ${above ? "-100%" : "0"})`,
+  };
 }
 
 function TrendDrawing({
@@ -195,16 +206,7 @@ function TrendDrawing({
         {dot && <circle cx={dot.x} cy={dot.y} r={4} fill="currentColor" stroke="#fff" strokeWidth={2} aria-hidden />}
       </svg>
       {shown && point && (
-        <div
-          className="pointer-events-none absolute z-10"
-          // Beside the pointer, on the side the page reads towards.
-          style={{
-            top: shown.y + 10,
-            left: shown.x + (isMirrored ? -10 : 10),
-            transform: isMirrored ? "translateX(-100%)" : undefined,
-          }}
-          data-tooltip
-        >
+        <div className="pointer-events-none absolute z-10" style={tooltipPlace(shown, width, height)} data-tooltip>
           <TooltipBox heading={point.label} label={seriesName} value={point.total} />
         </div>
       )}
