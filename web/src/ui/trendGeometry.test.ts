@@ -3,11 +3,13 @@ import { keptInside, monotonePath, moneyTicks, nearestIndex, shownLabels } from 
 
 describe("moneyTicks", () => {
   it.each([
-    { case: "round steps reaching past the largest day", max: 90, ticks: [0, 25, 50, 75, 100] },
+    { case: "round steps reaching past the largest day", max: 580, ticks: [0, 150, 300, 450, 600] },
     { case: "a largest day on a step ends there", max: 400, ticks: [0, 100, 200, 300, 400] },
-    { case: "cents", max: 0.3, ticks: [0, 0.1, 0.2, 0.3] },
-    { case: "steps of 2.5 keep their digits", max: 9.5, ticks: [0, 2.5, 5, 7.5, 10] },
-    { case: "a large month", max: 123_456, ticks: [0, 50_000, 100_000, 150_000] },
+    { case: "steps of a quarter of a hundred", max: 90, ticks: [0, 25, 50, 75, 100] },
+    { case: "steps under ten are whole", max: 9.5, ticks: [0, 3, 6, 9, 12] },
+    { case: "cents only reach the first whole unit", max: 0.3, ticks: [0, 1] },
+    { case: "a few units are counted one by one", max: 2.5, ticks: [0, 1, 2, 3] },
+    { case: "a large month", max: 123_456, ticks: [0, 35_000, 70_000, 105_000, 140_000] },
     { case: "nothing spent", max: 0, ticks: [0] },
     { case: "a refund only", max: -5, ticks: [0] },
     { case: "an endless value", max: Infinity, ticks: [0] },

@@ -1,18 +1,22 @@
 // The daily chart's geometry, apart from React so that its rules are checked as tables.
 
 /**
- * Round steps for a money axis from 0: the step is 1, 2, 2.5 or 5 times a power of ten, as few
- * of them as cover `max` in at most `count - 1` steps. Nothing to show gives one tick at 0.
+ * The ticks of a money axis written in whole units, from 0 to at least `max`: `count` of them,
+ * evenly spaced, the step being the rough step rounded up to a twentieth of the power of ten
+ * above it (a tenth for steps under ten) so that it stays a round figure. Under four units
+ * the ticks are the whole units up to `max`; nothing to show gives one tick at 0.
  */
 export function moneyTicks(max: number, count = 5): number[] {
   if (!(max > 0) || !Number.isFinite(max)) return [0];
-  const rough = max / Math.max(1, count - 1);
-  const power = 10 ** Math.floor(Math.log10(rough));
-  const step = [1, 2, 2.5, 5, 10].map((factor) => factor * power).find((candidate) => candidate >= rough * (1 - 1e-9))!;
-  const steps = Math.ceil(max / step - 1e-9);
-  // Steps of 2.5 × 10^k add float noise at every multiple; each tick is rounded to the step's digits.
-  const digits = Math.max(0, -Math.floor(Math.log10(step)) + 1);
-  return Array.from({ length: steps + 1 }, (_, i) => Number((i * step).toFixed(digits)));
+  const steps = Math.max(1, count - 1);
+  const rough = max / steps;
+  if (rough < 1) return Array.from({ length: Math.ceil(max) + 1 }, (_, i) => i);
+  const digits = Math.floor(Math.log10(rough)) + 1;
+  const share = digits === 1 ? 0.1 : 0.05;
+  // A hair under each multiple counts as on it, so that float noise never adds a step; the
+  // step is a whole number, rounded back from the float product.
+  const step = Math.round(Math.ceil(rough / 10 ** digits / share - 1e-9) * share * 10 ** digits);
+  return Array.from({ length: steps + 1 }, (_, i) => i * step);
 }
 
 export interface Point {
