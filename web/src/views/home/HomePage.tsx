@@ -24,8 +24,8 @@ import { SummaryCards } from "./SummaryCards";
 import { firstShownDay, summarize } from "./summary";
 import { VoicePanelSlot } from "./VoicePanelSlot";
 
-// The charting library is most of Home's code: it starts loading with the view, beside the
-// reads, and the cards and the table do not wait for it.
+// The charts start loading with the view, beside the reads, and the cards and the table do not
+// wait for them.
 const charts = import("./HomeCharts");
 const DailySpendingChart = lazy(() => charts.then((m) => ({ default: m.DailySpendingChart })));
 const MonthlySpendingChart = lazy(() => charts.then((m) => ({ default: m.MonthlySpendingChart })));
