@@ -14,7 +14,7 @@ import { Tooltip, TooltipProvider } from "../../ui/Tooltip";
 import { appendCorrection, carryIds } from "./correction";
 import { offeredCurrencies } from "./currencies";
 import { LevelMeter } from "./LevelMeter";
-import type { ProcessInput, ProcessOutcome } from "./process";
+import { processRecording } from "./deferred";
 import { clockText } from "./review";
 import { ReviewItemCard } from "./ReviewItemCard";
 import { HINT_COUNT, RotatingHint } from "./RotatingHint";
@@ -22,27 +22,7 @@ import { NO_ROWS, reviewProblem, type RowIds } from "./save";
 import type { VoicePanelState, VoiceRecordingMode, VoiceReviewItem } from "./types";
 import { MAX_SECONDS, MIN_RECORDING_MS, useVoiceRecording, type Recording } from "./useVoiceRecording";
 import type { ServiceError } from "./serviceErrors";
-import type { SaveInput, SaveOutcome } from "./writes";
-
-// Sending a recording, reading its answer and saving the review load when first needed: Home
-// does not wait for them. A chunk that cannot be fetched fails the way the request would.
-async function processLazily(input: ProcessInput): Promise<ProcessOutcome> {
-  try {
-    const { processRecording } = await import("./process");
-    return await processRecording(input);
-  } catch {
-    return { failure: { key: "processing" } };
-  }
-}
-
-async function saveLazily(target: ReturnType<typeof useWriteTarget>, input: SaveInput): Promise<SaveOutcome> {
-  try {
-    const { saveReview } = await import("./writes");
-    return await saveReview(target, input);
-  } catch {
-    return { failure: "saving", written: input.written };
-  }
-}
+import { saveReview } from "./writes";
 
 type ErrorKey =
   | "unsupported"
@@ -100,7 +80,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
       setError(null);
       const now = latest.current;
       const isCorrection = recording.mode === "correction";
-      const outcome = await processLazily({
+      const outcome = await processRecording({
         client: createClient(),
         baseUrl: BUILD_SETTINGS.backendUrl,
         publishableKey: BUILD_SETTINGS.publishableKey,
@@ -175,7 +155,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
     }
     setState("saving");
     setError(null);
-    const outcome = await saveLazily(target, {
+    const outcome = await saveReview(target, {
       items,
       transcript,
       written: written.current,
