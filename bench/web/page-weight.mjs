@@ -29,6 +29,8 @@ async function weigh(site) {
     });
     await page.goto(server.url + path, { waitUntil: "networkidle" });
     const files = await Promise.all(bodies);
+    // A wrong folder serves no page, and no scripts would read as a goal met.
+    if (files.length === 0) throw new Error(`${site}${path} loaded no scripts: is the site built there?`);
     weights.set(path, {
       count: files.length,
       raw: files.reduce((n, b) => n + b.length, 0) / 1024,
