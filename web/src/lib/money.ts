@@ -1,3 +1,5 @@
+import { numberFormat } from "./intl";
+
 // Conversion of expenses into one currency and the texts money is written in. Every view that
 // sums or shows an amount goes through here, so that figures agree to the cent everywhere.
 
@@ -54,19 +56,6 @@ export function dashboardConversion(expense: ConvertibleExpense, main: MainCurre
   return amount;
 }
 
-// Building a number format is far dearer than using one; tables and charts format thousands.
-const formats = new Map<string, Intl.NumberFormat>();
-
-function numberFormat(locale: string | undefined, options: Intl.NumberFormatOptions): Intl.NumberFormat {
-  const key = `${locale ?? ""}|${JSON.stringify(options)}`;
-  let format = formats.get(key);
-  if (!format) {
-    format = new Intl.NumberFormat(locale, options);
-    formats.set(key, format);
-  }
-  return format;
-}
-
 /**
  * The locale's currency text with exactly `decimals` fraction digits, half away from zero;
  * without `decimals`, the currency's own minor unit.
@@ -107,10 +96,10 @@ export function exportSummary(total: number, code: string, locale: string): stri
   return `${numberFormat(locale, { maximumFractionDigits: 2, roundingMode: "halfExpand" }).format(total)} ${code}`;
 }
 
-/** Chart tooltips: the value in the system's number format, at most three decimals; 0 shows nothing. */
-export function tooltipNumber(value: number): string {
+/** Chart tooltips: the value in the locale's number format, at most three decimals; 0 shows nothing. */
+export function tooltipNumber(value: number, locale: string): string {
   if (value === 0) return "";
-  return numberFormat(undefined, { maximumFractionDigits: 3 }).format(value);
+  return numberFormat(locale, { maximumFractionDigits: 3 }).format(value);
 }
 
 /**

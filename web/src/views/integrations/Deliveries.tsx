@@ -4,6 +4,8 @@ import type { BackendResult } from "../../backend/result";
 import type { WebhookDelivery } from "../../backend/rows";
 import { useWriteTarget } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatDateTime } from "../../lib/dates";
+import { formatNumber } from "../../lib/intl";
 import { Button } from "../../ui/Button";
 import { StatusMessage, type Status } from "./StatusMessage";
 
@@ -82,7 +84,6 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
     setReadCount((n) => n + 1);
   };
 
-  const time = new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "medium" });
   const warning = rows ? deliveryWarning(rows) : null;
 
   return (
@@ -141,7 +142,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
             <tbody>
               {rows.map((row) => (
                 <tr key={row.id} data-state={row.state} className="border-t border-zinc-200 dark:border-zinc-800">
-                  <td className="py-1.5 pe-3 whitespace-nowrap">{time.format(new Date(row.created_at))}</td>
+                  <td className="py-1.5 pe-3 whitespace-nowrap">{formatDateTime(new Date(row.created_at), locale)}</td>
                   <td className="py-1.5 pe-3">
                     <code dir="ltr" className="text-xs">
                       {row.event}
@@ -155,7 +156,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
                       </span>
                     )}
                   </td>
-                  <td className="py-1.5 text-end tabular-nums">{row.attempts}</td>
+                  <td className="py-1.5 text-end tabular-nums">{formatNumber(row.attempts, locale)}</td>
                 </tr>
               ))}
             </tbody>
