@@ -1,14 +1,8 @@
 // Names, duplicates and ids: what makes a row "the same" expense, and the id a row of a file gets.
+import { foldText } from "./foldText";
 import { plainDecimal } from "./money";
 
-/** Case-, accent- and (for Arabic) vowel-mark-insensitive form of a name or search text. */
-export function foldText(text: string): string {
-  // Decomposing plain ASCII changes nothing, and most texts are: a search folds a whole list.
-  const bare = NOT_ASCII.test(text) ? text.normalize("NFKD").replace(/[\p{M}\u0640]/gu, "") : text;
-  return bare.toLowerCase().replace(/\s+/g, " ").trim();
-}
-
-const NOT_ASCII = /[\u0080-\uffff]/;
+export { foldText };
 
 /** What makes two expenses "the same": date, amount, currency and description. */
 export function duplicateKey(row: { date: string; amount: number | string; currency: string; item: string }): string {
