@@ -108,7 +108,8 @@ describe("import", () => {
           note: 'said "keep"\nthe receipt',
         },
         {
-          amount: 0.30000000000000004,
+          // The most decimal places the backend stores, written back as the same shortest text.
+          amount: 0.3333,
           item: "  spaced  ",
           date: "2026-03-09",
           merchant: "Kiosk\rOne",
