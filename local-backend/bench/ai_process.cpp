@@ -25,11 +25,11 @@
 
 #include "../tests/ai_fixture.hpp"
 #include "ai/decode.hpp"
-#include "ai/extract.hpp"
 #include "ai/recognizer.hpp"
 #include "ai/request.hpp"
 #include "ai_heldout.hpp"
 #include "core/settings.hpp"
+#include "reading/extract.hpp"
 #include "tokens/tokens.hpp"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "ai/pronunciation.hpp"
 #include "ai/recognizer.hpp"
 #include "ai/request.hpp"
-#include "ai/text.hpp"
 #include "ai_fixture.hpp"
+#include "reading/text.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ai/extract.hpp"
+#include "reading/extract.hpp"
 
 using namespace quibra::ai;
 

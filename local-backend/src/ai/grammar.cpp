@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ai/speech_words.hpp"
-#include "ai/text.hpp"
+#include "reading/text.hpp"
 
 namespace quibra::ai {
 

@@ -11,7 +11,7 @@
 
 #include "ai/decode.hpp"
 #include "ai/speech_words.hpp"
-#include "ai/text.hpp"
+#include "reading/text.hpp"
 
 namespace quibra::ai {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "ai/extract.hpp"
 #include "ai/passes.hpp"
+#include "reading/extract.hpp"
 
 namespace quibra::ai {
 

@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "ai/decode.hpp"
-#include "ai/extract.hpp"
 #include "ai/recognizer.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
 #include "http/form.hpp"
+#include "reading/extract.hpp"
 #include "tokens/tokens.hpp"
 #include "transcription/client.hpp"
 #include "transcription/language.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "ai/lexicon.hpp"
+#include "reading/lexicon.hpp"
 
 namespace quibra::ai {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ai/request.hpp"
-#include "ai/text.hpp"
+#include "reading/text.hpp"
 
 namespace quibra::ai {
 

@@ -2,7 +2,7 @@
 # Called with -DOUTPUT=<file> -DLEXICONS=<folder of .lex files>.
 file(GLOB INPUTS "${LEXICONS}/*.lex")
 list(SORT INPUTS)
-set(_out "// Generated from src/ai/lexicons at build time.\n#include \"ai/lexicon.hpp\"\n\n")
+set(_out "// Generated from src/reading/lexicons at build time.\n#include \"reading/lexicon.hpp\"\n\n")
 string(APPEND _out "namespace quibra::ai {\n\nconst std::map<std::string, std::string>& lexicon_sources() {\n")
 string(APPEND _out "  static const std::map<std::string, std::string> kSources = {\n")
 foreach(_file IN LISTS INPUTS)

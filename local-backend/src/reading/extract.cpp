@@ -1,13 +1,13 @@
-#include "ai/extract.hpp"
+#include "reading/extract.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "ai/dates.hpp"
-#include "ai/lexicon.hpp"
-#include "ai/numbers.hpp"
-#include "ai/segment.hpp"
+#include "reading/dates.hpp"
+#include "reading/lexicon.hpp"
+#include "reading/numbers.hpp"
+#include "reading/segment.hpp"
 
 namespace quibra::ai {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "ai/dates.hpp"
-#include "ai/lexicon.hpp"
 #include "ai/request.hpp"
-#include "ai/text.hpp"
+#include "reading/dates.hpp"
+#include "reading/lexicon.hpp"
+#include "reading/text.hpp"
 
 namespace quibra::ai {
 

@@ -1,4 +1,4 @@
-#include "ai/numbers.hpp"
+#include "reading/numbers.hpp"
 
 #include <algorithm>
 #include <cctype>

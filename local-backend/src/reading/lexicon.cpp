@@ -1,4 +1,4 @@
-#include "ai/lexicon.hpp"
+#include "reading/lexicon.hpp"
 
 #include <algorithm>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "ai/text.hpp"
+#include "reading/text.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "ai/dates.hpp"
+#include "reading/dates.hpp"
 
 #include <cmath>
 #include <cstdio>

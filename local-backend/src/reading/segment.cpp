@@ -1,4 +1,4 @@
-#include "ai/segment.hpp"
+#include "reading/segment.hpp"
 
 #include <algorithm>
 #include <map>

@@ -3,9 +3,9 @@
 #include <optional>
 #include <set>
 
-#include "ai/extract.hpp"
-#include "ai/lexicon.hpp"
-#include "ai/segment.hpp"
+#include "reading/extract.hpp"
+#include "reading/lexicon.hpp"
+#include "reading/segment.hpp"
 
 namespace quibra::ai {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/text.hpp"
+#include "reading/text.hpp"
 
 namespace quibra::ai {
 

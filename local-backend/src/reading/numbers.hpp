@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ai/lexicon.hpp"
-#include "ai/text.hpp"
+#include "reading/lexicon.hpp"
+#include "reading/text.hpp"
 
 namespace quibra::ai {
 
