@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   auth::Service auth(pool, settings);
   mailbox::Pages mailbox(pool);
   storage::PublicFiles storage(settings.storage_dir);
-  ai::Service ai(settings, *ai_options);
+  ai::Service ai(settings, *ai_options, pool);
   support::Desk support_desk(pool, settings.support_address);
 
   // The routing table: each area adds its own routes. Edge functions

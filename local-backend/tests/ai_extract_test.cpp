@@ -17,6 +17,7 @@ constexpr const char* kToday = "2026-03-04";  // a Wednesday
 Request user_request(const std::string& language = "") {
   Request r;
   r.language = language;
+  r.main_currency = "EUR";
   r.currencies = {{"EUR", "€", "Euro", {"euro", "euros", "eur"}},
                   {"MAD", "DH", "Moroccan Dirham", {"dirham", "dirhams", "dh", "mad"}},
                   {"USD", "$", "US Dollar", {"dollar", "dollars", "usd", "bucks"}}};
@@ -48,6 +49,7 @@ struct Want {
   bool is_debt = false;
   std::string due_date = "";
   std::string frequency = "";  // set: a recurring payment of this period
+  std::string direction = "";  // set: a debt this way
 };
 
 void expect_items(const std::vector<Item>& got, const std::vector<Want>& want,
@@ -74,6 +76,9 @@ void expect_items(const std::vector<Item>& got, const std::vector<Want>& want,
     }
     EXPECT_EQ(g.is_debt, w.is_debt);
     EXPECT_EQ(g.due_date, w.due_date);
+    if (!w.direction.empty()) {
+      EXPECT_EQ(g.direction, w.direction);
+    }
     EXPECT_EQ(g.is_recurring, !w.frequency.empty());
     if (!w.frequency.empty()) {
       EXPECT_EQ(g.frequency, w.frequency);
@@ -165,19 +170,27 @@ TEST(Extract, DatesAgainstAFixedDay) {
 }
 
 TEST(Extract, Debts) {
-  auto debt = [](double amount, const char* currency, const char* person, const char* due = "") {
+  auto debt = [](double amount, const char* currency, const char* person, const char* direction,
+                 const char* due = "") {
     Want w{amount, currency};
     w.is_debt = true;
     w.merchant = person;
     w.due_date = due;
+    w.direction = direction;
     return w;
   };
+  const char* by_me = "owed_by_me";
+  const char* to_me = "owed_to_me";
   run({
-      {"I owe Sam 50", {debt(50, "EUR", "Sam")}},
-      {"lent Karim 200 dirhams", {debt(200, "MAD", "Karim")}},
-      {"I owe Sam 50 euros due on Friday", {debt(50, "EUR", "Sam", "2026-03-06")}},
-      {"Sara owes me 30 dollars", {debt(30, "USD", "Sara")}},
-      {"Je dois 100 euros à Karim avant lundi", {debt(100, "EUR", "Karim", "2026-03-09")}},
+      {"I owe Sam 50", {debt(50, "EUR", "Sam", by_me)}},
+      {"lent Karim 200 dirhams", {debt(200, "MAD", "Karim", to_me)}},
+      {"I owe Sam 50 euros due on Friday", {debt(50, "EUR", "Sam", by_me, "2026-03-06")}},
+      {"Sara owes me 30 dollars", {debt(30, "USD", "Sara", to_me)}},
+      {"borrowed 100 euros from Leila", {debt(100, "EUR", "Leila", by_me)}},
+      {"a loan of 80 euros", {debt(80, "EUR", "", "unspecified")}},
+      {"Je dois 100 euros à Karim avant lundi", {debt(100, "EUR", "Karim", by_me, "2026-03-09")}},
+      {"Karim me doit 60 euros", {debt(60, "EUR", "Karim", to_me)}},
+      {"Le debo 40 euros a Omar", {debt(40, "EUR", "Omar", by_me)}},
   });
 }
 

@@ -102,9 +102,10 @@ Result<Options, std::string> options_from_environment() {
   return o;
 }
 
-Service::Service(const Settings& settings, Options options)
+Service::Service(const Settings& settings, Options options, db::Pool& pool)
     : settings_(settings),
       options_(std::move(options)),
+      pool_(pool),
       recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   // Which services are set up, never their keys.
@@ -166,6 +167,34 @@ std::optional<std::string> Service::next_queued_transcript() {
     return text.str();
   }
   return std::nullopt;
+}
+
+std::string Service::main_currency(const auth::Caller& caller) {
+  auto conn = pool_.acquire();
+  auto read = conn ? db::in_transaction<std::string, db::DbError>(
+                         **conn,
+                         [&](db::Connection& c) -> Result<std::string, db::DbError> {
+                           // The row rules show the caller their own settings row only.
+                           auto set = c.exec(
+                               "SELECT set_config('role', $1, true),"
+                               " set_config('request.jwt.claims', $2, true)",
+                               {caller.role, caller.claims.dump()});
+                           if (!set) return fail(set.error());
+                           auto rows =
+                               c.exec("SELECT enabled_currencies[1] FROM public.settings LIMIT 1");
+                           if (!rows) return fail(rows.error());
+                           if (rows->rows.empty() || !rows->at(0, 0)) return std::string();
+                           return *rows->at(0, 0);
+                         },
+                         [](const db::DbError& e) { return e; })
+                   : Result<std::string, db::DbError>(fail(conn.error()));
+  if (!read) {
+    // The items are still read; only a price said without its currency may need a change.
+    http::log_line("WARN", "ai",
+                   "the caller's main currency could not be read: " + read.error().message);
+    return "USD";
+  }
+  return read->empty() ? "USD" : *read;
 }
 
 bool Service::hear(const std::string& id, Request& request, httplib::Response& res,
@@ -285,6 +314,7 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
   for (const auto& f : *form) parts.emplace(f.name, Part{f.content, f.filename, f.content_type});
   auto request = parse_request(parts);
   if (!request) return send_error(res, 400, request.error().code, request.error().message);
+  request->main_currency = main_currency(*caller);
 
   std::string id = tokens::random_token(4);
   std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";

@@ -7,8 +7,13 @@
 
 #include "core/result.hpp"
 #include "core/settings.hpp"
+#include "db/db.hpp"
 #include "http/http.hpp"
 #include "transcription/config.hpp"
+
+namespace quibra::auth {
+struct Caller;
+}
 
 namespace quibra::ai {
 
@@ -33,7 +38,7 @@ Result<Options, std::string> options_from_environment();
 
 class Service {
  public:
-  Service(const Settings& settings, Options options);
+  Service(const Settings& settings, Options options, db::Pool& pool);
   ~Service();
   void add_routes(http::Router& router);
 
@@ -47,8 +52,12 @@ class Service {
   bool hear(const std::string& id, Request& request, httplib::Response& res, std::string& heard,
             std::string& timings);
 
+  // The first of the caller's enabled currencies, read as the caller; USD when they have none.
+  std::string main_currency(const auth::Caller& caller);
+
   const Settings& settings_;
   Options options_;
+  db::Pool& pool_;
   std::unique_ptr<Recognizer> recognizer_;
 };
 

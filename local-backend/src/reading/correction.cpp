@@ -115,6 +115,7 @@ std::vector<Item> apply_correction(const std::string& correction, const Request&
     it.is_debt = true;
     it.is_recurring = false;
     if (!debt.person.empty()) it.merchant = debt.person;
+    if (debt.direction() != "unspecified") it.direction = debt.direction();
   }
   for (const auto& d : find_dates(t, it.is_debt, lex, ctx.today)) {
     if (d.due)

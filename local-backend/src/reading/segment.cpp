@@ -116,7 +116,7 @@ std::size_t Context::currency_at(const std::vector<Token>& toks, std::size_t i,
 }
 
 std::string Context::default_currency() const {
-  return request.currencies.empty() ? "" : request.currencies.front().code;
+  return request.main_currency;
 }
 
 std::string Context::category_name(const std::string& id) const {
@@ -175,6 +175,12 @@ Recurrence find_recurrence(std::vector<Token>& t, const Context& ctx) {
   }
   if (r.found && r.frequency.empty()) r.frequency = "monthly";
   return r;
+}
+
+std::string Debt::direction() const {
+  if (kind == "owe" || kind == "borrowed") return "owed_by_me";
+  if (kind == "lent" || kind == "owed_to_me") return "owed_to_me";
+  return "unspecified";
 }
 
 Debt find_debt(std::vector<Token>& t, const Context& ctx) {
@@ -441,6 +447,7 @@ std::optional<ReadItem> read_segment(std::vector<Token> t, const Context& ctx,
 
   if (debt.found) {
     it.is_debt = true;
+    it.direction = debt.direction();
     if (it.item.empty())
       it.item = debt.person.empty() ? lex.text("text", "debt")
                                     : with_who(lex.text("text", "debt-" + debt.kind), debt.person);

@@ -49,6 +49,8 @@ struct Debt {
   bool found = false;
   std::string person;
   std::string kind;  // "owe", "lent", "borrowed", "owed_to_me", "debt"
+  // "owed_by_me", "owed_to_me", or "unspecified" when the words do not say ("debt", "loan").
+  std::string direction() const;
 };
 Debt find_debt(std::vector<Token>& tokens, const Context& ctx);
 
