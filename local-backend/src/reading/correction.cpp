@@ -135,7 +135,7 @@ std::vector<Item> apply_correction(const std::string& correction, const Request&
   if (!wallet.empty()) it.wallet = wallet;
 
   for (auto& tok : t)
-    if (tok.number && !tok.used && !tok.weak_number && *tok.number > 0) {
+    if (tok.number && !tok.used && !tok.weak_number && !tok.not_price && *tok.number > 0) {
       it.amount = *tok.number;
       tok.used = true;
       break;

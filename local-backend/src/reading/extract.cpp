@@ -108,6 +108,80 @@ std::vector<Token> join_cents(std::vector<Token> t, const Context& ctx) {
   return t;
 }
 
+bool plain_digits(const Token& t, std::size_t min, std::size_t max) {
+  return t.digits && t.key.size() >= min && t.key.size() <= max &&
+         t.key.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "2 300 dirhams", "1 800 €": groups of three digits after a first group are one number when a
+// currency stands by it; without one they may as well be a phone number said in groups.
+std::vector<Token> join_digit_groups(std::vector<Token> t, const Context& ctx) {
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!plain_digits(t[i], 1, 3)) continue;
+    std::size_t j = i + 1;
+    while (j < t.size() && plain_digits(t[j], 3, 3)) ++j;
+    if (j == i + 1) continue;
+    bool sign_before = i > 0 && ctx.currency_at(t, i - 1) == 1;
+    if (!sign_before && ctx.currency_at(t, j) == 0) continue;
+    std::string joined;
+    for (std::size_t k = i; k < j; ++k) joined += t[k].key;
+    t[i].key = joined;
+    t[i].text = joined;
+    t[i].number = std::stod(joined);
+    t.erase(t.begin() + static_cast<long>(i + 1), t.begin() + static_cast<long>(j));
+  }
+  return t;
+}
+
+// "quince y medio", "trois euros et demi", "seven dirhams and a half": half a unit more.
+std::vector<Token> join_halves(std::vector<Token> t, const Context& ctx) {
+  const Lexicon& lex = ctx.lexicon;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!integral(t[i]) || t[i].weak_number) continue;
+    std::size_t at = i + 1 + ctx.currency_at(t, i + 1);
+    auto half = lex.match("half", t, at);
+    if (!half) continue;
+    t[i].number = *t[i].number + 0.5;
+    t[i].digits = false;
+    t.erase(t.begin() + static_cast<long>(at), t.begin() + static_cast<long>(at + half->length));
+  }
+  return t;
+}
+
+// Numbers that are no price: a time ("at 7 pm", "à 20 heures", "a las 9", "الساعة ٧"), a
+// numbered thing ("room 204", "gate 14", "order number 5531"), a phone number said in digits.
+// One with a currency by it is a price all the same.
+void mark_non_prices(std::vector<Token>& t, const Context& ctx) {
+  const Lexicon& lex = ctx.lexicon;
+  auto priced = [&](std::size_t i) {
+    return ctx.currency_at(t, i + 1) > 0 || (i > 0 && ctx.currency_at(t, i - 1) == 1);
+  };
+  auto lead_ends_at = [&](const std::string& kind, std::size_t i) {
+    for (std::size_t back = 1; back <= 3 && back <= i; ++back)
+      if (auto m = lex.match(kind, t, i - back); m && m->length == back) return true;
+    return false;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!t[i].number || priced(i)) continue;
+    bool time = lead_ends_at("time-lead", i) || lex.match("time-after", t, i + 1).has_value();
+    // "flight AT 205": one short word may stand between the thing and its number
+    bool numbered = lead_ends_at("numbered", i) ||
+                    (i >= 2 && !t[i - 1].punct && !t[i - 1].number && t[i - 1].key.size() <= 3 &&
+                     lead_ends_at("numbered", i - 1));
+    bool phone = t[i].digits &&
+                 ((t[i].key.size() >= 2 && t[i].key[0] == '0') || (plain_digits(t[i], 7, 15)));
+    if (time || numbered || phone) t[i].not_price = true;
+  }
+  // Three digit groups or more in a row, with no word between, are a phone number.
+  for (std::size_t i = 0; i < t.size();) {
+    std::size_t j = i;
+    while (j < t.size() && t[j].digits && t[j].number) ++j;
+    if (j - i >= 3 && !priced(j - 1))
+      for (std::size_t k = i; k < j; ++k) t[k].not_price = true;
+    i = j > i ? j : i + 1;
+  }
+}
+
 // Where a phrase of the kind starts at i, punctuation between its words allowed ("no, wait");
 // answers the index after it.
 std::optional<std::size_t> phrase_across_commas(const std::string& kind,
@@ -227,8 +301,11 @@ void correct(ReadItem& item, const ReadItem& fix) {
 }  // namespace
 
 std::vector<Token> read_tokens(const std::string& text, const Context& ctx) {
-  auto tokens = split_joined_letters(tokenize(text), ctx);
-  return join_cents(join_numbers(std::move(tokens), ctx.lexicon), ctx);
+  auto tokens = split_joined_numbers(split_joined_letters(tokenize(text), ctx), ctx.lexicon);
+  tokens = join_digit_groups(join_numbers(std::move(tokens), ctx.lexicon), ctx);
+  tokens = join_cents(join_halves(std::move(tokens), ctx), ctx);
+  mark_non_prices(tokens, ctx);
+  return tokens;
 }
 
 std::string detect_language(const std::string& transcript) {
@@ -239,7 +316,7 @@ std::string detect_language(const std::string& transcript) {
     if (t.punct) continue;
     bool accented = t.text != t.key;
     for (const auto& lex : all) {
-      if (accented && lex.code() == "en") continue;  // "thé" is no English "the"
+      if (accented && lex.rule("unaccented")) continue;  // "thé" is no English "the"
       if (lex.has("detect", t.key)) score[lex.code()] += 1;
       if (!lex.vocabulary().count(t.key)) continue;
       bool unique = true;

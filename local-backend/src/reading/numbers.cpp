@@ -61,6 +61,47 @@ std::optional<double> digits_value(const std::string& s) {
   }
 }
 
+std::vector<Token> split_joined_numbers(std::vector<Token> in, const Lexicon& lex) {
+  if (!lex.rule("joined-numbers")) return in;
+  std::vector<std::string> parts;
+  for (const char* kind : {"number", "scale", "and", "half"})
+    for (const auto& e : lex.entries(kind))
+      if (e.words.size() == 1) parts.push_back(e.words.front());
+  std::vector<Token> out;
+  for (auto& t : in) {
+    const std::string& w = t.key;
+    if (t.punct || w.size() < 6 || std::isdigit(static_cast<unsigned char>(w[0])) ||
+        lex.match("number", {t}, 0) || lex.match("scale", {t}, 0)) {
+      out.push_back(std::move(t));
+      continue;
+    }
+    // The fewest pieces that make the word, each a number word of the lexicon.
+    std::vector<int> best(w.size() + 1, 1 << 20);
+    std::vector<std::string> piece(w.size() + 1);
+    best[0] = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (best[i] >= 1 << 20) continue;
+      for (const auto& p : parts)
+        if (w.compare(i, p.size(), p) == 0 && best[i] + 1 < best[i + p.size()]) {
+          best[i + p.size()] = best[i] + 1;
+          piece[i + p.size()] = p;
+        }
+    }
+    if (best[w.size()] < 2 || best[w.size()] >= 1 << 20) {
+      out.push_back(std::move(t));
+      continue;
+    }
+    std::vector<Token> pieces;
+    for (std::size_t end = w.size(); end > 0; end -= piece[end].size()) {
+      Token p;
+      p.key = p.text = piece[end];
+      pieces.insert(pieces.begin(), std::move(p));
+    }
+    for (auto& p : pieces) out.push_back(std::move(p));
+  }
+  return out;
+}
+
 std::vector<Token> join_numbers(std::vector<Token> in, const Lexicon& lex) {
   std::vector<Token> out;
   auto scale_at = [&](std::size_t k) {
@@ -181,22 +222,30 @@ std::vector<Token> join_numbers(std::vector<Token> in, const Lexicon& lex) {
     out.push_back(std::move(n));
     i = j;
   }
-  // "twelve ninety-nine": a price said as two numbers, its cents second.
+  // "twelve ninety-nine", "1 eighty", "dos con cincuenta": a price said as two numbers, its
+  // cents second and in words.
   if (lex.rule("paired-price")) {
     std::vector<Token> paired;
     for (std::size_t i = 0; i < out.size(); ++i) {
       Token& a = out[i];
-      if (i + 1 < out.size() && a.number && !a.digits && out[i + 1].number && !out[i + 1].digits &&
-          !out[i + 1].weak_number && *a.number >= 1 && *a.number < 100 &&
-          std::floor(*a.number) == *a.number && *out[i + 1].number >= 10 &&
-          *out[i + 1].number < 100 && std::floor(*out[i + 1].number) == *out[i + 1].number) {
+      std::size_t b = i + 1;
+      if (b + 1 < out.size() && !out[b].number && !out[b].punct &&
+          lex.has("minor-join", out[b].key))
+        ++b;
+      auto whole = [](const Token& t, double from, double to) {
+        return t.number && *t.number >= from && *t.number < to &&
+               std::floor(*t.number) == *t.number;
+      };
+      if (b < out.size() && whole(a, 1, 100) && whole(out[b], 10, 100) && !out[b].digits &&
+          !out[b].weak_number) {
         Token n = a;
-        n.number = *a.number + *out[i + 1].number / 100;
-        n.text = a.text + " " + out[i + 1].text;
+        n.number = *a.number + *out[b].number / 100;
+        for (std::size_t k = i + 1; k <= b; ++k) n.text += " " + out[k].text;
         n.key = fold(n.text);
+        n.digits = false;
         n.weak_number = false;
         paired.push_back(std::move(n));
-        ++i;
+        i = b;
         continue;
       }
       paired.push_back(std::move(a));

@@ -48,7 +48,7 @@ std::string with_who(std::string text, const std::string& who) {
 
 bool Segment::has_amount() const {
   for (const auto& t : tokens)
-    if (t.number && !t.weak_number) return true;
+    if (t.number && !t.weak_number && !t.not_price) return true;
   return false;
 }
 
@@ -226,6 +226,16 @@ Debt find_debt(std::vector<Token>& t, const Context& ctx) {
           break;
         }
       }
+      // A verb at the end, its person before it: "ich habe Nadia 300 Dirham geliehen"
+      if (d.person.empty() && kind != "debt" && lex.rule("debt-person-before"))
+        for (std::size_t k = i; k-- > 0;) {
+          if (!free_at(t, k) || t[k].number || lex.has("filler", t[k].key) ||
+              ctx.currency_at(t, k) > 0)
+            continue;
+          d.person = person_name(t[k], lex);
+          t[k].used = true;
+          break;
+        }
       // Arabic joins the "to" to the name: "لأحمد"
       if (d.person.empty() && kind != "debt")
         for (std::size_t k = end; k < t.size(); ++k) {
@@ -249,7 +259,8 @@ std::size_t find_amount(const std::vector<Token>& t, const Currencies& currencie
   std::size_t best = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
     // Nobody dictates a price past a trillion; such a number is a misheard or hostile one.
-    if (!t[i].number || t[i].used || *t[i].number <= 0 || *t[i].number > 1e12) continue;
+    if (!t[i].number || t[i].used || t[i].not_price || *t[i].number <= 0 || *t[i].number > 1e12)
+      continue;
     bool beside = false;
     for (auto c : currencies.at)
       if (c == i + 1 || c + 1 == i || c + 2 == i) beside = true;

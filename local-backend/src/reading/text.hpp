@@ -21,6 +21,7 @@ struct Token {
   std::optional<double> number;
   bool weak_number = false;  // "a", "one", "un": an article as often as a number
   bool digits = false;       // written in digits
+  bool not_price = false;    // a time, a phone number, a numbered thing: never an amount
   bool used = false;         // taken by an amount, currency, date, wallet, ...
 };
 

@@ -40,8 +40,16 @@ and: and
 point: point
 # "twelve ninety-nine": a price read as two numbers
 rule: paired-price
+# an accented word is never English: "thé" is no "the"
+rule: unaccented
 minor: cent, cents, penny, pence
 minor-join: and
+
+# Numbers that are no price: times, numbered things
+half: and a half, and half
+time-lead: at, around
+time-after: pm, am, p m, a m, o clock, oclock
+numbered: room, gate, flight, order, order number, number, line, floor, seat, platform, table, apartment, bus number, ticket number, code
 
 # Currencies' spoken forms (the request adds the user's own)
 currency EUR: euro, euros
@@ -130,19 +138,19 @@ wallet-lead: my, the, from, with, on, using, wallet
 
 # Ideas categories are made of: words naming the idea in a category, and words said about it
 concept-name food: food, dining, restaurant, restaurants, cafe, cafes, snacks, takeaway
-concept food: restaurant, dinner, lunch, breakfast, brunch, coffee, cafe, pizza, burger, sandwich, snack, takeaway, meal, drinks, tea, sushi, kebab, tacos
+concept food: restaurant, dinner, lunch, breakfast, brunch, coffee, cafe, pizza, burger, sandwich, snack, takeaway, meal, drinks, tea, sushi, kebab, tacos, latte, cappuccino, espresso, popcorn, starbucks, mcdonalds, kfc, bakery, juice, croissant
 concept-name groceries: groceries, grocery, supermarket, market
-concept groceries: groceries, grocery, supermarket, market, carrefour, marjane, vegetables, fruit, fruits, milk, bread, eggs, meat
+concept groceries: groceries, grocery, supermarket, market, carrefour, marjane, vegetables, fruit, fruits, milk, bread, eggs, meat, tomatoes, tomato, oranges, apples, potatoes, onions, rice, kilos, kilo
 concept-name transport: transport, taxi, fuel, parking, public
 concept transport: taxi, uber, careem, bus, train, metro, tram, fuel, gas, petrol, gasoline, parking, toll, flight, plane, ticket, transport, car
 concept-name housing: housing, bills, rent, electricity, water, internet, phone
 concept housing: rent, electricity, water, internet, phone, wifi, bill, bills, telephone, mobile, fiber, subscription, heating
 concept-name shopping: shopping, clothes, electronics, purchases
-concept shopping: clothes, shoes, shirt, jacket, jeans, dress, electronics, laptop, headphones, amazon, zara, gift, shopping
+concept shopping: clothes, shoes, shirt, jacket, jeans, dress, electronics, laptop, headphones, amazon, zara, gift, shopping, h&m, ikea, sneakers, trousers, pants, t shirt
 concept-name health: health, pharmacy, doctor, insurance
-concept health: pharmacy, doctor, medicine, medicines, dentist, hospital, insurance, pills, clinic
+concept health: pharmacy, doctor, medicine, medicines, dentist, hospital, insurance, pills, clinic, gym, dentist
 concept-name entertainment: entertainment, cinema, streaming, games, outings
-concept entertainment: cinema, movie, movies, netflix, spotify, concert, games, game, streaming, film, theater, theatre, museum, bowling, show
+concept entertainment: cinema, movie, movies, netflix, spotify, concert, games, game, streaming, film, theater, theatre, museum, bowling, show, cine, popcorn movie
 
 text expense: Expense
 

@@ -54,8 +54,15 @@ scale 1000000: millón, millones
 weak: uno, un, una
 and: y
 point: coma, punto
+# "sept quatre-vingt-dix", "dos con cincuenta": a price said as two numbers
+rule: paired-price
 minor: céntimo, céntimos, centavo, centavos
 minor-join: con, y
+
+half: y medio, y media
+time-lead: a las, a la, sobre las, hasta las, desde las
+time-after: horas, hora, de la tarde, de la mañana, de la noche
+numbered: habitación, puerta, vuelo, pedido, número, línea, piso, asiento, andén, mesa, apartamento, código
 
 currency EUR: euro, euros
 currency USD: dólar, dólares
@@ -140,19 +147,19 @@ wallet-word: cartera, billetera, cuenta, tarjeta
 wallet-lead: mi, la, el, de, del, con, desde, cartera
 
 concept-name food: comida, restaurante, restaurantes, cafetería, alimentación
-concept food: restaurante, cena, almuerzo, comida, desayuno, café, pizza, hamburguesa, bocadillo, sándwich, tapas, té, bebidas, cerveza, menú, kebab, tacos
+concept food: restaurante, cena, almuerzo, comida, desayuno, café, pizza, hamburguesa, bocadillo, sándwich, tapas, té, bebidas, cerveza, menú, kebab, tacos, palomitas, latte, zumo, jugo, bocadillos, panadería
 concept-name groceries: supermercado, mercado, alimentos
-concept groceries: supermercado, mercado, compra, carrefour, marjane, verduras, fruta, frutas, leche, pan, huevos, carne
+concept groceries: supermercado, mercado, compra, carrefour, marjane, verduras, fruta, frutas, leche, pan, huevos, carne, naranjas, tomates, manzanas, patatas, cebollas, arroz, kilos, kilo
 concept-name transport: transporte, taxi, gasolina
 concept transport: taxi, uber, careem, autobús, bus, tren, metro, tranvía, gasolina, aparcamiento, parking, peaje, vuelo, avión, billete, coche, transporte
 concept-name housing: vivienda, facturas, alquiler, hogar
 concept housing: alquiler, electricidad, luz, agua, internet, teléfono, factura, facturas, suscripción, gas, calefacción, móvil, fibra
 concept-name shopping: ropa, compras, electrónica
-concept shopping: ropa, zapatos, zapatillas, camisa, chaqueta, vestido, vaqueros, ordenador, auriculares, regalo, amazon, zara
+concept shopping: ropa, zapatos, zapatillas, camisa, chaqueta, vestido, vaqueros, ordenador, auriculares, regalo, amazon, zara, pantalones, zapatillas, camiseta
 concept-name health: salud, farmacia, médico, seguro
 concept health: farmacia, médico, medicinas, medicamentos, dentista, hospital, seguro, clínica, pastillas
 concept-name entertainment: ocio, entretenimiento, cine
-concept entertainment: cine, película, películas, netflix, spotify, concierto, juegos, juego, teatro, museo, bolera, espectáculo
+concept entertainment: cine, película, películas, netflix, spotify, concierto, juegos, juego, teatro, museo, bolera, espectáculo, peli, pelis
 
 text expense: Gasto
 

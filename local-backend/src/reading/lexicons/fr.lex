@@ -35,8 +35,15 @@ point: virgule
 # soixante-quinze, quatre-vingt-dix; dix-sept
 rule: vigesimal
 rule: ten-plus-unit
+# "sept quatre-vingt-dix", "dos con cincuenta": a price said as two numbers
+rule: paired-price
 minor: centime, centimes
 minor-join: et
+
+half: et demi, et demie, et la moitié
+time-lead: vers, dès
+time-after: heures, heure, h
+numbered: chambre, porte, vol, commande, numéro, ligne, étage, place, quai, table, appartement, code, siège
 
 currency EUR: euro, euros
 currency USD: dollar, dollars
@@ -118,19 +125,19 @@ wallet-word: portefeuille, compte, carte
 wallet-lead: mon, ma, le, la, de, du, avec, sur, par, portefeuille
 
 concept-name food: alimentation, restaurant, restaurants, café, cafés, nourriture, repas
-concept food: restaurant, dîner, déjeuner, petit déjeuner, café, pizza, burger, sandwich, repas, resto, glace, kebab, tacos, thé, boissons, verre
+concept food: restaurant, dîner, déjeuner, petit déjeuner, café, pizza, burger, sandwich, repas, resto, glace, kebab, tacos, thé, boissons, verre, pop corn, popcorn, latte, crêpe, croissants, boulangerie, jus, sandwichs
 concept-name groceries: courses, supermarché, marché, épicerie
-concept groceries: courses, épicerie, supermarché, marché, carrefour, marjane, légumes, fruits, lait, pain, œufs, viande
+concept groceries: courses, épicerie, supermarché, marché, carrefour, marjane, légumes, fruits, lait, pain, œufs, viande, oranges, tomates, pommes, patates, oignons, riz, kilos, kilo
 concept-name transport: transport, transports, taxi, carburant
 concept transport: taxi, uber, careem, bus, train, métro, tram, essence, carburant, parking, péage, avion, billet, voiture, tgv, transport
 concept-name housing: logement, factures, loyer, électricité
 concept housing: loyer, électricité, eau, internet, téléphone, facture, abonnement, gaz, chauffage, fibre, wifi
 concept-name shopping: shopping, vêtements, achats
-concept shopping: vêtements, chaussures, chemise, veste, robe, jean, ordinateur, casque, cadeau, shopping, amazon, zara
+concept shopping: vêtements, chaussures, chemise, veste, robe, jean, ordinateur, casque, cadeau, shopping, amazon, zara, pantalon, baskets, t shirt
 concept-name health: santé, pharmacie, médecin, assurance
 concept health: pharmacie, médecin, médicaments, médicament, dentiste, hôpital, assurance, clinique
 concept-name entertainment: loisirs, cinéma, sorties, jeux
-concept entertainment: cinéma, film, netflix, spotify, concert, jeux, jeu, sortie, spectacle, théâtre, musée, bowling
+concept entertainment: cinéma, film, netflix, spotify, concert, jeux, jeu, sortie, spectacle, théâtre, musée, bowling, ciné, cinoche, ciné
 
 text expense: Dépense
 
