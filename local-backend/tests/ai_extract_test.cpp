@@ -248,6 +248,66 @@ TEST(Extract, TheNumberBeforeACurrencyIsAnAmountNotADay) {
   });
 }
 
+// Times, numbered things and phone numbers are never prices, unless a currency stands by them.
+TEST(Extract, OnlyPricesAreAmounts) {
+  run({
+      {"breakfast at 9 am 40 dirhams", {{40, "MAD", "food"}}},
+      {"meeting at 10", {}},
+      {"seat 23 on the train, 120 dirhams", {{120, "MAD", "transport"}}},
+      {"line 7", {}},
+      {"his number is 07 11 22 33 44", {}},
+      {"call 0612345678", {}},
+      {"number 612 345 678", {}},
+      {"platform 9 ticket 9 euros", {{9, "EUR", "transport"}}},
+      {"coffee at 3 euros", {{3, "EUR", "food"}}},
+  });
+  run({{"rendez-vous vers 18 heures", {}}, {"taxi à 20 heures 60 dirhams", {{60, "MAD"}}}}, "fr");
+  run({{"quedamos a las 7", {}}, {"vuelo 450 a Madrid 90 euros", {{90, "EUR"}}}}, "es");
+  run({{"موعد الساعة ٩", {}}, {"غرفة ٢٢، ١٠٠ درهم", {{100, "MAD"}}}}, "ar");
+}
+
+TEST(Extract, EverySpokenFormOfAPrice) {
+  run({
+      {"juice for 3 forty", {{3.4, "EUR", "food"}}},
+      {"taxi seven and a half dirhams", {{7.5, "MAD", "transport"}}},
+      {"laptop 12 500 dirhams", {{12500, "MAD", "shopping"}}},
+      {"rent €1.250,00", {{1250, "EUR", "housing"}}},
+      {"phone 1,250.00 dollars", {{1250, "USD"}}},
+      {"MAD 30 taxi", {{30, "MAD", "transport"}}},
+      {"30dh taxi", {{30, "MAD", "transport"}}},
+  });
+  run({{"un thé deux cinquante", {{2.5, "EUR", "food"}}},
+       {"taxi douze euros et demi", {{12.5, "EUR", "transport"}}},
+       {"loyer 2.500 euros", {{2500, "EUR", "housing"}}}},
+      "fr");
+  run({{"un café uno con veinte", {{1.2, "EUR", "food"}}},
+       {"gasolina cuarenta y medio", {{40.5, "EUR", "transport"}}}},
+      "es");
+  run({{"قهوة عشرة دراهم ونصف", {{10.5, "MAD", "food"}}}}, "ar");
+}
+
+// Each language read has its own numbers; a language without a lexicon is never read by
+// another's rules.
+TEST(Extract, GermanPortugueseAndItalianAreReadByTheirOwnRules) {
+  run({{"Taxi dreiundvierzig Euro", {{43, "EUR", "transport"}}},
+       {"Pizza zweieinhalb Euro", {{2.5, "EUR", "food"}}},
+       {"Miete siebenhundertfünfzig Euro jeden Monat",
+        {{750, "EUR", "housing", "", "", "", "", false, "", "monthly"}}},
+       {"Termin um 9 Uhr", {}}},
+      "de-DE");
+  run({{"táxi trinta e cinco euros", {{35, "EUR", "transport"}}},
+       {"almoço doze e cinquenta", {{12.5, "EUR", "food"}}},
+       {"devo 20 euros à Ana", {{20, "EUR", "", "", "", "Ana", "", true, "", "", "owed_by_me"}}}},
+      "pt-BR");
+  run({{"taxi trentacinque euro", {{35, "EUR", "transport"}}},
+       {"cena ventotto euro e cinquanta", {{28.5, "EUR", "food"}}},
+       {"affitto milleduecento euro", {{1200, "EUR", "housing"}}}},
+      "it");
+  for (const char* code : {"nl", "nl-NL", "sv"})
+    EXPECT_THROW(extract_items("koffie 5 euro", user_request(code), kToday), LanguageNotRead)
+        << code;
+}
+
 TEST(Extract, NothingToReadGivesNoItem) {
   for (const char* said : {"", "hello there", "I went to the market", "uh"})
     EXPECT_TRUE(extract_items(said, user_request(), kToday).empty()) << said;

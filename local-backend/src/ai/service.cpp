@@ -15,6 +15,7 @@
 #include "auth/caller.hpp"
 #include "http/form.hpp"
 #include "reading/extract.hpp"
+#include "reading/lexicon.hpp"
 #include "tokens/tokens.hpp"
 #include "transcription/client.hpp"
 #include "transcription/language.hpp"
@@ -316,9 +317,25 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
   if (!request) return send_error(res, 400, request.error().code, request.error().message);
   request->main_currency = main_currency(*caller);
 
+  // Speech in a language nothing reads is refused before anything is paid for or heard.
+  auto not_read = [&] {
+    std::string code = transcription::language_code(request->language);
+    if (code.empty() || reads_language(code)) return false;
+    send_error(res, 422, "language_not_read",
+               "Quibra does not read spoken expenses in this language (" + code +
+                   ") yet. Choose another spoken language in Settings, or add the expense by "
+                   "hand with the pencil button.",
+               {{"language", code}});
+    return true;
+  };
+  if (not_read()) return;
+
   std::string id = tokens::random_token(4);
   std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";
   if (!hear(id, *request, res, heard, timings)) return;
+  // The service may have heard a language the request left open.
+  if (not_read()) return;
+  request->language = transcription::language_code(request->language);
 
   auto t = Clock::now();
   std::string transcript = apply_replacements(heard, request->corrections);

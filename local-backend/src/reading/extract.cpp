@@ -96,7 +96,9 @@ std::vector<Token> join_cents(std::vector<Token> t, const Context& ctx) {
       // may as well start the next item.
       bool own_price = ctx.currency_at(t, m + 1) > 0;
       bool a_day = lex.match("days", t, m + 1) || lex.match("month", t, m + 1);
-      bool and_next = join && lex.has("split", t[k].key);
+      // ... unless nothing follows it: "ventotto euro e cinquanta" says no other item.
+      bool ends = m + 1 == t.size() || t[m + 1].punct;
+      bool and_next = join && lex.has("split", t[k].key) && !ends;
       cents = !own_price && !a_day && !and_next;
     }
     if (!cents) continue;
@@ -332,11 +334,11 @@ std::string detect_language(const std::string& transcript) {
 }
 
 std::string language_of(const std::string& code, const std::string& transcript) {
-  std::string c = fold(code).substr(0, 2);
-  if (c.size() == 2)
-    for (const auto& lex : all_lexicons())
-      if (lex.code() == c) return c;
-  return detect_language(transcript);
+  std::string c = fold(code);
+  c = c.substr(0, c.find_first_of("-_ "));
+  if (c.empty() || c == "auto") return detect_language(transcript);
+  if (!reads_language(c)) throw LanguageNotRead(c);
+  return c;
 }
 
 std::string apply_replacements(const std::string& transcript,

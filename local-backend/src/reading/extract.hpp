@@ -3,6 +3,7 @@
 // language with a lexicon (en, fr, es, ar). Pure: the day to resolve dates against is given.
 //
 // The sound rule: an item carries an amount that was said, or there is no item.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,20 @@
 
 namespace quibra::ai {
 
-// The language a transcript is in, from its words: "en", "fr", "es" or "ar" ("en" when
+// A language named that has no lexicon: read by another language's rules, its numbers and
+// words would come out wrong, so it is not read at all.
+struct LanguageNotRead : std::runtime_error {
+  explicit LanguageNotRead(const std::string& code)
+      : std::runtime_error("no lexicon reads " + code), code(code) {}
+  std::string code;
+};
+
+// The language a transcript is in, from its words, among the languages read ("en" when
 // nothing tells).
 std::string detect_language(const std::string& transcript);
 
-// The language to read in: the given code's ("fr-FR" -> "fr") when a lexicon has it, else
-// detected from the transcript.
+// The language to read in: the given code's ("fr-FR" -> "fr"); detected from the transcript
+// when the code is empty or "auto". Throws LanguageNotRead for a language without a lexicon.
 std::string language_of(const std::string& code, const std::string& transcript);
 
 // The user's own mappings, whole words and case-insensitively.
@@ -24,6 +33,7 @@ std::string apply_replacements(const std::string& transcript,
                                const std::vector<Replacement>& replacements);
 
 // language: a code as for language_of; empty reads request.language, else detects.
+// Throws LanguageNotRead as language_of does.
 std::vector<Item> extract_items(const std::string& transcript, const Request& request,
                                 const std::string& today, const std::string& language = "");
 

@@ -104,6 +104,18 @@ const std::vector<Lexicon>& all_lexicons() {
   return kAll;
 }
 
+std::vector<std::string> languages_read() {
+  std::vector<std::string> out;
+  for (const auto& lex : all_lexicons()) out.push_back(lex.code());
+  return out;
+}
+
+bool reads_language(const std::string& code) {
+  for (const auto& lex : all_lexicons())
+    if (lex.code() == code) return true;
+  return false;
+}
+
 const Lexicon& lexicon_for(const std::string& code) {
   const Lexicon* english = nullptr;
   for (const auto& lex : all_lexicons()) {

@@ -51,6 +51,10 @@ class Lexicon {
   std::set<std::string> vocabulary_;
 };
 
+// The languages read: one lexicon file each, built in. Nothing else lists them.
+std::vector<std::string> languages_read();
+bool reads_language(const std::string& code);
+
 // The lexicons built in, by language code; an unknown code answers English's.
 const Lexicon& lexicon_for(const std::string& code);
 const std::vector<Lexicon>& all_lexicons();

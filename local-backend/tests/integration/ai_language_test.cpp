@@ -7,6 +7,7 @@
 
 #include "../ai_fixture.hpp"
 #include "harness.hpp"
+#include "reading/lexicon.hpp"
 
 using namespace harness;
 using nlohmann::json;
@@ -113,6 +114,31 @@ TEST_F(OfflineLanguages, SpeechTheRecogniserCannotHearIsRefusedNeverGuessed) {
     auto r = post(english, "groq_whisper", language, "en", user_->access_token);
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_TRUE(r.json["expenses"].is_array());
+  }
+}
+
+// Every spoken language Settings offers has a lexicon that reads it: a language added to the
+// offer without one would be read by another language's rules.
+TEST(SpokenLanguages, EveryOfferedLanguageIsRead) {
+  auto offered =
+      sql("SELECT DISTINCT iso_language_code FROM public.spoken_language_variants WHERE is_active");
+  ASSERT_FALSE(offered.rows.empty());
+  for (const auto& row : offered.rows)
+    EXPECT_TRUE(quibra::ai::reads_language(*row.at(0)))
+        << *row.at(0) << " is offered in Settings but no lexicon reads it";
+}
+
+TEST_F(OfflineLanguages, SpeechInALanguageNothingReadsIsRefusedBeforeItIsHeard) {
+  const std::string dutch = said_in("nl", "Koffie, vijf euro");
+  for (const char* language : {"nl", "nl-NL", "Dutch"}) {
+    SCOPED_TRACE(language);
+    backendctl("queue-transcript 'Koffie vijf euro'");
+    auto r = post(dutch, "groq_whisper", language, "en", user_->access_token);
+    EXPECT_EQ(r.status, 422) << r.body;
+    EXPECT_EQ(r.json.value("code", ""), "language_not_read") << r.body;
+    EXPECT_EQ(r.json.value("language", ""), "nl");
+    EXPECT_FALSE(r.json.contains("expenses"));
+    backendctl("drop-transcripts");
   }
 }
 

@@ -26,6 +26,7 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.confirm": ["count"],
   "account.voiceExpense.savedDescription": ["count"],
   "account.voiceExpense.serviceErrors.languageNeedsService": ["language"],
+  "account.voiceExpense.serviceErrors.languageNotRead": ["language"],
   "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
   "account.recurring.next": ["date"],
   "account.updater.title": ["version"],

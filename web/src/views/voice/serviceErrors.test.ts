@@ -29,6 +29,7 @@ const CODES = [
   "too_large",
   "recognition_unavailable",
   "language_needs_service",
+  "language_not_read",
   "service_no_key",
   "service_refused_key",
   "service_rate_limited",
@@ -57,6 +58,18 @@ describe("coded refusals of ai-process", () => {
     ];
     for (const [locale, language, expected] of cases) {
       expect(shown({ code: "language_needs_service", error: "x", language }, locale)).toMatch(expected);
+    }
+  });
+
+  it("names the language Quibra does not read and points to Settings", () => {
+    const cases: [Locale, RegExp][] = [
+      ["en", /Dutch.*Settings/],
+      ["fr", /néerlandais.*Paramètres/],
+      ["es", /neerlandés.*Ajustes/],
+      ["ar", /الهولندية.*الإعدادات/],
+    ];
+    for (const [locale, expected] of cases) {
+      expect(shown({ code: "language_not_read", error: "x", language: "nl" }, locale)).toMatch(expected);
     }
   });
 

@@ -4,6 +4,7 @@ import type { Locale } from "../../i18n/locales";
 
 export type ServiceErrorKey =
   | "languageNeedsService"
+  | "languageNotRead"
   | "badForm"
   | "noAudio"
   | "unsupportedAudio"
@@ -33,6 +34,7 @@ const BY_CODE: Record<string, ServiceErrorKey | SharedErrorKey> = {
   sign_in_required: "auth",
   internal: "processing",
   language_needs_service: "languageNeedsService",
+  language_not_read: "languageNotRead",
   bad_form: "badForm",
   no_audio: "noAudio",
   unsupported_audio: "unsupportedAudio",
@@ -68,6 +70,10 @@ export function errorForCode(
   const key = BY_CODE[code];
   if (key === undefined) return null;
   if (key === "auth" || key === "processing") return { key };
+  if (key === "languageNotRead") {
+    const language = typeof fields.language === "string" ? fields.language : "";
+    return { serviceKey: key, args: { language: language === "" ? "?" : languageName(language, locale) } };
+  }
   if (key === "languageNeedsService") {
     const language = typeof fields.language === "string" && fields.language !== "" ? fields.language : "";
     return language === ""
