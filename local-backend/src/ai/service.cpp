@@ -170,24 +170,15 @@ std::optional<std::string> Service::next_queued_transcript() {
 }
 
 std::string Service::main_currency(const auth::Caller& caller) {
-  auto conn = pool_.acquire();
-  auto read = conn ? db::in_transaction<std::string, db::DbError>(
-                         **conn,
-                         [&](db::Connection& c) -> Result<std::string, db::DbError> {
-                           // The row rules show the caller their own settings row only.
-                           auto set = c.exec(
-                               "SELECT set_config('role', $1, true),"
-                               " set_config('request.jwt.claims', $2, true)",
-                               {caller.role, caller.claims.dump()});
-                           if (!set) return fail(set.error());
-                           auto rows =
-                               c.exec("SELECT enabled_currencies[1] FROM public.settings LIMIT 1");
-                           if (!rows) return fail(rows.error());
-                           if (rows->rows.empty() || !rows->at(0, 0)) return std::string();
-                           return *rows->at(0, 0);
-                         },
-                         [](const db::DbError& e) { return e; })
-                   : Result<std::string, db::DbError>(fail(conn.error()));
+  // The row rules show the caller their own settings row only.
+  auto read = db::run_as<std::string>(
+      pool_, db::Caller{caller.role, caller.claims},
+      [&](db::Connection& c) -> Result<std::string, db::DbError> {
+        auto rows = c.exec("SELECT enabled_currencies[1] FROM public.settings LIMIT 1");
+        if (!rows) return fail(rows.error());
+        if (rows->rows.empty() || !rows->at(0, 0)) return std::string();
+        return *rows->at(0, 0);
+      });
   if (!read) {
     // The items are still read; only a price said without its currency may need a change.
     http::log_line("WARN", "ai",
