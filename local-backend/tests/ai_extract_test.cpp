@@ -308,6 +308,22 @@ TEST(Extract, GermanPortugueseAndItalianAreReadByTheirOwnRules) {
         << code;
 }
 
+// Words and digit groups that only look like numbers give nothing, whatever their length.
+TEST(Extract, HostileNumbersGiveNoItem) {
+  std::string groups = "taxi 1", joined = "taxi ", ands = "cena ";
+  for (int i = 0; i < 400; ++i) groups += " 000";
+  for (int i = 0; i < 3000; ++i) joined += "zwei", ands += "e";
+  const std::pair<std::string, std::string> cases[] = {
+      {groups + " dirhams", "en"}, {joined + " euro", "de"}, {ands + " euro", "it"}};
+  for (const auto& [said, language] : cases) {
+    std::vector<Item> got;
+    EXPECT_NO_THROW(got = extract_items(said, user_request(language), kToday)) << said.size();
+    for (const auto& it : got) EXPECT_LE(it.amount, 1e12) << said.size();
+    EXPECT_NO_THROW(apply_correction(said, user_request(language), kToday));
+  }
+  EXPECT_TRUE(extract_items(joined + " euro", user_request("de"), kToday).empty());
+}
+
 TEST(Extract, NothingToReadGivesNoItem) {
   for (const char* said : {"", "hello there", "I went to the market", "uh"})
     EXPECT_TRUE(extract_items(said, user_request(), kToday).empty()) << said;

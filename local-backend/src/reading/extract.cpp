@@ -120,16 +120,17 @@ bool plain_digits(const Token& t, std::size_t min, std::size_t max) {
 std::vector<Token> join_digit_groups(std::vector<Token> t, const Context& ctx) {
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
     if (!plain_digits(t[i], 1, 3)) continue;
+    // Up to a trillion: nobody dictates a price past it.
     std::size_t j = i + 1;
-    while (j < t.size() && plain_digits(t[j], 3, 3)) ++j;
-    if (j == i + 1) continue;
+    while (j < t.size() && j < i + 5 && plain_digits(t[j], 3, 3)) ++j;
+    if (j == i + 1 || (j < t.size() && plain_digits(t[j], 3, 3))) continue;
     bool sign_before = i > 0 && ctx.currency_at(t, i - 1) == 1;
     if (!sign_before && ctx.currency_at(t, j) == 0) continue;
     std::string joined;
     for (std::size_t k = i; k < j; ++k) joined += t[k].key;
     t[i].key = joined;
     t[i].text = joined;
-    t[i].number = std::stod(joined);
+    t[i].number = std::strtod(joined.c_str(), nullptr);
     t.erase(t.begin() + static_cast<long>(i + 1), t.begin() + static_cast<long>(j));
   }
   return t;

@@ -97,6 +97,13 @@ std::vector<Token> split_joined_numbers(std::vector<Token> in, const Lexicon& le
       p.key = p.text = piece[end];
       pieces.insert(pieces.begin(), std::move(p));
     }
+    // Only pieces that make one number: "zweizwei" is no number of German.
+    bool half = lex.match("half", {pieces.back()}, 0).has_value();
+    std::vector<Token> number(pieces.begin(), pieces.end() - (half ? 1 : 0));
+    if (number.empty() || join_numbers(number, lex).size() != 1) {
+      out.push_back(std::move(t));
+      continue;
+    }
     for (auto& p : pieces) out.push_back(std::move(p));
   }
   return out;
