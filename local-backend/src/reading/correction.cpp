@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "reading/categories.hpp"
 #include "reading/extract.hpp"
 #include "reading/lexicon.hpp"
 #include "reading/segment.hpp"

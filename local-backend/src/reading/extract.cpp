@@ -16,17 +16,6 @@ bool integral(const Token& t) {
   return t.number && std::floor(*t.number) == *t.number;
 }
 
-bool has_arabic_letters(const std::string& s) {
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    auto d = static_cast<unsigned char>(s[i + 1]);
-    if ((c == 0xD8 && d >= 0xA1) || (c >= 0xD9 && c <= 0xDA) || (c == 0xDB && d < 0xB0)) {
-      if (!(c == 0xD9 && d >= 0xA0 && d <= 0xAC)) return true;  // digits and separators aside
-    }
-  }
-  return false;
-}
-
 // "وعشرون" -> "و" "عشرون": a joined letter is split off where the rest is a word this
 // language knows, a number, or starts with the article.
 std::vector<Token> split_joined_letters(std::vector<Token> in, const Context& ctx) {
@@ -309,37 +298,6 @@ std::vector<Token> read_tokens(const std::string& text, const Context& ctx) {
   tokens = join_cents(join_halves(std::move(tokens), ctx), ctx);
   mark_non_prices(tokens, ctx);
   return tokens;
-}
-
-std::string detect_language(const std::string& transcript) {
-  if (has_arabic_letters(transcript)) return "ar";
-  const auto& all = all_lexicons();
-  std::map<std::string, int> score;
-  for (const auto& t : tokenize(transcript)) {
-    if (t.punct) continue;
-    bool accented = t.text != t.key;
-    for (const auto& lex : all) {
-      if (accented && lex.rule("unaccented")) continue;  // "thé" is no English "the"
-      if (lex.has("detect", t.key)) score[lex.code()] += 1;
-      if (!lex.vocabulary().count(t.key)) continue;
-      bool unique = true;
-      for (const auto& other : all)
-        if (&other != &lex && other.vocabulary().count(t.key)) unique = false;
-      if (unique) score[lex.code()] += 2;
-    }
-  }
-  std::string best = "en";
-  for (const auto& [code, s] : score)
-    if (s > score[best]) best = code;
-  return best;
-}
-
-std::string language_of(const std::string& code, const std::string& transcript) {
-  std::string c = fold(code);
-  c = c.substr(0, c.find_first_of("-_ "));
-  if (c.empty() || c == "auto") return detect_language(transcript);
-  if (!reads_language(c)) throw LanguageNotRead(c);
-  return c;
 }
 
 std::string apply_replacements(const std::string& transcript,

@@ -66,7 +66,6 @@ std::size_t find_amount(const std::vector<Token>& tokens, const Currencies& curr
                         const Context& ctx);
 
 std::string pick_wallet(std::vector<Token>& tokens, const Context& ctx);
-std::string pick_category(const std::vector<Token>& tokens, const Context& ctx);
 std::string find_merchant(std::vector<Token>& tokens, const Context& ctx);
 // The words left once amounts, dates and the rest are taken: the first run that says something.
 std::string description(const std::vector<Token>& tokens, const Context& ctx);

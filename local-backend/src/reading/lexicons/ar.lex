@@ -3,6 +3,8 @@
 
 # Letters joined to the next word, split off where the rest is a word of this lexicon
 prefix: و, ب, ل, ف
+# The only language read in Arabic letters: they tell the language at once
+rule: arabic-script
 
 # Numbers
 number 0: صفر
