@@ -308,6 +308,34 @@ TEST(Extract, GermanPortugueseAndItalianAreReadByTheirOwnRules) {
         << code;
 }
 
+// "I owe her", "je lui dois", "Juan me debe" with no name: the person is left empty, never
+// a pronoun.
+TEST(Extract, APronounIsNeverTheDebtsPerson) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"I owe her 50 dirhams", "en"},  {"she owes me 20 euros", "en"},
+      {"je lui dois 30 euros", "fr"},  {"il me doit 10 euros", "fr"},
+      {"ella me debe 15 euros", "es"}, {"ich schulde ihm 40 Euro", "de"},
+      {"ele me deve 25 euros", "pt"},  {"lei mi deve 12 euro", "it"},
+  };
+  for (const auto& [said, language] : cases) {
+    auto got = extract_items(said, user_request(language), kToday);
+    ASSERT_EQ(got.size(), 1u) << said;
+    EXPECT_TRUE(got[0].is_debt) << said;
+    EXPECT_EQ(got[0].merchant, "") << said;
+    EXPECT_NE(got[0].direction, "unspecified") << said;
+  }
+}
+
+// A subscription is to something: what it is to names the category.
+TEST(Extract, AStreamingSubscriptionIsEntertainmentAndInternetIsABill) {
+  run({{"Netflix subscription 65 dirhams", {{65, "MAD", "entertainment"}}},
+       {"YouTube premium subscription 70 dirhams", {{70, "MAD", "entertainment"}}},
+       {"internet subscription 250 dirhams", {{250, "MAD", "housing"}}}});
+  run({{"abonnement Disney 90 dirhams", {{90, "MAD", "entertainment"}}}}, "fr");
+  run({{"suscripción de Netflix 65 dírhams", {{65, "MAD", "entertainment"}}}}, "es");
+  run({{"اشتراك نتفليكس ٦٥ درهم", {{65, "MAD", "entertainment"}}}}, "ar");
+}
+
 // Words and digit groups that only look like numbers give nothing, whatever their length.
 TEST(Extract, HostileNumbersGiveNoItem) {
   std::string groups = "taxi 1", joined = "taxi ", ands = "cena ";

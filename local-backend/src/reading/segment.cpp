@@ -187,6 +187,9 @@ Debt find_debt(std::vector<Token>& t, const Context& ctx) {
     if (!m) continue;
     std::string kind = m->entry->argument;
     d.found = true;
+    // "I owe her", "je lui dois": a pronoun says who without naming anyone.
+    for (auto& tok : t)
+      if (!tok.punct && lex.has("pronoun", tok.key)) tok.used = true;
     if (d.kind.empty() || d.kind == "debt") d.kind = kind;
     std::size_t end = i + m->length;
     for (std::size_t k = i; k < end; ++k) t[k].used = true;

@@ -109,6 +109,8 @@ debt borrowed: mir geliehen, ausgeliehen
 debt owed_to_me: schuldet mir
 debt debt: schulden, darlehen, kredit
 debt-lead: an, von, bei
+# who without a name: never the person of a debt
+pronoun: ich, du, er, sie, es, wir, ihr, ihm, ihn, dir, uns, euch, ihnen, jemand, jemandem
 debt-skip: an, von, mir
 owed-me: mir
 # "ich habe Nadia 300 Dirham geliehen": the person comes before a verb at the end
@@ -143,7 +145,7 @@ concept shopping: kleidung, schuhe, hemd, jacke, hose, jeans, kleid, laptop, kop
 concept-name health: gesundheit, apotheke, arzt, versicherung
 concept health: apotheke, arzt, ärztin, zahnarzt, medikamente, tabletten, krankenhaus, versicherung, klinik, fitnessstudio
 concept-name entertainment: freizeit, unterhaltung, kino
-concept entertainment: kino, film, filme, netflix, spotify, konzert, spiele, spiel, theater, museum, bowling, streaming
+concept entertainment: kino, film, filme, netflix, spotify, konzert, spiele, spiel, theater, museum, bowling, streaming, disney, youtube, prime video, sky, dazn, deezer, playstation, xbox, steam
 
 text expense: Ausgabe
 

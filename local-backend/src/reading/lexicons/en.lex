@@ -114,6 +114,8 @@ debt borrowed: borrowed, borrow
 debt owed_to_me: owes
 debt debt: debt, loan
 debt-lead: to, from, with
+# who without a name: never the person of a debt
+pronoun: i, me, you, he, him, she, her, we, us, they, them, it, someone, somebody
 debt-skip: to, from, me
 owed-me: me
 text debt-owe: Debt to {who}
@@ -144,13 +146,13 @@ concept groceries: groceries, grocery, supermarket, market, carrefour, marjane, 
 concept-name transport: transport, taxi, fuel, parking, public
 concept transport: taxi, uber, careem, bus, train, metro, tram, fuel, gas, petrol, gasoline, parking, toll, flight, plane, ticket, transport, car
 concept-name housing: housing, bills, rent, electricity, water, internet, phone
-concept housing: rent, electricity, water, internet, phone, wifi, bill, bills, telephone, mobile, fiber, subscription, heating
+concept housing: rent, electricity, water, internet, phone, wifi, bill, bills, telephone, mobile, fiber, heating
 concept-name shopping: shopping, clothes, electronics, purchases
 concept shopping: clothes, shoes, shirt, jacket, jeans, dress, electronics, laptop, headphones, amazon, zara, gift, shopping, h&m, ikea, sneakers, trousers, pants, t shirt
 concept-name health: health, pharmacy, doctor, insurance
 concept health: pharmacy, doctor, medicine, medicines, dentist, hospital, insurance, pills, clinic, gym, dentist
 concept-name entertainment: entertainment, cinema, streaming, games, outings
-concept entertainment: cinema, movie, movies, netflix, spotify, concert, games, game, streaming, film, theater, theatre, museum, bowling, show, cine, popcorn movie
+concept entertainment: cinema, movie, movies, netflix, spotify, concert, games, game, streaming, film, theater, theatre, museum, bowling, show, cine, popcorn movie, disney, youtube, prime video, hbo, deezer, apple music, osn, shahid, twitch, playstation, xbox, steam
 
 text expense: Expense
 

@@ -127,6 +127,8 @@ debt borrowed: pedí prestado, me prestó
 debt owed_to_me: me debe
 debt debt: deuda, préstamo
 debt-lead: a, de, con
+# who without a name: never the person of a debt
+pronoun: yo, tú, tu, él, ella, nosotros, nosotras, vosotros, ellos, ellas, le, les, usted, ustedes, alguien
 debt-skip: a, de, le
 owed-me:
 text debt-owe: Deuda con {who}
@@ -153,13 +155,13 @@ concept groceries: supermercado, mercado, compra, carrefour, marjane, verduras, 
 concept-name transport: transporte, taxi, gasolina
 concept transport: taxi, uber, careem, autobús, bus, tren, metro, tranvía, gasolina, aparcamiento, parking, peaje, vuelo, avión, billete, coche, transporte
 concept-name housing: vivienda, facturas, alquiler, hogar
-concept housing: alquiler, electricidad, luz, agua, internet, teléfono, factura, facturas, suscripción, gas, calefacción, móvil, fibra
+concept housing: alquiler, electricidad, luz, agua, internet, teléfono, factura, facturas, gas, calefacción, móvil, fibra
 concept-name shopping: ropa, compras, electrónica
 concept shopping: ropa, zapatos, zapatillas, camisa, chaqueta, vestido, vaqueros, ordenador, auriculares, regalo, amazon, zara, pantalones, zapatillas, camiseta
 concept-name health: salud, farmacia, médico, seguro
 concept health: farmacia, médico, medicinas, medicamentos, dentista, hospital, seguro, clínica, pastillas
 concept-name entertainment: ocio, entretenimiento, cine
-concept entertainment: cine, película, películas, netflix, spotify, concierto, juegos, juego, teatro, museo, bolera, espectáculo, peli, pelis
+concept entertainment: cine, película, películas, netflix, spotify, concierto, juegos, juego, teatro, museo, bolera, espectáculo, peli, pelis, disney, youtube, prime video, hbo, deezer, osn, shahid, playstation, xbox, steam
 
 text expense: Gasto
 

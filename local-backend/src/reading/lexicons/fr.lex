@@ -105,6 +105,8 @@ debt borrowed: emprunté, empruntée
 debt owed_to_me: doit
 debt debt: dette, prêt
 debt-lead: à, avec, envers, de
+# who without a name: never the person of a debt
+pronoun: je, j, moi, tu, toi, il, elle, on, nous, vous, ils, elles, lui, leur, eux, quelqu un
 debt-skip: à, de, me, m
 owed-me: me
 text debt-owe: Dette envers {who}
@@ -131,13 +133,13 @@ concept groceries: courses, épicerie, supermarché, marché, carrefour, marjane
 concept-name transport: transport, transports, taxi, carburant
 concept transport: taxi, uber, careem, bus, train, métro, tram, essence, carburant, parking, péage, avion, billet, voiture, tgv, transport
 concept-name housing: logement, factures, loyer, électricité
-concept housing: loyer, électricité, eau, internet, téléphone, facture, abonnement, gaz, chauffage, fibre, wifi
+concept housing: loyer, électricité, eau, internet, téléphone, facture, gaz, chauffage, fibre, wifi
 concept-name shopping: shopping, vêtements, achats
 concept shopping: vêtements, chaussures, chemise, veste, robe, jean, ordinateur, casque, cadeau, shopping, amazon, zara, pantalon, baskets, t shirt
 concept-name health: santé, pharmacie, médecin, assurance
 concept health: pharmacie, médecin, médicaments, médicament, dentiste, hôpital, assurance, clinique
 concept-name entertainment: loisirs, cinéma, sorties, jeux
-concept entertainment: cinéma, film, netflix, spotify, concert, jeux, jeu, sortie, spectacle, théâtre, musée, bowling, ciné, cinoche, ciné
+concept entertainment: cinéma, film, netflix, spotify, concert, jeux, jeu, sortie, spectacle, théâtre, musée, bowling, ciné, cinoche, ciné, disney, youtube, prime video, canal, deezer, osn, shahid, playstation, xbox, steam
 
 text expense: Dépense
 

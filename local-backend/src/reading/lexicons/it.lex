@@ -111,6 +111,8 @@ debt borrowed: fatto prestare, mi sono fatto prestare, mi ha prestato, preso in 
 debt owed_to_me: mi deve
 debt debt: debito, prestito
 debt-lead: a, ad, da, con
+# who without a name: never the person of a debt
+pronoun: io, tu, lui, lei, noi, voi, loro, gli, qualcuno
 debt-skip: a, ad, da
 owed-me:
 text debt-owe: Debito con {who}
@@ -143,7 +145,7 @@ concept shopping: vestiti, abbigliamento, scarpe, camicia, giacca, pantaloni, je
 concept-name health: salute, farmacia, medico, assicurazione
 concept health: farmacia, medico, medicine, medicinali, dentista, ospedale, assicurazione, clinica, palestra
 concept-name entertainment: svago, intrattenimento, cinema
-concept entertainment: cinema, film, netflix, spotify, concerto, giochi, gioco, teatro, museo, streaming
+concept entertainment: cinema, film, netflix, spotify, concerto, giochi, gioco, teatro, museo, streaming, disney, youtube, prime video, sky, dazn, deezer, playstation, xbox, steam
 
 text expense: Spesa
 

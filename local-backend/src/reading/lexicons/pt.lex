@@ -119,6 +119,8 @@ debt borrowed: peguei emprestado, pedi emprestado, me emprestou
 debt owed_to_me: me deve, deve me
 debt debt: dívida, empréstimo
 debt-lead: a, à, ao, de, da, do, para, com
+# who without a name: never the person of a debt
+pronoun: eu, tu, você, voce, ele, ela, nós, eles, elas, lhe, lhes, alguém
 debt-skip: a, à, ao, o, de, da, do
 owed-me: o, a
 text debt-owe: Dívida com {who}
@@ -151,7 +153,7 @@ concept shopping: roupa, roupas, sapatos, tênis, camisa, camiseta, casaco, cal�
 concept-name health: saúde, farmácia, médico, seguro
 concept health: farmácia, médico, médica, remédio, remédios, medicamentos, dentista, hospital, seguro, clínica, academia, ginásio
 concept-name entertainment: lazer, entretenimento, cinema
-concept entertainment: cinema, filme, filmes, netflix, spotify, show, concerto, jogos, jogo, teatro, museu, streaming
+concept entertainment: cinema, filme, filmes, netflix, spotify, show, concerto, jogos, jogo, teatro, museu, streaming, disney, youtube, prime video, hbo, globoplay, deezer, playstation, xbox, steam
 
 text expense: Despesa
 
