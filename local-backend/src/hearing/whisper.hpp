@@ -20,8 +20,8 @@ struct WhisperModel;  // the weights and tokenizer, defined where they are loade
 
 class Whisper {  // immutable after load; share one per process
  public:
-  static Result<std::shared_ptr<const Whisper>, std::string> load(const std::filesystem::path& folder,
-                                                                  WhisperOptions = {});
+  static Result<std::shared_ptr<const Whisper>, std::string> load(
+      const std::filesystem::path& folder, WhisperOptions = {});
   struct Ask {
     std::string language;                 // "fr", or "" to detect
     std::vector<std::string> candidates;  // languages detection may choose among (empty = all)
