@@ -69,7 +69,7 @@ constexpr std::int64_t head_size = 64;
 // Positions the encoder sees past the end of the speech: cutting closer makes the decoder loop.
 constexpr std::int64_t window_margin = 128;
 // Dictionary words go in as the previous text; the reference decoder allows up to half the context.
-constexpr std::size_t most_prompt_tokens = 128;
+constexpr std::size_t most_prompt_tokens = 223;
 constexpr std::int64_t most_text_tokens = 224;
 
 Result<nlohmann::json, std::string> read_json(const std::filesystem::path& file) {
@@ -405,7 +405,8 @@ Result<Whisper::Heard, std::string> Whisper::transcribe(std::span<const float> p
   std::vector<std::int64_t> prompt;
   if (auto words = model.tokenizer.encode(" " + trimmed(ask.prompt));
       !trimmed(ask.prompt).empty()) {
-    if (words.size() > most_prompt_tokens) words.resize(most_prompt_tokens);
+    if (words.size() > most_prompt_tokens)
+      words.erase(words.begin(), words.end() - static_cast<std::ptrdiff_t>(most_prompt_tokens));
     prompt.push_back(model.previous);
     prompt.insert(prompt.end(), words.begin(), words.end());
   }
