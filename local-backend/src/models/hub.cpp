@@ -495,9 +495,8 @@ Result<fs::path, FetchError> fetch_repo(const std::string& repo, const HubSettin
                             "); check the name, or set HF_TOKEN if it is private or gated"));
     if (h->status == 404 && !f.required) continue;
     if (h->status == 404)
-      return fail(error(FetchProblem::not_whisper, repo + " has no " + f.name +
-                                                       ": it is not a Whisper model in the "
-                                                       "layout this server reads"));
+      return fail(error(FetchProblem::not_whisper,
+                        repo + " is not a Whisper model (it has no " + f.name + ")"));
     if (h->status >= 400 || h->status < 200)
       return fail(error(FetchProblem::server_error, hub.endpoint + " answered " +
                                                         std::to_string(h->status) + " for " + repo +
