@@ -14,6 +14,7 @@
 #include "db/db.hpp"
 #include "http/http.hpp"
 #include "mailbox/mailbox.hpp"
+#include "models/fetch_command.hpp"
 #include "recurring/job.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
@@ -41,6 +42,8 @@ static int run_recurring_once(const Settings& settings, const std::string& today
 }
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "fetch-model")
+    return models::fetch_model_command(argc, argv);
   Settings settings = settings_from_environment();
   if (argc >= 2 && std::string(argv[1]) == "--run-recurring") {
     return run_recurring_once(settings, argc >= 3 ? argv[2] : recurring::local_today());

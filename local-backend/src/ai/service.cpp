@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include "ai/decode.hpp"
-#include "ai/recognizer.hpp"
+#include "ai/offline.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
+#include "hearing/whisper.hpp"
 #include "http/form.hpp"
+#include "models/hub.hpp"
 #include "reading/extract.hpp"
 #include "reading/lexicon.hpp"
 #include "tokens/tokens.hpp"
@@ -29,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 // 30 s of 48 kHz stereo 32-bit float WAV is 11.5 MB; nothing the panel records comes near.
 constexpr std::size_t kMaxBodyBytes = 12 * 1024 * 1024;
 constexpr double kMaxSeconds = 35;
+// Past this a recording is given up rather than hold a worker: 35 s of audio takes a few on 2
+// threads.
+constexpr std::chrono::seconds kHearingDeadline{90};
 
 // `error` is the English text older clients show; `code` lets the app say it in its own words.
 void send_error(httplib::Response& res, int status, const std::string& code,
@@ -81,10 +86,10 @@ Result<Options, std::string> options_from_environment() {
   Options o;
   const char* queue = std::getenv("QUIBRA_AI_QUEUE_DIR");
   const char* today = std::getenv("QUIBRA_AI_TODAY");
-  const char* model = std::getenv("QUIBRA_AI_MODEL_DIR");
+  const char* model = std::getenv("QUIBRA_SPEECH_MODEL");
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
-  if (model && *model) o.model_dir = model;
+  o.speech_model = model && *model ? model : models::kDefaultSpeechModel;
   auto services = transcription::config_from_environment();
   if (!services) return fail(services.error());
   o.transcription = std::move(*services);
@@ -103,10 +108,7 @@ Result<Options, std::string> options_from_environment() {
 }
 
 Service::Service(const Settings& settings, Options options, db::Pool& pool)
-    : settings_(settings),
-      options_(std::move(options)),
-      pool_(pool),
-      recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
+    : settings_(settings), options_(std::move(options)), pool_(pool) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   // Which services are set up, never their keys.
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
@@ -114,11 +116,34 @@ Service::Service(const Settings& settings, Options options, db::Pool& pool)
     http::log_line("INFO", "ai",
                    std::string(provider) + ": " +
                        (e->has_key() ? "key set, " + e->base_url + ", model " + e->model
-                                     : std::string("no key (English is heard offline)")));
+                                     : std::string("no key (heard offline by ") +
+                                           options_.speech_model + ")"));
   }
 }
 
 Service::~Service() = default;
+
+std::shared_ptr<const hearing::Whisper> Service::speech_model(std::string& why_not) {
+  std::lock_guard lock(speech_model_mutex_);
+  if (whisper_) return whisper_;
+  // Never fetched here: a request must not wait for a download.
+  auto hub = models::hub_settings_from_environment();
+  hub.offline = true;
+  auto folder = models::model_folder(options_.speech_model, hub);
+  if (!folder) {
+    why_not = folder.error().message;
+    return nullptr;
+  }
+  auto loaded = hearing::Whisper::load(*folder);
+  if (!loaded) {
+    why_not = loaded.error();
+    return nullptr;
+  }
+  http::log_line("INFO", "ai",
+                 "speech model " + options_.speech_model + " loaded from " + folder->string());
+  whisper_ = std::move(*loaded);
+  return whisper_;
+}
 
 void Service::add_routes(http::Router& router) {
   // The form is read here in one piece: the recording stays in the received body up to
@@ -223,20 +248,17 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
     return true;
   }
 
-  // Offline: pocketsphinx hears US English and nothing else. "auto" means the app's own
-  // language; anything but English would come back as English words that were never said.
-  std::string language = transcription::language_code(request.language);
-  if (language.empty()) language = transcription::language_code(request.ui_locale);
-  if (language.empty()) language = "en";
-  if (language != "en") {
-    send_error(res, 422, "language_needs_service",
-               "Speech in this language (" + language +
-                   ") needs a transcription service, and this server has no key for one. "
-                   "The pencil button adds an expense by hand.",
-               {{"language", language}});
+  // Offline: Whisper hears the language asked for, or finds it among the app's for "auto".
+  std::string why_not;
+  auto whisper = speech_model(why_not);
+  if (!whisper) {
+    http::log_line("ERROR", "ai", "request " + id + ": no speech model: " + why_not);
+    send_error(res, 503, "speech_model_missing",
+               "This server has no speech model: run `backendctl fetch-model` (or set "
+               "QUIBRA_SPEECH_MODEL to a model folder), or set a transcription service's key. " +
+                   why_not);
     return false;
   }
-  request.language = "en";
   auto t = Clock::now();
   auto pcm = decode_to_pcm16k(request.audio.content, kMaxSeconds);
   long decode_ms = ms_since(t);
@@ -247,7 +269,8 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
     return false;
   }
   t = Clock::now();
-  auto text = recognizer_->transcribe(*pcm, request);
+  auto text = hear_offline(*whisper, *pcm, request, transcription::language_code(request.language),
+                           Clock::now() + kHearingDeadline);
   long recognise_ms = ms_since(t);
   if (!text) {
     http::log_line("ERROR", "ai", "request " + id + ": " + text.error());
@@ -255,7 +278,9 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
                "Speech recognition is not available: " + text.error());
     return false;
   }
-  heard = *text;
+  if (request.language.empty() || transcription::language_code(request.language).empty())
+    request.language = text->language;
+  heard = text->text;
   timings = "decode " + std::to_string(decode_ms) + "ms, recognition " +
             std::to_string(recognise_ms) + "ms";
   return true;

@@ -2,6 +2,7 @@
 // POST /functions/v1/ai-process: a recording in, its transcript and the expenses,
 // debts and recurring payments said in it out. Runs on this machine only.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,9 +16,12 @@ namespace quibra::auth {
 struct Caller;
 }
 
+namespace quibra::hearing {
+class Whisper;
+}
+
 namespace quibra::ai {
 
-class Recognizer;
 struct Request;
 
 struct Options {
@@ -26,9 +30,10 @@ struct Options {
   std::string transcript_queue_dir;
   // Development only: the day relative dates are resolved against (YYYY-MM-DD).
   std::string fixed_today;
-  std::string model_dir = "/usr/share/pocketsphinx/model/en-us";
+  // The offline recogniser's Whisper model: a model hub name or a folder (QUIBRA_SPEECH_MODEL).
+  std::string speech_model;
   // The hosted services a request's `provider` may name; without a key for the one named,
-  // English is heard offline and other languages are refused.
+  // the recording is heard offline.
   transcription::Config transcription;
 };
 
@@ -58,7 +63,10 @@ class Service {
   const Settings& settings_;
   Options options_;
   db::Pool& pool_;
-  std::unique_ptr<Recognizer> recognizer_;
+  // The offline model, loaded at the first recording that needs it; null with the reason why.
+  std::shared_ptr<const hearing::Whisper> speech_model(std::string& why_not);
+  std::mutex speech_model_mutex_;
+  std::shared_ptr<const hearing::Whisper> whisper_;
 };
 
 }  // namespace quibra::ai
