@@ -24,12 +24,12 @@
 
 #include "../tests/ai_transcripts.hpp"
 #include "ai/offline.hpp"
-#include "reading/extract.hpp"
 #include "ai/recognizer.hpp"
-#include "reading/text.hpp"
 #include "ai_heldout.hpp"
 #include "ai_spoken.hpp"
 #include "hearing/whisper.hpp"
+#include "reading/extract.hpp"
+#include "reading/text.hpp"
 
 namespace {
 

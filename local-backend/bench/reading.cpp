@@ -1,7 +1,11 @@
 // Extraction from transcripts in every language read, over sentences nobody fitted the rules
 // to: the share of items read right, amounts never said, items made from numbers that are not
 // prices. With --baseline FILE, the figures of another build (its --tsv output) are printed
-// beside these, read off the same tables.
+// beside these, read off the same tables. With --encoder FOLDER (a sentence encoder's files),
+// categories are also measured by the lexicon alone, the encoder alone and both, with the
+// time of one extraction with the encoder.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +17,11 @@
 #include "../tests/ai_transcripts.hpp"
 #include "reading/extract.hpp"
 #include "reading_tables.hpp"
+#if __has_include("reading/encoder.hpp")
+#include "reading/categories.hpp"
+#include "reading/encoder.hpp"
+#define QUIBRA_BENCH_ENCODER 1
+#endif
 
 namespace {
 
@@ -118,11 +127,13 @@ std::string figures(const Score& s) {
 
 int main(int argc, char** argv) {
   bool tsv = false, misses = false;
+  std::string encoder_folder;
   std::map<std::string, std::string> before;  // "<language> <part>" -> figures
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--tsv") tsv = true;
     if (a == "--misses") misses = true;  // the tuning part's only
+    if (a == "--encoder" && i + 1 < argc) encoder_folder = argv[++i];
     if (a == "--baseline" && i + 1 < argc) {
       std::ifstream in(argv[++i]);
       std::string line;
@@ -152,5 +163,53 @@ int main(int argc, char** argv) {
         "right/items; inv: amounts never said; np: of them, from numbers that are not prices; "
         "cat: categories right where the table names one\n"
         "goals: >= 95%% right in every language, inv 0, np 0\n");
+#ifdef QUIBRA_BENCH_ENCODER
+  if (tsv || encoder_folder.empty()) return 0;
+  auto encoder = quibra::ai::SentenceEncoder::load(encoder_folder, 2);
+  if (!encoder) {
+    std::printf("\nno encoder: %s\n", encoder.error().c_str());
+    return 1;
+  }
+  using quibra::ai::CategoryMode;
+  const std::pair<const char*, CategoryMode> modes[] = {{"lexicon", CategoryMode::lexicon},
+                                                        {"encoder", CategoryMode::encoder},
+                                                        {"both", CategoryMode::both}};
+  std::printf(
+      "\ncategories right where the table names one, and items right, by way of choosing\n");
+  std::printf("%-4s %-8s", "lang", "part");
+  for (const auto& [name, mode] : modes) std::printf(" %22s", name);
+  std::printf("\n");
+  for (const auto& t : reading_tables::tables()) {
+    for (int part = 0; part < 2; ++part) {
+      std::printf("%-4s %-8s", t.language, part ? "held-out" : "tuning");
+      for (const auto& [name, mode] : modes) {
+        quibra::ai::use_category_encoder(*encoder, mode);
+        auto s = score(part ? t.held_out : t.tuning, t.language, false);
+        std::printf("   cat %5.1f%% items %5.1f%%", share(s.category_right, s.categorised),
+                    share(s.right, s.items));
+      }
+      std::printf("\n");
+    }
+  }
+  // One extraction with the encoder, its category texts already embedded as in a server.
+  quibra::ai::use_category_encoder(*encoder, CategoryMode::both);
+  std::vector<double> ms;
+  for (int round = 0; round < 2; ++round)
+    for (const auto& t : reading_tables::tables())
+      for (const auto* cases : {&t.tuning, &t.held_out})
+        for (const auto& c : *cases) {
+          auto start = std::chrono::steady_clock::now();
+          read(c, t.language);
+          if (round == 1)
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+  std::sort(ms.begin(), ms.end());
+  std::printf(
+      "one extraction with the encoder, 2 threads: median %.1f ms, p95 %.1f ms, max %.1f ms "
+      "(goal <= 50 ms)\n",
+      ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
+#endif
   return 0;
 }

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "reading/extract.hpp"
 #include "ai/offline.hpp"
 #include "ai_transcripts.hpp"
 #include "models/hub.hpp"
+#include "reading/extract.hpp"
 
 namespace {
 

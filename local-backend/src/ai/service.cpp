@@ -16,6 +16,8 @@
 #include "hearing/whisper.hpp"
 #include "http/form.hpp"
 #include "models/hub.hpp"
+#include "reading/categories.hpp"
+#include "reading/encoder.hpp"
 #include "reading/extract.hpp"
 #include "reading/lexicon.hpp"
 #include "tokens/tokens.hpp"
@@ -90,6 +92,8 @@ Result<Options, std::string> options_from_environment() {
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
   o.speech_model = model && *model ? model : models::kDefaultSpeechModel;
+  if (const char* reading = std::getenv("QUIBRA_READING_MODEL"); reading && *reading)
+    o.reading_model = reading;
   auto services = transcription::config_from_environment();
   if (!services) return fail(services.error());
   o.transcription = std::move(*services);
@@ -110,6 +114,16 @@ Result<Options, std::string> options_from_environment() {
 Service::Service(const Settings& settings, Options options, db::Pool& pool)
     : settings_(settings), options_(std::move(options)), pool_(pool) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (!options_.reading_model.empty()) {
+    // Without it extraction reads categories by the lexicons' words, as it always could.
+    auto encoder = SentenceEncoder::load(options_.reading_model, 2);
+    if (encoder) {
+      use_category_encoder(*encoder);
+      http::log_line("INFO", "ai", "categories by meaning with " + options_.reading_model);
+    } else {
+      http::log_line("WARN", "ai", "categories by the lexicons only: " + encoder.error());
+    }
+  }
   // Which services are set up, never their keys.
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
     const auto* e = options_.transcription.endpoint(provider);

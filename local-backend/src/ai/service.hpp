@@ -32,6 +32,10 @@ struct Options {
   std::string fixed_today;
   // The offline recogniser's Whisper model: a model hub name or a folder (QUIBRA_SPEECH_MODEL).
   std::string speech_model;
+  // A folder with a sentence encoder's files (config.json, model.safetensors,
+  // sentencepiece.bpe.model): categories are then also chosen by meaning. Empty: by the
+  // lexicons' words alone.
+  std::string reading_model;
   // The hosted services a request's `provider` may name; without a key for the one named,
   // the recording is heard offline.
   transcription::Config transcription;

@@ -380,7 +380,7 @@ std::optional<ReadItem> read_segment(std::vector<Token> t, const Context& ctx,
 
   it.wallet = pick_wallet(t, ctx);
   it.merchant = debt.found ? debt.person : find_merchant(t, ctx);
-  it.category = pick_category(t, ctx);
+  it.category = pick_category(t, ctx, it.merchant);
   it.item = description(t, ctx);
   it.said_item = !it.item.empty();
 
