@@ -191,8 +191,9 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  // One extraction with the encoder, its category texts already embedded as in a server.
-  quibra::ai::use_category_encoder(*encoder, CategoryMode::both);
+  // One extraction that runs the encoder for every item (by meaning alone), its category texts
+  // already embedded as in a server.
+  quibra::ai::use_category_encoder(*encoder, CategoryMode::encoder);
   std::vector<double> ms;
   for (int round = 0; round < 2; ++round)
     for (const auto& t : reading_tables::tables())
