@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -11,7 +12,7 @@
 
 #include "ai/decode.hpp"
 #include "ai/extract.hpp"
-#include "ai/recognizer.hpp"
+#include "ai/offline.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
 #include "http/form.hpp"
@@ -70,6 +71,12 @@ const char* decode_code(const std::string& message) {
   return message.find("longer than") != std::string::npos ? "too_long" : "undecodable_audio";
 }
 
+void send_refusal(httplib::Response& res, const Unheard& refusal) {
+  if (refusal.retry_after_seconds >= 0)
+    res.set_header("Retry-After", std::to_string(refusal.retry_after_seconds));
+  send_error(res, refusal.status, refusal.code, refusal.message, refusal.extra);
+}
+
 long ms_since(Clock::time_point t) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
@@ -85,6 +92,9 @@ Result<Options, std::string> options_from_environment() {
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
   if (model && *model) o.model_dir = model;
+  auto offline = offline_options_from_environment(http::limits_from_environment().workers);
+  if (!offline) return fail(offline.error());
+  o.offline = std::move(*offline);
   auto services = transcription::config_from_environment();
   if (!services) return fail(services.error());
   o.transcription = std::move(*services);
@@ -105,7 +115,7 @@ Result<Options, std::string> options_from_environment() {
 Service::Service(const Settings& settings, Options options)
     : settings_(settings),
       options_(std::move(options)),
-      recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
+      offline_(std::make_unique<OfflineHearing>(options_.offline)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   // Which services are set up, never their keys.
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
@@ -113,7 +123,7 @@ Service::Service(const Settings& settings, Options options)
     http::log_line("INFO", "ai",
                    std::string(provider) + ": " +
                        (e->has_key() ? "key set, " + e->base_url + ", model " + e->model
-                                     : std::string("no key (English is heard offline)")));
+                                     : std::string("no key (speech is heard offline)")));
   }
 }
 
@@ -168,8 +178,9 @@ std::optional<std::string> Service::next_queued_transcript() {
   return std::nullopt;
 }
 
-bool Service::hear(const std::string& id, Request& request, httplib::Response& res,
-                   std::string& heard, std::string& timings) {
+bool Service::hear(const std::string& id, const std::string& user, Clock::time_point arrived,
+                   Request& request, httplib::Response& res, std::string& heard,
+                   std::string& timings) {
   if (auto queued = next_queued_transcript()) {
     heard = *queued;
     return true;
@@ -203,20 +214,11 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
     return true;
   }
 
-  // Offline: pocketsphinx hears US English and nothing else. "auto" means the app's own
-  // language; anything but English would come back as English words that were never said.
-  std::string language = transcription::language_code(request.language);
-  if (language.empty()) language = transcription::language_code(request.ui_locale);
-  if (language.empty()) language = "en";
-  if (language != "en") {
-    send_error(res, 422, "language_needs_service",
-               "Speech in this language (" + language +
-                   ") needs a transcription service, and this server has no key for one. "
-                   "The pencil button adds an expense by hand.",
-               {{"language", language}});
+  // Offline: the model on this machine hears every language the app offers.
+  if (auto refusal = offline_->not_ready()) {
+    send_refusal(res, *refusal);
     return false;
   }
-  request.language = "en";
   auto t = Clock::now();
   auto pcm = decode_to_pcm16k(request.audio.content, kMaxSeconds);
   long decode_ms = ms_since(t);
@@ -226,18 +228,27 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
     send_error(res, 400, decode_code(pcm.error()), pcm.error());
     return false;
   }
+  std::vector<float> samples(pcm->size());
+  std::transform(pcm->begin(), pcm->end(), samples.begin(),
+                 [](std::int16_t v) { return static_cast<float>(v) / 32768.0f; });
+  hearing::Whisper::Ask ask;
+  ask.language = transcription::language_code(request.language);
+  ask.candidates = {"en", "fr", "es", "ar"};
+  ask.prompt = transcription::prompt_of(request.dictionary_hints);
   t = Clock::now();
-  auto text = recognizer_->transcribe(*pcm, request);
+  auto said = offline_->hear(user, std::move(samples), std::move(ask), arrived);
   long recognise_ms = ms_since(t);
-  if (!text) {
-    http::log_line("ERROR", "ai", "request " + id + ": " + text.error());
-    send_error(res, 500, "recognition_unavailable",
-               "Speech recognition is not available: " + text.error());
+  if (!said) {
+    http::log_line("INFO", "ai",
+                   "request " + id + ": " + said.error().code + " after " +
+                       std::to_string(recognise_ms) + "ms");
+    send_refusal(res, said.error());
     return false;
   }
-  heard = *text;
+  heard = said->silence ? std::string() : said->text;
+  if (transcription::language_code(request.language).empty()) request.language = said->language;
   timings = "decode " + std::to_string(decode_ms) + "ms, recognition " +
-            std::to_string(recognise_ms) + "ms";
+            std::to_string(recognise_ms) + "ms (" + said->language + ")";
   return true;
 }
 
@@ -288,7 +299,7 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
 
   std::string id = tokens::random_token(4);
   std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";
-  if (!hear(id, *request, res, heard, timings)) return;
+  if (!hear(id, caller->user_id, started, *request, res, heard, timings)) return;
 
   auto t = Clock::now();
   std::string transcript = apply_replacements(heard, request->corrections);

@@ -1,10 +1,12 @@
 #pragma once
 // POST /functions/v1/ai-process: a recording in, its transcript and the expenses,
 // debts and recurring payments said in it out. Runs on this machine only.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "ai/offline.hpp"
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "http/http.hpp"
@@ -12,7 +14,6 @@
 
 namespace quibra::ai {
 
-class Recognizer;
 struct Request;
 
 struct Options {
@@ -23,8 +24,9 @@ struct Options {
   std::string fixed_today;
   std::string model_dir = "/usr/share/pocketsphinx/model/en-us";
   // The hosted services a request's `provider` may name; without a key for the one named,
-  // English is heard offline and other languages are refused.
+  // speech is heard on this machine.
   transcription::Config transcription;
+  OfflineOptions offline;
 };
 
 // QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), and the
@@ -36,6 +38,8 @@ class Service {
   Service(const Settings& settings, Options options);
   ~Service();
   void add_routes(http::Router& router);
+  // The offline speech model's state, for /health.
+  nlohmann::json speech_status() const { return offline_->status(); }
 
  private:
   void handle(const httplib::Request& req, const http::BodyReader& read_body,
@@ -44,12 +48,13 @@ class Service {
   std::string today() const;
   // What was said, from the service the request names or from the offline recogniser;
   // false when an error answer has been sent.
-  bool hear(const std::string& id, Request& request, httplib::Response& res, std::string& heard,
-            std::string& timings);
+  bool hear(const std::string& id, const std::string& user,
+            std::chrono::steady_clock::time_point arrived, Request& request, httplib::Response& res,
+            std::string& heard, std::string& timings);
 
   const Settings& settings_;
   Options options_;
-  std::unique_ptr<Recognizer> recognizer_;
+  std::unique_ptr<OfflineHearing> offline_;
 };
 
 }  // namespace quibra::ai

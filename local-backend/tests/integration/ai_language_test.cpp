@@ -1,6 +1,5 @@
-// ai-process without a transcription service: the offline recogniser hears English only, so
-// speech in another language is refused with a coded answer and never becomes an item; every
-// other refusal carries its code too.
+// ai-process without a transcription service: the speech model on this machine hears every
+// language the app offers, chosen or "auto", in any UI; every refusal carries its code.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -76,7 +75,7 @@ class OfflineLanguages : public ::testing::Test {
 };
 Session* OfflineLanguages::user_ = nullptr;
 
-TEST_F(OfflineLanguages, SpeechTheRecogniserCannotHearIsRefusedNeverGuessed) {
+TEST_F(OfflineLanguages, SpeechInEveryLanguageIsHeardWithoutAService) {
   const std::string french = said_in("fr-fr", "Pharmacie, quarante-cinq euros");
   const std::string spanish = said_in("es", "Taxi al trabajo, treinta y cinco euros");
   const std::string arabic = said_in("ar", "تاكسي خمسة وثلاثون درهم");
@@ -86,25 +85,22 @@ TEST_F(OfflineLanguages, SpeechTheRecogniserCannotHearIsRefusedNeverGuessed) {
     const char* provider;
     const char* language;
     const char* ui;
-    const char* refused;
   } cases[] = {
-      {"French chosen", french, "groq_whisper", "fr", "en", "fr"},
-      {"French chosen as a regional variant", french, "elevenlabs_scribe", "fr-FR", "fr", "fr"},
-      {"auto in a French UI", french, "groq_whisper", "", "fr", "fr"},
-      {"auto sent as text in a French UI", french, "groq_whisper", "auto", "fr", "fr"},
-      {"Spanish chosen", spanish, "groq_whisper", "es", "es", "es"},
-      {"auto in a Spanish UI", spanish, "groq_whisper", "", "es", "es"},
-      {"Arabic chosen", arabic, "elevenlabs_scribe", "ar", "ar", "ar"},
-      {"an unknown provider, Arabic UI", arabic, "whisper_local", "", "ar", "ar"},
+      {"French chosen", french, "groq_whisper", "fr", "en"},
+      {"French chosen as a regional variant", french, "elevenlabs_scribe", "fr-FR", "fr"},
+      {"auto in a French UI", french, "groq_whisper", "", "fr"},
+      {"auto sent as text in a French UI", french, "groq_whisper", "auto", "fr"},
+      {"Spanish chosen", spanish, "groq_whisper", "es", "es"},
+      {"auto in a Spanish UI", spanish, "groq_whisper", "", "es"},
+      {"Arabic chosen", arabic, "elevenlabs_scribe", "ar", "ar"},
+      {"an unknown provider, Arabic UI", arabic, "whisper_local", "", "ar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = post(c.audio, c.provider, c.language, c.ui, user_->access_token);
-    EXPECT_EQ(r.status, 422) << r.body;
-    EXPECT_EQ(r.json.value("code", ""), "language_needs_service") << r.body;
-    EXPECT_EQ(r.json.value("language", ""), c.refused);
-    EXPECT_NE(r.json.value("error", "").find("transcription service"), std::string::npos);
-    EXPECT_FALSE(r.json.contains("expenses")) << "never an item from unheard speech";
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_TRUE(r.json["expenses"].is_array()) << r.body;
+    EXPECT_FALSE(r.json.value("transcript", "").empty()) << r.body;
   }
   // English stays offline, chosen or as "auto" in an English UI.
   const std::string english = said_in("en-us", "Coffee, 15 dirhams");
