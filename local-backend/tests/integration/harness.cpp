@@ -69,6 +69,10 @@ class Environment : public ::testing::Environment {
 
   // The model loads in the background after the server answers; recordings wait for it.
   static void wait_for_speech() {
+    // A test that watches the preparation itself asks not to.
+    if (const char* wait = std::getenv("QUIBRA_TEST_WAIT_FOR_SPEECH");
+        wait && std::string(wait) == "0")
+      return;
     for (int i = 0; i < 1200; ++i) {
       auto health = Api().raw_get("/health", {});
       std::string stage = health.json.is_object() && health.json.contains("speech")
