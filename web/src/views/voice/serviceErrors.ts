@@ -100,7 +100,10 @@ export function errorForCode(
   if (key === "speechPreparing") {
     const progress = typeof fields.progress === "number" && Number.isFinite(fields.progress) ? fields.progress : 0;
     // Never "100 %" while the answer still says it is not ready.
-    return { serviceKey: key, args: { progress: Math.min(Math.max(progress, 0), 0.99) }, canRetry: true };
+    const percent = new Intl.NumberFormat(locale, { style: "percent", maximumFractionDigits: 0 }).format(
+      Math.min(Math.max(progress, 0), 0.99),
+    );
+    return { serviceKey: key, args: { percent }, canRetry: true };
   }
   if (key === "speechBusy") {
     const seconds = secondsOf(fields.retryAfter);
