@@ -12,7 +12,7 @@
 
 #include "ai/decode.hpp"
 #include "ai/extract.hpp"
-#include "ai/offline.hpp"
+#include "ai/offline_hearing.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
 #include "http/form.hpp"

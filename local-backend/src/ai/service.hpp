@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ai/offline.hpp"
+#include "ai/offline_hearing.hpp"
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "http/http.hpp"

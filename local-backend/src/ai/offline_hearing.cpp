@@ -1,4 +1,4 @@
-#include "ai/offline.hpp"
+#include "ai/offline_hearing.hpp"
 
 #include <algorithm>
 #include <cmath>
