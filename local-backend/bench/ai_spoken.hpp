@@ -1,6 +1,7 @@
 #pragma once
 // Sentences spoken by espeak-ng for the recognisers' benchmark, per language, and what must be
-// read from each. `held_out` sentences are read only for the final figures: nothing is tuned on them.
+// read from each. `held_out` sentences are read only for the final figures: nothing is tuned on
+// them.
 #include <vector>
 
 namespace spoken {
@@ -28,7 +29,9 @@ inline const std::vector<Sentence>& sentences() {
       {"en", "New shoes, 450 dollars", {{450, "USD", "shopping"}}},
       {"en", "Electricity bill, 320 dirhams", {{320, "MAD", "housing"}}},
       {"en", "Fuel for the car, 60 dollars", {{60, "USD", "transport"}}},
-      {"en", "Coffee, 15 dirhams, and lunch, 70 dirhams", {{15, "MAD", "food"}, {70, "MAD", "food"}}},
+      {"en",
+       "Coffee, 15 dirhams, and lunch, 70 dirhams",
+       {{15, "MAD", "food"}, {70, "MAD", "food"}}},
       {"en", "Rent, 3000 dirhams", {{3000, "MAD", "housing"}}},
       {"en", "Bus ticket, 8 euros", {{8, "EUR", "transport"}}, true},
       {"en", "Doctor visit, 300 dirhams", {{300, "MAD", "health"}}, true},
@@ -45,7 +48,9 @@ inline const std::vector<Sentence>& sentences() {
       {"fr", "Chaussures, 450 dollars", {{450, "USD", "shopping"}}},
       {"fr", "Facture d'électricité, 320 dirhams", {{320, "MAD", "housing"}}},
       {"fr", "Essence pour la voiture, 60 euros", {{60, "EUR", "transport"}}},
-      {"fr", "Café, 15 dirhams, et déjeuner, 70 dirhams", {{15, "MAD", "food"}, {70, "MAD", "food"}}},
+      {"fr",
+       "Café, 15 dirhams, et déjeuner, 70 dirhams",
+       {{15, "MAD", "food"}, {70, "MAD", "food"}}},
       {"fr", "Loyer, 3000 dirhams", {{3000, "MAD", "housing"}}},
       {"fr", "Ticket de bus, 8 euros", {{8, "EUR", "transport"}}, true},
       {"fr", "Visite chez le médecin, 300 dirhams", {{300, "MAD", "health"}}, true},
@@ -62,7 +67,9 @@ inline const std::vector<Sentence>& sentences() {
       {"es", "Zapatos nuevos, 450 dólares", {{450, "USD", "shopping"}}},
       {"es", "Factura de la luz, 320 dírhams", {{320, "MAD", "housing"}}},
       {"es", "Gasolina para el coche, 60 euros", {{60, "EUR", "transport"}}},
-      {"es", "Café, 15 dírhams, y almuerzo, 70 dírhams", {{15, "MAD", "food"}, {70, "MAD", "food"}}},
+      {"es",
+       "Café, 15 dírhams, y almuerzo, 70 dírhams",
+       {{15, "MAD", "food"}, {70, "MAD", "food"}}},
       {"es", "Alquiler, 3000 dírhams", {{3000, "MAD", "housing"}}},
       {"es", "Billete de autobús, 8 euros", {{8, "EUR", "transport"}}, true},
       {"es", "Visita al médico, 300 dírhams", {{300, "MAD", "health"}}, true},

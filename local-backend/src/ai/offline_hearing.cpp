@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ai/offline.hpp"
 #include "http/http.hpp"
+#include "transcription/language.hpp"
 
 namespace quibra::ai {
 namespace {
@@ -143,10 +145,9 @@ nlohmann::json OfflineHearing::status() const {
   return out;
 }
 
-Result<hearing::Whisper::Heard, Unheard> OfflineHearing::hear(const std::string& user,
-                                                              std::vector<float> pcm16k,
-                                                              hearing::Whisper::Ask ask,
-                                                              Clock::time_point arrived) {
+Result<hearing::Whisper::Heard, Unheard> OfflineHearing::hear(
+    const std::string& user, const std::vector<std::int16_t>& pcm16k, const Request& request,
+    Clock::time_point arrived) {
   if (auto refusal = not_ready()) return fail(*refusal);
   auto model = preparation_->model();
   const auto deadline = arrived + options_.deadline;
@@ -167,8 +168,8 @@ Result<hearing::Whisper::Heard, Unheard> OfflineHearing::hear(const std::string&
                         {{"retryAfter", wait}},
                         wait});
   }
-  ask.deadline = deadline;
-  auto heard = model->transcribe(pcm16k, ask);
+  auto heard = hear_offline(*model, pcm16k, request, transcription::language_code(request.language),
+                            deadline);
   if (!heard) {
     if (Clock::now() >= deadline)
       return fail(Unheard{504,

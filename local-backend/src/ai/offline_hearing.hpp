@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/request.hpp"
 #include "core/fair_queue.hpp"
 #include "core/result.hpp"
 #include "hearing/whisper.hpp"
@@ -47,9 +48,11 @@ class OfflineHearing {
   bool configured() const { return preparation_ != nullptr; }
   const OfflineOptions& options() const { return options_; }
 
-  // What was said in a 16 kHz recording; `arrived` starts its deadline.
-  Result<hearing::Whisper::Heard, Unheard> hear(const std::string& user, std::vector<float> pcm16k,
-                                                hearing::Whisper::Ask ask,
+  // What was said in a 16 kHz recording, in the request's language or the one found for
+  // "auto"; `arrived` starts its deadline.
+  Result<hearing::Whisper::Heard, Unheard> hear(const std::string& user,
+                                                const std::vector<std::int16_t>& pcm16k,
+                                                const Request& request,
                                                 std::chrono::steady_clock::time_point arrived);
 
   // A refusal for a recording that arrives now, before it is decoded: the model not

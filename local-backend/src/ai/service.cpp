@@ -33,9 +33,8 @@ constexpr double kMaxSeconds = 35;
 // `error` is the English text older clients show; `code` lets the app say it in its own words.
 void send_error(httplib::Response& res, int status, const std::string& code,
                 const std::string& message, json extra = json::object()) {
-  json body = {{"error", message}, {"code", code}};
-  body.update(extra);
-  http::send_json(res, status, body);
+  http::send_error(res, http::ErrorShape::function,
+                   Error{status, code, message, std::nullopt, std::nullopt, std::move(extra)});
 }
 
 struct ServiceAnswer {
@@ -88,10 +87,8 @@ Result<Options, std::string> options_from_environment() {
   Options o;
   const char* queue = std::getenv("QUIBRA_AI_QUEUE_DIR");
   const char* today = std::getenv("QUIBRA_AI_TODAY");
-  const char* model = std::getenv("QUIBRA_AI_MODEL_DIR");
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
-  if (model && *model) o.model_dir = model;
   auto offline = offline_options_from_environment(http::limits_from_environment().workers);
   if (!offline) return fail(offline.error());
   o.offline = std::move(*offline);
@@ -228,15 +225,8 @@ bool Service::hear(const std::string& id, const std::string& user, Clock::time_p
     send_error(res, 400, decode_code(pcm.error()), pcm.error());
     return false;
   }
-  std::vector<float> samples(pcm->size());
-  std::transform(pcm->begin(), pcm->end(), samples.begin(),
-                 [](std::int16_t v) { return static_cast<float>(v) / 32768.0f; });
-  hearing::Whisper::Ask ask;
-  ask.language = transcription::language_code(request.language);
-  ask.candidates = {"en", "fr", "es", "ar"};
-  ask.prompt = transcription::prompt_of(request.dictionary_hints);
   t = Clock::now();
-  auto said = offline_->hear(user, std::move(samples), std::move(ask), arrived);
+  auto said = offline_->hear(user, *pcm, request, arrived);
   long recognise_ms = ms_since(t);
   if (!said) {
     http::log_line("INFO", "ai",

@@ -12,6 +12,10 @@
 #include "http/http.hpp"
 #include "transcription/config.hpp"
 
+namespace quibra::hearing {
+class Whisper;
+}
+
 namespace quibra::ai {
 
 struct Request;
@@ -22,7 +26,6 @@ struct Options {
   std::string transcript_queue_dir;
   // Development only: the day relative dates are resolved against (YYYY-MM-DD).
   std::string fixed_today;
-  std::string model_dir = "/usr/share/pocketsphinx/model/en-us";
   // The hosted services a request's `provider` may name; without a key for the one named,
   // speech is heard on this machine.
   transcription::Config transcription;

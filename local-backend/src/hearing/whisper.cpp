@@ -69,7 +69,7 @@ constexpr std::int64_t head_size = 64;
 // Positions the encoder sees past the end of the speech: cutting closer makes the decoder loop.
 constexpr std::int64_t window_margin = 128;
 // Dictionary words go in as the previous text; the reference decoder allows up to half the context.
-constexpr std::size_t most_prompt_tokens = 128;
+constexpr std::size_t most_prompt_tokens = 223;
 constexpr std::int64_t most_text_tokens = 224;
 
 Result<nlohmann::json, std::string> read_json(const std::filesystem::path& file) {
@@ -82,20 +82,13 @@ Result<nlohmann::json, std::string> read_json(const std::filesystem::path& file)
   }
 }
 
-#define QUIBRA_TAKE(target, expression)       \
-  do {                                        \
-    auto taken_ = (expression);               \
-    if (!taken_) return fail(taken_.error()); \
-    target = std::move(*taken_);              \
-  } while (0)
-
 Result<Attention, std::string> attention_of(ml::Weights& weights, const std::string& prefix,
                                             std::int64_t width) {
   Attention attention;
-  QUIBRA_TAKE(attention.query, weights.linear(prefix + ".q_proj", width, width));
-  QUIBRA_TAKE(attention.key, weights.linear(prefix + ".k_proj", width, width, false));
-  QUIBRA_TAKE(attention.value, weights.linear(prefix + ".v_proj", width, width));
-  QUIBRA_TAKE(attention.out, weights.linear(prefix + ".out_proj", width, width));
+  attention.query = TRY(weights.linear(prefix + ".q_proj", width, width));
+  attention.key = TRY(weights.linear(prefix + ".k_proj", width, width, false));
+  attention.value = TRY(weights.linear(prefix + ".v_proj", width, width));
+  attention.out = TRY(weights.linear(prefix + ".out_proj", width, width));
   return attention;
 }
 
@@ -104,40 +97,39 @@ Result<Unit, std::string> load_weights(WhisperModel& model, std::int64_t encoder
                                        std::int64_t ffn_decoder) {
   auto& weights = *model.weights;
   const auto d = model.width;
-  QUIBRA_TAKE(model.conv1, weights.flat("model.encoder.conv1.weight", d, model.mel_bins * 3));
-  QUIBRA_TAKE(model.conv1_bias, weights.vector("model.encoder.conv1.bias", d));
-  QUIBRA_TAKE(model.conv2, weights.flat("model.encoder.conv2.weight", d, d * 3));
-  QUIBRA_TAKE(model.conv2_bias, weights.vector("model.encoder.conv2.bias", d));
-  QUIBRA_TAKE(model.encoder_positions,
-              weights.matrix("model.encoder.embed_positions.weight", model.source_positions, d));
+  model.conv1 = TRY(weights.flat("model.encoder.conv1.weight", d, model.mel_bins * 3));
+  model.conv1_bias = TRY(weights.vector("model.encoder.conv1.bias", d));
+  model.conv2 = TRY(weights.flat("model.encoder.conv2.weight", d, d * 3));
+  model.conv2_bias = TRY(weights.vector("model.encoder.conv2.bias", d));
+  model.encoder_positions =
+      TRY(weights.matrix("model.encoder.embed_positions.weight", model.source_positions, d));
   for (std::int64_t i = 0; i < encoder_layers; ++i) {
     const std::string prefix = "model.encoder.layers." + std::to_string(i);
     EncoderLayer layer;
-    QUIBRA_TAKE(layer.attention_norm, weights.norm(prefix + ".self_attn_layer_norm", d));
-    QUIBRA_TAKE(layer.attention, attention_of(weights, prefix + ".self_attn", d));
-    QUIBRA_TAKE(layer.mlp_norm, weights.norm(prefix + ".final_layer_norm", d));
-    QUIBRA_TAKE(layer.fc1, weights.linear(prefix + ".fc1", ffn_encoder, d));
-    QUIBRA_TAKE(layer.fc2, weights.linear(prefix + ".fc2", d, ffn_encoder));
+    layer.attention_norm = TRY(weights.norm(prefix + ".self_attn_layer_norm", d));
+    layer.attention = TRY(attention_of(weights, prefix + ".self_attn", d));
+    layer.mlp_norm = TRY(weights.norm(prefix + ".final_layer_norm", d));
+    layer.fc1 = TRY(weights.linear(prefix + ".fc1", ffn_encoder, d));
+    layer.fc2 = TRY(weights.linear(prefix + ".fc2", d, ffn_encoder));
     model.encoder.push_back(layer);
   }
-  QUIBRA_TAKE(model.encoder_norm, weights.norm("model.encoder.layer_norm", d));
-  QUIBRA_TAKE(model.tokens,
-              weights.matrix("model.decoder.embed_tokens.weight", model.vocabulary, d));
-  QUIBRA_TAKE(model.decoder_positions,
-              weights.matrix("model.decoder.embed_positions.weight", model.target_positions, d));
+  model.encoder_norm = TRY(weights.norm("model.encoder.layer_norm", d));
+  model.tokens = TRY(weights.matrix("model.decoder.embed_tokens.weight", model.vocabulary, d));
+  model.decoder_positions =
+      TRY(weights.matrix("model.decoder.embed_positions.weight", model.target_positions, d));
   for (std::int64_t i = 0; i < decoder_layers; ++i) {
     const std::string prefix = "model.decoder.layers." + std::to_string(i);
     DecoderLayer layer;
-    QUIBRA_TAKE(layer.self_norm, weights.norm(prefix + ".self_attn_layer_norm", d));
-    QUIBRA_TAKE(layer.self, attention_of(weights, prefix + ".self_attn", d));
-    QUIBRA_TAKE(layer.cross_norm, weights.norm(prefix + ".encoder_attn_layer_norm", d));
-    QUIBRA_TAKE(layer.cross, attention_of(weights, prefix + ".encoder_attn", d));
-    QUIBRA_TAKE(layer.mlp_norm, weights.norm(prefix + ".final_layer_norm", d));
-    QUIBRA_TAKE(layer.fc1, weights.linear(prefix + ".fc1", ffn_decoder, d));
-    QUIBRA_TAKE(layer.fc2, weights.linear(prefix + ".fc2", d, ffn_decoder));
+    layer.self_norm = TRY(weights.norm(prefix + ".self_attn_layer_norm", d));
+    layer.self = TRY(attention_of(weights, prefix + ".self_attn", d));
+    layer.cross_norm = TRY(weights.norm(prefix + ".encoder_attn_layer_norm", d));
+    layer.cross = TRY(attention_of(weights, prefix + ".encoder_attn", d));
+    layer.mlp_norm = TRY(weights.norm(prefix + ".final_layer_norm", d));
+    layer.fc1 = TRY(weights.linear(prefix + ".fc1", ffn_decoder, d));
+    layer.fc2 = TRY(weights.linear(prefix + ".fc2", d, ffn_decoder));
     model.decoder.push_back(layer);
   }
-  QUIBRA_TAKE(model.decoder_norm, weights.norm("model.decoder.layer_norm", d));
+  model.decoder_norm = TRY(weights.norm("model.decoder.layer_norm", d));
   return Unit{};
 }
 
@@ -405,7 +397,8 @@ Result<Whisper::Heard, std::string> Whisper::transcribe(std::span<const float> p
   std::vector<std::int64_t> prompt;
   if (auto words = model.tokenizer.encode(" " + trimmed(ask.prompt));
       !trimmed(ask.prompt).empty()) {
-    if (words.size() > most_prompt_tokens) words.resize(most_prompt_tokens);
+    if (words.size() > most_prompt_tokens)
+      words.erase(words.begin(), words.end() - static_cast<std::ptrdiff_t>(most_prompt_tokens));
     prompt.push_back(model.previous);
     prompt.insert(prompt.end(), words.begin(), words.end());
   }

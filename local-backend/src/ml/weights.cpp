@@ -79,16 +79,12 @@ Result<const float*, std::string> Weights::floats(const std::string& name,
 
 Result<View, std::string> Weights::matrix(const std::string& name, std::int64_t rows,
                                           std::int64_t cols) {
-  auto values = floats(name, {rows, cols}, true);
-  if (!values) return fail(values.error());
-  return View(*values, rows, cols);
+  return View(TRY(floats(name, {rows, cols}, true)), rows, cols);
 }
 
 Result<View, std::string> Weights::flat(const std::string& name, std::int64_t rows,
                                         std::int64_t cols) {
-  auto values = floats(name, {rows, cols}, false);
-  if (!values) return fail(values.error());
-  return View(*values, rows, cols);
+  return View(TRY(floats(name, {rows, cols}, false)), rows, cols);
 }
 
 Result<const float*, std::string> Weights::vector(const std::string& name, std::int64_t size) {
@@ -97,23 +93,13 @@ Result<const float*, std::string> Weights::vector(const std::string& name, std::
 
 Result<Linear, std::string> Weights::linear(const std::string& prefix, std::int64_t out,
                                             std::int64_t in, bool bias) {
-  auto weight = matrix(prefix + ".weight", out, in);
-  if (!weight) return fail(weight.error());
-  Linear layer{*weight, nullptr};
-  if (bias) {
-    auto values = vector(prefix + ".bias", out);
-    if (!values) return fail(values.error());
-    layer.bias = *values;
-  }
+  Linear layer{TRY(matrix(prefix + ".weight", out, in)), nullptr};
+  if (bias) layer.bias = TRY(vector(prefix + ".bias", out));
   return layer;
 }
 
 Result<Norm, std::string> Weights::norm(const std::string& prefix, std::int64_t size, float eps) {
-  auto gamma = vector(prefix + ".weight", size);
-  if (!gamma) return fail(gamma.error());
-  auto beta = vector(prefix + ".bias", size);
-  if (!beta) return fail(beta.error());
-  return Norm{*gamma, *beta, eps};
+  return Norm{TRY(vector(prefix + ".weight", size)), TRY(vector(prefix + ".bias", size)), eps};
 }
 
 }  // namespace quibra::ml
