@@ -140,7 +140,7 @@ int main() {
   // Eight sentences, each padded to 3 s, each with its own amount.
   const std::vector<std::pair<std::string, int>> sentences = {
       {"Coffee, 12 dirhams", 12},    {"Taxi, 35 dirhams", 35},   {"Lunch, 48 dirhams", 48},
-      {"Groceries, 90 dollars", 90}, {"Pharmacy, 27 euros", 27}, {"Books, 6 euros", 6},
+      {"Groceries, 90 dollars", 90}, {"Pharmacy, 27 euros", 27}, {"Breakfast, 22 dollars", 22},
       {"Dinner, 64 dollars", 64},    {"Parking, 15 dirhams", 15}};
   std::vector<std::string> recordings;
   for (std::size_t i = 0; i < sentences.size(); ++i) {
