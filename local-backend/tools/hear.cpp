@@ -1,4 +1,4 @@
-// quibra-hear FOLDER FILE.f32 [LANGUAGE] — prints what a Whisper folder hears in raw 16 kHz floats.
+// quibra-hear FOLDER FILE.f32 [LANGUAGE [PROMPT]] — prints what a Whisper folder hears in raw 16 kHz floats.
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: quibra-hear FOLDER FILE.f32 [LANGUAGE]\n";
+    std::cerr << "usage: quibra-hear FOLDER FILE.f32 [LANGUAGE [PROMPT]]\n";
     return 2;
   }
   auto began = std::chrono::steady_clock::now();
@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) pcm.push_back(sample);
   quibra::hearing::Whisper::Ask ask;
   if (argc > 3) ask.language = argv[3];
+  if (argc > 4) ask.prompt = argv[4];
   ask.candidates = {"en", "fr", "es", "ar"};
   auto heard = (*whisper)->transcribe(pcm, ask);
   auto done = std::chrono::steady_clock::now();

@@ -249,6 +249,22 @@ std::size_t loop_start(const std::vector<std::int64_t>& tokens) {
   return std::string::npos;
 }
 
+// Speech rises and falls: a recording whose loud frames are not clearly above its quiet ones
+// is steady noise (hiss, hum), where the model would otherwise guess at words.
+bool is_steady(std::span<const float> pcm) {
+  constexpr std::size_t frame = 400;  // 25 ms
+  std::vector<float> levels;
+  for (std::size_t at = 0; at + frame <= pcm.size(); at += frame) {
+    double energy = 0;
+    for (std::size_t i = at; i < at + frame; ++i) energy += static_cast<double>(pcm[i]) * pcm[i];
+    levels.push_back(static_cast<float>(energy / frame));
+  }
+  if (levels.size() < 8) return false;
+  std::sort(levels.begin(), levels.end());
+  const float quiet = levels[levels.size() / 10], loud = levels[levels.size() * 95 / 100];
+  return loud < 4.0f * quiet;  // under 6 dB between them
+}
+
 std::string trimmed(std::string text) {
   const char* blanks = " \t\n\r";
   text.erase(0, text.find_first_not_of(blanks));
@@ -357,7 +373,7 @@ Result<Whisper::Heard, std::string> Whisper::transcribe(std::span<const float> p
   // A recording with no sound at all is silence without asking the model.
   float loudest = 0.0f;
   for (float sample : pcm16k) loudest = std::max(loudest, std::fabs(sample));
-  if (pcm16k.empty() || loudest < 1e-3f) return Heard{"", ask.language, true};
+  if (pcm16k.empty() || loudest < 1e-3f || is_steady(pcm16k)) return Heard{"", ask.language, true};
 
   const std::int64_t window_samples = model.source_positions * 2 * hop;
   auto audio = pcm16k.subspan(

@@ -54,7 +54,7 @@ class Environment : public ::testing::Environment {
     g_data_dir = tmpl;
     // Short enough that the slow-client test sees the server hang up on its clients.
     setenv("QUIBRA_HTTP_HEADER_DEADLINE_MS", "2000", 1);
-    // The smallest Whisper model, fetched into the hub's cache by ctest's whisper_tiny fixture.
+    // The smallest Whisper model hears offline, as fetched by ctest's whisper_tiny fixture.
     setenv("QUIBRA_SPEECH_MODEL", "openai/whisper-tiny", 0);
     std::string out;
     if (backendctl("start", &out) != 0) {
