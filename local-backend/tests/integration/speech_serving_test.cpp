@@ -119,6 +119,8 @@ struct Setting {
     setenv("HF_HUB_CACHE", cache.c_str(), 1);
     setenv("QUIBRA_SPEECH_MODEL", "openai/whisper-tiny", 1);
     setenv("QUIBRA_SPEECH_WORKERS", "1", 1);
+    // One thread: each recognition lasts long enough for a burst to arrive while it runs.
+    setenv("QUIBRA_SPEECH_THREADS", "1", 1);
     setenv("QUIBRA_SPEECH_QUEUE_PER_USER", "2", 1);
     setenv("QUIBRA_TEST_WAIT_FOR_SPEECH", "0", 1);
     setenv("QUIBRA_AI_TODAY", "2026-03-04", 1);
