@@ -309,6 +309,14 @@ export class Session {
   click(element) {
     return this.command("POST", `/element/${element}/click`, {});
   }
+  // Presses and lets go of each key in turn, as a keyboard does, to whatever has the focus.
+  pressKeys(...keys) {
+    const actions = keys.flatMap((value) => [
+      { type: "keyDown", value },
+      { type: "keyUp", value },
+    ]);
+    return this.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
   async close() {
     if (!this.id) return;
     await this.request("DELETE", `/session/${this.id}`).catch(() => {});
