@@ -1,11 +1,12 @@
 #pragma once
 // POST /functions/v1/ai-process: a recording in, its transcript and the expenses,
 // debts and recurring payments said in it out. Runs on this machine only.
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "ai/offline_hearing.hpp"
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "http/http.hpp"
@@ -25,11 +26,10 @@ struct Options {
   std::string transcript_queue_dir;
   // Development only: the day relative dates are resolved against (YYYY-MM-DD).
   std::string fixed_today;
-  // The offline recogniser's Whisper model: a model hub name or a folder (QUIBRA_SPEECH_MODEL).
-  std::string speech_model;
   // The hosted services a request's `provider` may name; without a key for the one named,
-  // the recording is heard offline.
+  // speech is heard on this machine.
   transcription::Config transcription;
+  OfflineOptions offline;
 };
 
 // QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), and the
@@ -41,6 +41,8 @@ class Service {
   Service(const Settings& settings, Options options);
   ~Service();
   void add_routes(http::Router& router);
+  // The offline speech model's state, for /health.
+  nlohmann::json speech_status() const { return offline_->status(); }
 
  private:
   void handle(const httplib::Request& req, const http::BodyReader& read_body,
@@ -49,15 +51,13 @@ class Service {
   std::string today() const;
   // What was said, from the service the request names or from the offline recogniser;
   // false when an error answer has been sent.
-  bool hear(const std::string& id, Request& request, httplib::Response& res, std::string& heard,
-            std::string& timings);
+  bool hear(const std::string& id, const std::string& user,
+            std::chrono::steady_clock::time_point arrived, Request& request, httplib::Response& res,
+            std::string& heard, std::string& timings);
 
   const Settings& settings_;
   Options options_;
-  // The offline model, loaded at the first recording that needs it; null with the reason why.
-  std::shared_ptr<const hearing::Whisper> speech_model(std::string& why_not);
-  std::mutex speech_model_mutex_;
-  std::shared_ptr<const hearing::Whisper> whisper_;
+  std::unique_ptr<OfflineHearing> offline_;
 };
 
 }  // namespace quibra::ai

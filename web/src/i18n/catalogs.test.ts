@@ -27,6 +27,8 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.savedDescription": ["count"],
   "account.voiceExpense.serviceErrors.languageNeedsService": ["language"],
   "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
+  "account.voiceExpense.serviceErrors.speechPreparing": ["percent"],
+  "account.voiceExpense.serviceErrors.speechBusy": ["seconds"],
   "account.recurring.next": ["date"],
   "account.updater.title": ["version"],
   "account.find.sortBy": ["column"],
