@@ -105,7 +105,7 @@ TEST_F(AiProcess, SpokenRecordingsInEachFormatAnswerTheirItems) {
   } cases[] = {
       {"Coffee, 15 dollars", "wav", "audio/wav", 15, "USD", "food"},
       {"Pharmacy, 85 euros", "ogg", "audio/ogg;codecs=opus", 85, "EUR", "health"},
-      {"Coffee, 15 dollars", "ogg", "audio/ogg;codecs=opus", 15, "USD", "food"},
+      {"Pharmacy, 40 euros", "ogg", "audio/ogg;codecs=opus", 40, "EUR", "health"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.said) + " as " + c.format);
