@@ -77,13 +77,15 @@ int main(int argc, char** argv) {
   // The routing table: each area adds its own routes. Edge functions
   // (/functions/v1) join here as a module of their own.
   http::Router router;
-  router.add(
-      "GET", "/health", http::Access::public_page,
-      [&pool](const httplib::Request&, httplib::Response& res) {
-        auto conn = pool.acquire();
-        bool ok = conn && (*conn)->exec("SELECT 1");
-        http::send_json(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database unavailable"}});
-      });
+  router.add("GET", "/health", http::Access::public_page,
+             [&pool, &ai](const httplib::Request&, httplib::Response& res) {
+               auto conn = pool.acquire();
+               bool ok = conn && (*conn)->exec("SELECT 1");
+               // Speech being prepared is no reason to call the server unhealthy.
+               http::send_json(res, ok ? 200 : 503,
+                               {{"status", ok ? "ok" : "database unavailable"},
+                                {"speech", ai.speech_status()}});
+             });
   rest.add_routes(router);
   auth.add_routes(router);
   mailbox.add_routes(router);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -10,12 +11,10 @@
 #include <sstream>
 
 #include "ai/decode.hpp"
-#include "ai/offline.hpp"
+#include "ai/offline_hearing.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
-#include "hearing/whisper.hpp"
 #include "http/form.hpp"
-#include "models/hub.hpp"
 #include "reading/categories.hpp"
 #include "reading/encoder.hpp"
 #include "reading/extract.hpp"
@@ -33,9 +32,6 @@ using Clock = std::chrono::steady_clock;
 // 30 s of 48 kHz stereo 32-bit float WAV is 11.5 MB; nothing the panel records comes near.
 constexpr std::size_t kMaxBodyBytes = 12 * 1024 * 1024;
 constexpr double kMaxSeconds = 35;
-// Past this a recording is given up rather than hold a worker: 35 s of audio takes a few on 2
-// threads.
-constexpr std::chrono::seconds kHearingDeadline{90};
 
 // `error` is the English text older clients show; `code` lets the app say it in its own words.
 void send_error(httplib::Response& res, int status, const std::string& code,
@@ -77,6 +73,12 @@ const char* decode_code(const std::string& message) {
   return message.find("longer than") != std::string::npos ? "too_long" : "undecodable_audio";
 }
 
+void send_refusal(httplib::Response& res, const Unheard& refusal) {
+  if (refusal.retry_after_seconds >= 0)
+    res.set_header("Retry-After", std::to_string(refusal.retry_after_seconds));
+  send_error(res, refusal.status, refusal.code, refusal.message, refusal.extra);
+}
+
 long ms_since(Clock::time_point t) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
@@ -88,10 +90,11 @@ Result<Options, std::string> options_from_environment() {
   Options o;
   const char* queue = std::getenv("QUIBRA_AI_QUEUE_DIR");
   const char* today = std::getenv("QUIBRA_AI_TODAY");
-  const char* model = std::getenv("QUIBRA_SPEECH_MODEL");
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
-  o.speech_model = model && *model ? model : models::kDefaultSpeechModel;
+  auto offline = offline_options_from_environment(http::limits_from_environment().workers);
+  if (!offline) return fail(offline.error());
+  o.offline = std::move(*offline);
   if (const char* reading = std::getenv("QUIBRA_READING_MODEL"); reading && *reading)
     o.reading_model = reading;
   auto services = transcription::config_from_environment();
@@ -112,7 +115,10 @@ Result<Options, std::string> options_from_environment() {
 }
 
 Service::Service(const Settings& settings, Options options, db::Pool& pool)
-    : settings_(settings), options_(std::move(options)), pool_(pool) {
+    : settings_(settings),
+      options_(std::move(options)),
+      pool_(pool),
+      offline_(std::make_unique<OfflineHearing>(options_.offline)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   if (!options_.reading_model.empty()) {
     // Without it extraction reads categories by the lexicons' words, as it always could.
@@ -130,34 +136,11 @@ Service::Service(const Settings& settings, Options options, db::Pool& pool)
     http::log_line("INFO", "ai",
                    std::string(provider) + ": " +
                        (e->has_key() ? "key set, " + e->base_url + ", model " + e->model
-                                     : std::string("no key (heard offline by ") +
-                                           options_.speech_model + ")"));
+                                     : std::string("no key (speech is heard offline)")));
   }
 }
 
 Service::~Service() = default;
-
-std::shared_ptr<const hearing::Whisper> Service::speech_model(std::string& why_not) {
-  std::lock_guard lock(speech_model_mutex_);
-  if (whisper_) return whisper_;
-  // Never fetched here: a request must not wait for a download.
-  auto hub = models::hub_settings_from_environment();
-  hub.offline = true;
-  auto folder = models::model_folder(options_.speech_model, hub);
-  if (!folder) {
-    why_not = folder.error().message;
-    return nullptr;
-  }
-  auto loaded = hearing::Whisper::load(*folder);
-  if (!loaded) {
-    why_not = loaded.error();
-    return nullptr;
-  }
-  http::log_line("INFO", "ai",
-                 "speech model " + options_.speech_model + " loaded from " + folder->string());
-  whisper_ = std::move(*loaded);
-  return whisper_;
-}
 
 void Service::add_routes(http::Router& router) {
   // The form is read here in one piece: the recording stays in the received body up to
@@ -227,8 +210,9 @@ std::string Service::main_currency(const auth::Caller& caller) {
   return read->empty() ? "USD" : *read;
 }
 
-bool Service::hear(const std::string& id, Request& request, httplib::Response& res,
-                   std::string& heard, std::string& timings) {
+bool Service::hear(const std::string& id, const std::string& user, Clock::time_point arrived,
+                   Request& request, httplib::Response& res, std::string& heard,
+                   std::string& timings) {
   if (auto queued = next_queued_transcript()) {
     heard = *queued;
     return true;
@@ -262,15 +246,9 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
     return true;
   }
 
-  // Offline: Whisper hears the language asked for, or finds it among the app's for "auto".
-  std::string why_not;
-  auto whisper = speech_model(why_not);
-  if (!whisper) {
-    http::log_line("ERROR", "ai", "request " + id + ": no speech model: " + why_not);
-    send_error(res, 503, "speech_model_missing",
-               "This server has no speech model: run `backendctl fetch-model` (or set "
-               "QUIBRA_SPEECH_MODEL to a model folder), or set a transcription service's key. " +
-                   why_not);
+  // Offline: the model on this machine hears every language the app offers.
+  if (auto refusal = offline_->not_ready()) {
+    send_refusal(res, *refusal);
     return false;
   }
   auto t = Clock::now();
@@ -283,20 +261,19 @@ bool Service::hear(const std::string& id, Request& request, httplib::Response& r
     return false;
   }
   t = Clock::now();
-  auto text = hear_offline(*whisper, *pcm, request, transcription::language_code(request.language),
-                           Clock::now() + kHearingDeadline);
+  auto said = offline_->hear(user, *pcm, request, arrived);
   long recognise_ms = ms_since(t);
-  if (!text) {
-    http::log_line("ERROR", "ai", "request " + id + ": " + text.error());
-    send_error(res, 500, "recognition_unavailable",
-               "Speech recognition is not available: " + text.error());
+  if (!said) {
+    http::log_line("INFO", "ai",
+                   "request " + id + ": " + said.error().code + " after " +
+                       std::to_string(recognise_ms) + "ms");
+    send_refusal(res, said.error());
     return false;
   }
-  if (request.language.empty() || transcription::language_code(request.language).empty())
-    request.language = text->language;
-  heard = text->text;
+  heard = said->silence ? std::string() : said->text;
+  if (transcription::language_code(request.language).empty()) request.language = said->language;
   timings = "decode " + std::to_string(decode_ms) + "ms, recognition " +
-            std::to_string(recognise_ms) + "ms";
+            std::to_string(recognise_ms) + "ms (" + said->language + ")";
   return true;
 }
 
@@ -361,7 +338,7 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
 
   std::string id = tokens::random_token(4);
   std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";
-  if (!hear(id, *request, res, heard, timings)) return;
+  if (!hear(id, caller->user_id, started, *request, res, heard, timings)) return;
   // The service may have heard a language the request left open.
   if (not_read()) return;
   request->language = transcription::language_code(request->language);

@@ -1,11 +1,12 @@
 #pragma once
 // POST /functions/v1/ai-process: a recording in, its transcript and the expenses,
 // debts and recurring payments said in it out. Runs on this machine only.
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "ai/offline_hearing.hpp"
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "db/db.hpp"
@@ -30,15 +31,14 @@ struct Options {
   std::string transcript_queue_dir;
   // Development only: the day relative dates are resolved against (YYYY-MM-DD).
   std::string fixed_today;
-  // The offline recogniser's Whisper model: a model hub name or a folder (QUIBRA_SPEECH_MODEL).
-  std::string speech_model;
+  // The hosted services a request's `provider` may name; without a key for the one named,
+  // speech is heard on this machine.
+  transcription::Config transcription;
+  OfflineOptions offline;
   // A folder with a sentence encoder's files (config.json, model.safetensors,
   // sentencepiece.bpe.model): categories are then also chosen by meaning. Empty: by the
-  // lexicons' words alone.
+  // lexicons' words alone (QUIBRA_READING_MODEL).
   std::string reading_model;
-  // The hosted services a request's `provider` may name; without a key for the one named,
-  // the recording is heard offline.
-  transcription::Config transcription;
 };
 
 // QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), and the
@@ -50,6 +50,8 @@ class Service {
   Service(const Settings& settings, Options options, db::Pool& pool);
   ~Service();
   void add_routes(http::Router& router);
+  // The offline speech model's state, for /health.
+  nlohmann::json speech_status() const { return offline_->status(); }
 
  private:
   void handle(const httplib::Request& req, const http::BodyReader& read_body,
@@ -58,8 +60,9 @@ class Service {
   std::string today() const;
   // What was said, from the service the request names or from the offline recogniser;
   // false when an error answer has been sent.
-  bool hear(const std::string& id, Request& request, httplib::Response& res, std::string& heard,
-            std::string& timings);
+  bool hear(const std::string& id, const std::string& user,
+            std::chrono::steady_clock::time_point arrived, Request& request, httplib::Response& res,
+            std::string& heard, std::string& timings);
 
   // The first of the caller's enabled currencies, read as the caller; USD when they have none.
   std::string main_currency(const auth::Caller& caller);
@@ -67,10 +70,7 @@ class Service {
   const Settings& settings_;
   Options options_;
   db::Pool& pool_;
-  // The offline model, loaded at the first recording that needs it; null with the reason why.
-  std::shared_ptr<const hearing::Whisper> speech_model(std::string& why_not);
-  std::mutex speech_model_mutex_;
-  std::shared_ptr<const hearing::Whisper> whisper_;
+  std::unique_ptr<OfflineHearing> offline_;
 };
 
 }  // namespace quibra::ai

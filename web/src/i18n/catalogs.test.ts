@@ -28,6 +28,8 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.serviceErrors.languageNeedsService": ["language"],
   "account.voiceExpense.serviceErrors.languageNotRead": ["language"],
   "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
+  "account.voiceExpense.serviceErrors.speechPreparing": ["percent"],
+  "account.voiceExpense.serviceErrors.speechBusy": ["seconds"],
   "account.recurring.next": ["date"],
   "account.updater.title": ["version"],
   "account.find.sortBy": ["column"],
