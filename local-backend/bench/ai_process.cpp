@@ -24,7 +24,6 @@
 
 #include "../tests/ai_transcripts.hpp"
 #include "ai/offline.hpp"
-#include "reading/text.hpp"
 #include "ai_heldout.hpp"
 #include "ai_spoken.hpp"
 #include "hearing/whisper.hpp"
