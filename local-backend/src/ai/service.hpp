@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/offline_hearing.hpp"
+#include "core/limits.hpp"
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "db/db.hpp"
@@ -39,10 +40,15 @@ struct Options {
   // sentencepiece.bpe.model): categories are then also chosen by meaning. Empty: by the
   // lexicons' words alone (QUIBRA_READING_MODEL).
   std::string reading_model;
+  // Requests waiting for a service hold an HTTP worker each: at most this many of one user's
+  // at once, and of everyone's at most `service_workers` (by default a quarter of the HTTP
+  // workers), so that the rest of the workers stay free for everything else.
+  std::size_t service_per_user = 3;
+  std::size_t service_workers = 8;
 };
 
-// QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), and the
-// transcription services' settings.
+// QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), the transcription
+// services' settings, QUIBRA_AI_SERVICE_PER_USER and QUIBRA_AI_SERVICE_WORKERS.
 Result<Options, std::string> options_from_environment();
 
 class Service {
@@ -71,6 +77,7 @@ class Service {
   Options options_;
   db::Pool& pool_;
   std::unique_ptr<OfflineHearing> offline_;
+  std::unique_ptr<ConcurrencyLimiter> service_slots_;
 };
 
 }  // namespace quibra::ai
