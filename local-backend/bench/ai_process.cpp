@@ -1,6 +1,6 @@
 // The offline recognisers side by side on the same recordings: sentences in en, fr, es and ar
 // spoken by espeak-ng with two voices at two speeds, and the tuned part again under background
-// noise. For each recogniser (the pocketsphinx one, each Whisper size given): items read right
+// noise. For each Whisper model given: items read right
 // (amount, currency and category), words right, the language found when the request says
 // "auto", time per second of audio, peak memory and load time. Each recogniser runs in its own
 // process so that its memory and load time are its own. Held-out sentences are scored apart.
@@ -25,7 +25,6 @@
 #include "../tests/ai_transcripts.hpp"
 #include "ai/extract.hpp"
 #include "ai/offline.hpp"
-#include "ai/recognizer.hpp"
 #include "ai/text.hpp"
 #include "ai_heldout.hpp"
 #include "ai_spoken.hpp"
@@ -35,7 +34,6 @@ namespace {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-constexpr const char* kPocketsphinxModel = "/usr/share/pocketsphinx/model/en-us";
 
 struct Recording {
   const spoken::Sentence* sentence;
@@ -163,26 +161,6 @@ void send(FILE* out, const json& message) {
   std::fflush(out);
 }
 
-Outcome hear_with_pocketsphinx(const std::vector<Recording>& recordings) {
-  return in_child([&](FILE* out) {
-    auto began = Clock::now();
-    quibra::ai::Recognizer recognizer(kPocketsphinxModel);
-    send(out, {{"load", std::chrono::duration<double>(Clock::now() - began).count()}});
-    for (const auto& r : recordings) {
-      std::string text;
-      auto t0 = Clock::now();
-      // It hears US English only; other languages were refused before it was asked.
-      if (std::string(r.sentence->language) == "en") {
-        auto heard = recognizer.transcribe(r.pcm, quibra::ai::transcripts::user_request("en"));
-        if (heard) text = *heard;
-      }
-      send(out, {{"text", text},
-                 {"language", "en"},
-                 {"seconds", std::chrono::duration<double>(Clock::now() - t0).count()}});
-    }
-  });
-}
-
 Outcome hear_with_whisper(const std::string& folder, const std::vector<Recording>& recordings,
                           bool detect) {
   return in_child([&](FILE* out) {
@@ -290,7 +268,6 @@ int main(int argc, char** argv) {
     Outcome heard, detected;
   };
   std::vector<Column> columns;
-  columns.push_back({"pocketsphinx", hear_with_pocketsphinx(recordings), {}});
   for (const auto& [name, folder] : whispers) {
     auto heard = hear_with_whisper(folder, recordings, false);
     auto detected = hear_with_whisper(folder, recordings, true);
@@ -353,7 +330,7 @@ int main(int argc, char** argv) {
       if (!by_column.contains(name)) continue;
       const Tally& t = by_column.at(name);
       char language[16] = "-";
-      if (name != "written" && name != "pocketsphinx")
+      if (name != "written")
         std::snprintf(language, sizeof language, "%5.1f%%", share(t.languages_found, t.recordings));
       std::printf("%-10s %-13s %4d/%-3d %5.1f%% %11.1f%% %8s %8.3fx %8.3fx\n", group.c_str(),
                   name.c_str(), t.right, t.items, share(t.right, t.items),

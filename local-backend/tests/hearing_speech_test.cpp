@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ai/extract.hpp"
 #include "ai/offline.hpp"
@@ -30,13 +31,17 @@ std::shared_ptr<const Whisper> tiny() {
   return model;
 }
 
-// 16 kHz samples of a WAV file made now by `before` FILE `after` (espeak-ng or sox).
+// 16 kHz samples of a WAV file made now by `before` FILE `after` (espeak-ng or sox); a "{}"
+// in `after` names the file too.
 std::vector<std::int16_t> samples_of(const std::string& before, const std::string& after = "") {
   static int n = 0;
   const auto base = std::filesystem::temp_directory_path() /
                     ("quibra-hearing-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
   const std::string wav = base.string() + ".wav", raw = base.string() + ".raw";
-  const std::string command = before + " " + wav + " " + after + " && sox " + wav +
+  std::string then = after;
+  for (auto at = then.find("{}"); at != std::string::npos; at = then.find("{}"))
+    then.replace(at, 2, wav);
+  const std::string command = before + " " + wav + " " + then + " && sox " + wav +
                               " -r 16000 -c 1 -b 16 -e signed-integer -t raw " + raw;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(raw, std::ios::binary);
@@ -97,4 +102,46 @@ TEST(HearingSpeech, SilenceAndFaintHissGiveNoTextRatherThanAGuess) {
     EXPECT_TRUE(heard->silence) << heard->text;
     EXPECT_EQ(heard->text, "");
   }
+}
+
+TEST(HearingSpeech, OneModelHearsAlikeFromManyThreadsAtOnce) {
+  auto whisper = tiny();
+  ASSERT_TRUE(whisper);
+  auto pcm = samples_of("espeak-ng -v en-us+f2 -s 150 'Coffee, 15 dollars' -w");
+  const auto request = quibra::ai::transcripts::user_request("en");
+  auto alone = quibra::ai::hear_offline(*whisper, pcm, request, "en");
+  ASSERT_TRUE(alone) << alone.error();
+  std::vector<std::string> heard(4);
+  std::vector<std::thread> threads;
+  for (auto& text : heard)
+    threads.emplace_back([&] {
+      auto result = quibra::ai::hear_offline(*whisper, pcm, request, "en");
+      text = result ? result->text : result.error();
+    });
+  for (auto& thread : threads) thread.join();
+  for (const auto& text : heard) EXPECT_EQ(text, alone->text);
+}
+
+TEST(HearingSpeech, ARecordingPastItsDeadlineIsGivenUp) {
+  auto whisper = tiny();
+  ASSERT_TRUE(whisper);
+  auto pcm = samples_of("espeak-ng -v en-us+f2 -s 150 'Coffee, 15 dollars' -w");
+  auto heard =
+      quibra::ai::hear_offline(*whisper, pcm, quibra::ai::transcripts::user_request("en"), "en",
+                               std::chrono::steady_clock::now() - std::chrono::seconds(1));
+  ASSERT_FALSE(heard);
+  EXPECT_NE(heard.error().find("deadline"), std::string::npos) << heard.error();
+}
+
+TEST(HearingSpeech, ARecordingLongerThanTheWindowIsHeardToItsEnd) {
+  auto whisper = tiny();
+  ASSERT_TRUE(whisper);
+  // 31 s of silence, then the sentence: past the model's 30 s window.
+  auto pcm = samples_of("espeak-ng -v en-us+f2 -s 150 'Coffee, 15 dollars' -w",
+                        "&& sox {} {}.padded.wav pad 31 && mv {}.padded.wav {}");
+  ASSERT_GT(pcm.size(), 31u * 16000);
+  auto heard =
+      quibra::ai::hear_offline(*whisper, pcm, quibra::ai::transcripts::user_request("en"), "en");
+  ASSERT_TRUE(heard) << heard.error();
+  EXPECT_NE(heard->text.find("15"), std::string::npos) << heard->text;
 }

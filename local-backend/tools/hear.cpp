@@ -1,5 +1,5 @@
-// quibra-hear FOLDER FILE.f32 [LANGUAGE [PROMPT]] — prints what a Whisper folder hears in raw 16
-// kHz floats.
+// quibra-hear FOLDER FILE.f32 [LANGUAGE [PROMPT]]: what a Whisper folder hears in raw 16 kHz
+// floats.
 #include <chrono>
 #include <fstream>
 #include <iostream>

@@ -370,14 +370,29 @@ Result<Whisper::Heard, std::string> Whisper::transcribe(std::span<const float> p
   auto past_deadline = [&] { return std::chrono::steady_clock::now() > ask.deadline; };
   const std::string too_long = "the recording could not be heard before its deadline";
 
+  // The model hears 30 s at a time: a longer recording is heard window after window, each in
+  // the language the first one was heard in.
+  const auto window_samples = static_cast<std::size_t>(model.source_positions * 2 * hop);
+  if (pcm16k.size() > window_samples) {
+    Heard whole{"", ask.language, true};
+    Ask next = ask;
+    for (std::size_t at = 0; at < pcm16k.size(); at += window_samples) {
+      auto part =
+          TRY(transcribe(pcm16k.subspan(at, std::min(window_samples, pcm16k.size() - at)), next));
+      if (part.silence) continue;
+      if (next.language.empty()) next.language = whole.language = part.language;
+      whole.text += (whole.text.empty() ? "" : " ") + part.text;
+      whole.silence = false;
+    }
+    return whole;
+  }
+
   // A recording with no sound at all is silence without asking the model.
   float loudest = 0.0f;
   for (float sample : pcm16k) loudest = std::max(loudest, std::fabs(sample));
   if (pcm16k.empty() || loudest < 1e-3f || is_steady(pcm16k)) return Heard{"", ask.language, true};
 
-  const std::int64_t window_samples = model.source_positions * 2 * hop;
-  auto audio = pcm16k.subspan(
-      0, std::min<std::size_t>(pcm16k.size(), static_cast<std::size_t>(window_samples)));
+  auto audio = pcm16k;
   Compute compute(model.threads);
 
   auto listen = [&](std::int64_t positions) {

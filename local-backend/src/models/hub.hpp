@@ -14,7 +14,7 @@
 namespace quibra::models {
 
 // The model the offline recogniser uses when QUIBRA_SPEECH_MODEL names none.
-inline constexpr const char* kDefaultSpeechModel = "openai/whisper-base";
+inline constexpr const char* kDefaultSpeechModel = "openai/whisper-small";
 
 struct HubSettings {
   std::string endpoint = "https://huggingface.co";  // without a trailing slash

@@ -76,6 +76,8 @@ class OfflineLanguages : public ::testing::Test {
 Session* OfflineLanguages::user_ = nullptr;
 
 TEST_F(OfflineLanguages, SpeechInEveryLanguageIsHeardWithoutAService) {
+  const std::string english = said_in("en-us+f2 -s 150", "Coffee, 15 dollars");
+  const std::string spanish_slow = said_in("es -s 120", "La farmacia me costó cuarenta euros");
   const std::string french = said_in("fr-fr", "Pharmacie, quarante-cinq euros");
   const std::string spanish = said_in("es", "Taxi al trabajo, treinta y cinco euros");
   const std::string arabic = said_in("ar", "تاكسي خمسة وثلاثون درهم");
@@ -85,30 +87,30 @@ TEST_F(OfflineLanguages, SpeechInEveryLanguageIsHeardWithoutAService) {
     const char* provider;
     const char* language;
     const char* ui;
+    double amount;  // 0: heard, whatever whisper-tiny makes of the synthetic voice
   } cases[] = {
-      {"French chosen", french, "groq_whisper", "fr", "en"},
-      {"French chosen as a regional variant", french, "elevenlabs_scribe", "fr-FR", "fr"},
-      {"auto in a French UI", french, "groq_whisper", "", "fr"},
-      {"auto sent as text in a French UI", french, "groq_whisper", "auto", "fr"},
-      {"Spanish chosen", spanish, "groq_whisper", "es", "es"},
-      {"auto in a Spanish UI", spanish, "groq_whisper", "", "es"},
-      {"Arabic chosen", arabic, "elevenlabs_scribe", "ar", "ar"},
-      {"an unknown provider, Arabic UI", arabic, "whisper_local", "", "ar"},
+      {"English chosen", english, "groq_whisper", "en", "en", 15},
+      {"English as auto", english, "groq_whisper", "", "en", 15},
+      {"English as a regional variant", english, "elevenlabs_scribe", "en-US", "en", 15},
+      {"Spanish found in a French UI", spanish_slow, "groq_whisper", "auto", "fr", 40},
+      {"Spanish chosen", spanish_slow, "groq_whisper", "es", "es", 40},
+      {"French chosen", french, "groq_whisper", "fr", "en", 0},
+      {"French chosen as a regional variant", french, "elevenlabs_scribe", "fr-FR", "fr", 0},
+      {"auto in a French UI", french, "groq_whisper", "", "fr", 0},
+      {"auto sent as text in a French UI", french, "groq_whisper", "auto", "fr", 0},
+      {"auto in a Spanish UI", spanish, "groq_whisper", "", "es", 0},
+      {"Arabic chosen", arabic, "elevenlabs_scribe", "ar", "ar", 0},
+      {"an unknown provider, Arabic UI", arabic, "whisper_local", "", "ar", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = post(c.audio, c.provider, c.language, c.ui, user_->access_token);
     ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_TRUE(r.json["expenses"].is_array()) << r.body;
+    ASSERT_TRUE(r.json["expenses"].is_array()) << r.body;
     EXPECT_FALSE(r.json.value("transcript", "").empty()) << r.body;
-  }
-  // English stays offline, chosen or as "auto" in an English UI.
-  const std::string english = said_in("en-us", "Coffee, 15 dirhams");
-  for (const char* language : {"en", "en-US", ""}) {
-    SCOPED_TRACE(std::string("English as '") + language + "'");
-    auto r = post(english, "groq_whisper", language, "en", user_->access_token);
-    ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_TRUE(r.json["expenses"].is_array());
+    if (c.amount == 0) continue;
+    ASSERT_FALSE(r.json["expenses"].empty()) << r.body;
+    EXPECT_DOUBLE_EQ(r.json["expenses"][0]["amount"].get<double>(), c.amount) << r.body;
   }
 }
 

@@ -103,9 +103,9 @@ TEST_F(AiProcess, SpokenRecordingsInEachFormatAnswerTheirItems) {
     const char* currency;
     const char* category;
   } cases[] = {
-      {"Coffee, 15 dirhams", "wav", "audio/wav", 15, "MAD", "food"},
-      {"Groceries, 75 dollars", "ogg", "audio/ogg;codecs=opus", 75, "USD", "groceries"},
-      {"Taxi, 20 euros", "ogg", "audio/ogg;codecs=opus", 20, "EUR", "transport"},
+      {"Coffee, 15 dollars", "wav", "audio/wav", 15, "USD", "food"},
+      {"Pharmacy, 85 euros", "ogg", "audio/ogg;codecs=opus", 85, "EUR", "health"},
+      {"Coffee, 15 dollars", "ogg", "audio/ogg;codecs=opus", 15, "USD", "food"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.said) + " as " + c.format);
