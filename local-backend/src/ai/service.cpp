@@ -92,6 +92,14 @@ Result<Options, std::string> options_from_environment() {
   auto offline = offline_options_from_environment(http::limits_from_environment().workers);
   if (!offline) return fail(offline.error());
   o.offline = std::move(*offline);
+  auto count = [](const char* name, std::size_t fallback) {
+    const char* text = std::getenv(name);
+    long n = text && *text ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<std::size_t>(n) : fallback;
+  };
+  o.service_per_user = count("QUIBRA_AI_SERVICE_PER_USER", o.service_per_user);
+  o.service_workers = count("QUIBRA_AI_SERVICE_WORKERS",
+                            std::max<std::size_t>(1, http::limits_from_environment().workers / 4));
   auto services = transcription::config_from_environment();
   if (!services) return fail(services.error());
   o.transcription = std::move(*services);
@@ -114,6 +122,8 @@ Service::Service(const Settings& settings, Options options)
       options_(std::move(options)),
       offline_(std::make_unique<OfflineHearing>(options_.offline)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  service_slots_ =
+      std::make_unique<ConcurrencyLimiter>(options_.service_per_user, options_.service_workers);
   // Which services are set up, never their keys.
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
     const auto* e = options_.transcription.endpoint(provider);
@@ -127,6 +137,7 @@ Service::Service(const Settings& settings, Options options)
 Service::~Service() = default;
 
 void Service::add_routes(http::Router& router) {
+  router.set_error_shape("/functions/v1/", http::ErrorShape::function);
   // The form is read here in one piece: the recording stays in the received body up to
   // the service's upload.
   router.add_reading(
@@ -184,6 +195,18 @@ bool Service::hear(const std::string& id, const std::string& user, Clock::time_p
   }
   const transcription::Endpoint* service = options_.transcription.endpoint(request.provider);
   if (service && service->has_key()) {
+    auto entry = service_slots_->try_enter(user);
+    if (!entry.slot) {
+      // Refused at once: waiting here would hold the worker the limit is there to keep free.
+      constexpr int kWaitSeconds = 5;
+      res.set_header("Retry-After", std::to_string(kWaitSeconds));
+      bool mine = entry.refusal == ConcurrencyLimiter::Refusal::key_busy;
+      send_error(res, mine ? 429 : 503, mine ? "too_many_recordings" : "service_busy",
+                 mine ? "Wait for the recordings being processed to finish"
+                      : "Many recordings are being processed; try again in a moment",
+                 {{"retryAfter", kWaitSeconds}});
+      return false;
+    }
     auto t = Clock::now();
     transcription::Recording recording{request.audio.content, request.audio.filename,
                                        request.audio.content_type};

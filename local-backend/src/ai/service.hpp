@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/offline_hearing.hpp"
+#include "core/limits.hpp"
 #include "core/result.hpp"
 #include "core/settings.hpp"
 #include "http/http.hpp"
@@ -30,10 +31,15 @@ struct Options {
   // speech is heard on this machine.
   transcription::Config transcription;
   OfflineOptions offline;
+  // Requests waiting for a service hold an HTTP worker each: at most this many of one user's
+  // at once, and of everyone's at most `service_workers` (by default a quarter of the HTTP
+  // workers), so that the rest of the workers stay free for everything else.
+  std::size_t service_per_user = 3;
+  std::size_t service_workers = 8;
 };
 
-// QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), and the
-// transcription services' settings.
+// QUIBRA_AI_QUEUE_DIR, QUIBRA_AI_TODAY (a release build refuses both), the transcription
+// services' settings, QUIBRA_AI_SERVICE_PER_USER and QUIBRA_AI_SERVICE_WORKERS.
 Result<Options, std::string> options_from_environment();
 
 class Service {
@@ -58,6 +64,7 @@ class Service {
   const Settings& settings_;
   Options options_;
   std::unique_ptr<OfflineHearing> offline_;
+  std::unique_ptr<ConcurrencyLimiter> service_slots_;
 };
 
 }  // namespace quibra::ai

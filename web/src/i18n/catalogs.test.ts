@@ -30,6 +30,7 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.serviceErrors.speechPreparing": ["percent"],
   "account.voiceExpense.serviceErrors.speechBusy": ["seconds"],
   "account.recurring.next": ["date"],
+  "account.integrations.delivery.testRateLimited": ["seconds"],
   "account.updater.title": ["version"],
   "account.find.sortBy": ["column"],
   "account.import.limit": ["size"],

@@ -1,5 +1,6 @@
 import { IntlMessageFormat } from "intl-messageformat";
 import { Fragment, createElement, type ReactNode } from "react";
+import { intlLocale } from "../lib/intl";
 import type { Locale } from "./locales";
 
 export type Messages = { [key: string]: string | Messages };
@@ -41,7 +42,7 @@ export function createTranslator(messages: Messages, locale: Locale, namespace?:
     try {
       let compiled = cache.get(path);
       if (!compiled) {
-        compiled = new IntlMessageFormat(text, locale, FORMATS);
+        compiled = new IntlMessageFormat(text, intlLocale(locale), FORMATS);
         cache.set(path, compiled);
       }
       return compiled.format(values as Record<string, never>);

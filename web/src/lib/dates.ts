@@ -1,3 +1,5 @@
+import { dateFormat } from "./intl";
+
 // Calendar days and the named date ranges. A stored day ("2024-03-09") is that day in local
 // time, never an instant in UTC: reading it through `new Date(text)` would move it a day back
 // for everyone west of Greenwich.
@@ -149,29 +151,36 @@ export function previousPeriod(range: DateRange): DateRange {
   return rangeOfDays(localDate(year, month, date - days), localDate(year, month, date - 1));
 }
 
-const MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
-
-/** "Mar 9": the English month abbreviation and day number, whatever the locale. */
-export function monthDay(instant: Date): string {
-  return `${MONTHS[instant.getMonth()]} ${instant.getDate()}`;
+/** "Mar 9" in English, "9 mars" in French: the locale's short month and day. */
+export function monthDay(instant: Date, locale: string): string {
+  return dateFormat(locale, { month: "short", day: "numeric" }).format(instant);
 }
 
-/** "Mar 9, 2024". */
-export function monthDayYear(instant: Date): string {
-  return `${monthDay(instant)}, ${instant.getFullYear()}`;
+/** "Mar 9, 2024" in English: the locale's short month, day and year. */
+export function monthDayYear(instant: Date, locale: string): string {
+  return dateFormat(locale, { month: "short", day: "numeric", year: "numeric" }).format(instant);
 }
 
-/** A stored day as "Mar 9" without building a date; a malformed day is shown as stored. */
-export function dayMonthDay(day: Day): string {
-  const parts = parseDay(day);
-  return parts ? `${MONTHS[parts.month - 1]} ${parts.date}` : day;
-}
-
-/** A stored day in the locale's default date form, read at noon local time. */
-export function formatDay(day: Day, locale: string): string {
-  const parts = parseDay(day);
-  if (!parts) return day;
+// Noon keeps a stored day on its own date in every zone, clock changes included.
+function noonOf(parts: { year: number; month: number; date: number }): Date {
   const noon = localDate(parts.year, parts.month - 1, parts.date);
   noon.setHours(12);
-  return new Intl.DateTimeFormat(locale).format(noon);
+  return noon;
+}
+
+/** A stored day as the locale's short month and day; a malformed day is shown as stored. */
+export function dayMonthDay(day: Day, locale: string): string {
+  const parts = parseDay(day);
+  return parts ? monthDay(noonOf(parts), locale) : day;
+}
+
+/** A stored day in the locale's default date form; a malformed day is shown as stored. */
+export function formatDay(day: Day, locale: string): string {
+  const parts = parseDay(day);
+  return parts ? dateFormat(locale).format(noonOf(parts)) : day;
+}
+
+/** An instant as the locale's medium date and time (the delivery log). */
+export function formatDateTime(instant: Date, locale: string): string {
+  return dateFormat(locale, { dateStyle: "medium", timeStyle: "medium" }).format(instant);
 }

@@ -1,3 +1,5 @@
+import { numberFormat } from "./intl";
+
 // Conversion of expenses into one currency and the texts money is written in. Every view that
 // sums or shows an amount goes through here, so that figures agree to the cent everywhere.
 
@@ -54,19 +56,6 @@ export function dashboardConversion(expense: ConvertibleExpense, main: MainCurre
   return amount;
 }
 
-// Building a number format is far dearer than using one; tables and charts format thousands.
-const formats = new Map<string, Intl.NumberFormat>();
-
-function numberFormat(locale: string | undefined, options: Intl.NumberFormatOptions): Intl.NumberFormat {
-  const key = `${locale ?? ""}|${JSON.stringify(options)}`;
-  let format = formats.get(key);
-  if (!format) {
-    format = new Intl.NumberFormat(locale, options);
-    formats.set(key, format);
-  }
-  return format;
-}
-
 /**
  * The locale's currency text with exactly `decimals` fraction digits, half away from zero;
  * without `decimals`, the currency's own minor unit.
@@ -107,10 +96,10 @@ export function exportSummary(total: number, code: string, locale: string): stri
   return `${numberFormat(locale, { maximumFractionDigits: 2, roundingMode: "halfExpand" }).format(total)} ${code}`;
 }
 
-/** Chart tooltips: the value in the system's number format, at most three decimals; 0 shows nothing. */
-export function tooltipNumber(value: number): string {
+/** Chart tooltips: the value in the locale's number format, at most three decimals; 0 shows nothing. */
+export function tooltipNumber(value: number, locale: string): string {
   if (value === 0) return "";
-  return numberFormat(undefined, { maximumFractionDigits: 3 }).format(value);
+  return numberFormat(locale, { maximumFractionDigits: 3 }).format(value);
 }
 
 /**
@@ -145,8 +134,19 @@ export function plainDecimal(value: number | string): string {
   return `${sign}${digits.slice(0, point)}.${digits.slice(point)}`;
 }
 
-/** Typed amount text a form may save: a finite number above zero. */
+/** The backend keeps amounts below a trillion with at most four decimal places (the most any currency has). */
+export const AMOUNT_LIMIT = 1e12;
+export const AMOUNT_DECIMALS = 4;
+
+/** Whether the backend keeps this amount as it is, rather than refusing it. */
+export function isStorableAmount(amount: number): boolean {
+  if (!Number.isFinite(amount) || Math.abs(amount) >= AMOUNT_LIMIT) return false;
+  const decimals = plainDecimal(amount).split(".")[1] ?? "";
+  return decimals.length <= AMOUNT_DECIMALS;
+}
+
+/** Typed amount text a form may save: a number above zero that the backend keeps. */
 export function isPositiveAmount(text: string): boolean {
   const amount = Number(text);
-  return text.trim() !== "" && Number.isFinite(amount) && amount > 0;
+  return text.trim() !== "" && amount > 0 && isStorableAmount(amount);
 }

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { useTranslations } from "../i18n/I18nProvider";
+import { useLocale, useTranslations } from "../i18n/I18nProvider";
+import { formatPercent } from "../lib/intl";
 import { createChannel, invoke, isDesktopHost } from "../lib/bridge";
 import { Button } from "../ui/Button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../ui/Dialog";
@@ -20,6 +21,7 @@ export function UpdatePrompt() {
 
 function HostUpdatePrompt() {
   const t = useTranslations("account.updater");
+  const locale = useLocale();
   const managed = useTranslations("account.updaterManaged");
   const controls = useTranslations("account.controls");
   const [offer, setOffer] = useState<UpdateOffer | null>(null);
@@ -108,7 +110,7 @@ function HostUpdatePrompt() {
               <GoalBar label={t("progress")} percent={percent} />
             </div>
             <span className="w-12 text-end text-sm tabular-nums" data-update-percent>
-              {Math.round(percent)}%
+              {formatPercent(percent, locale)}
             </span>
           </div>
         )}

@@ -1,4 +1,5 @@
 import { memo, useState } from "react";
+import { useLocale } from "../i18n/I18nProvider";
 import { tooltipNumber } from "../lib/money";
 import { TooltipBox, type ChartRow } from "./ChartParts";
 import { cn } from "./cn";
@@ -39,6 +40,7 @@ export const CategoryBarChart = memo(function CategoryBarChart({
   amountName,
   amountLabel,
 }: CategoryBarChartProps) {
+  const locale = useLocale();
   const [pointed, setPointed] = useState<string | null>(null);
   const [focused, setFocused] = useState<string | null>(null);
   const active = pointed ?? focused;
@@ -74,7 +76,7 @@ export const CategoryBarChart = memo(function CategoryBarChart({
           >
             {shortLabel(row.label)}
           </span>
-          <span className="sr-only">{`${row.label}, ${amountName}: ${amountLabel?.(row.amount) ?? tooltipNumber(row.amount)}`}</span>
+          <span className="sr-only">{`${row.label}, ${amountName}: ${amountLabel?.(row.amount) ?? tooltipNumber(row.amount, locale)}`}</span>
           <span aria-hidden className={cn("h-4/5 min-w-0 flex-1", amountLabel ? "pe-18" : "pe-4")}>
             <span
               className="relative block h-full rounded-[4px]"

@@ -1,4 +1,5 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatPercent } from "../../lib/intl";
 import { formatMoney } from "../../lib/money";
 import { GoalBar } from "../../ui/GoalBar";
 import { Card, CardContent } from "../../ui/Card";
@@ -13,7 +14,6 @@ export function GoalCards({ goals, currency }: { goals: readonly GoalProgress[];
     <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
       {goals.map(({ wallet, goal, spent, percent }) => {
         const isOver = percent > 100;
-        const shown = Math.round(percent);
         return (
           <Card key={wallet.id} data-goal={wallet.id} data-over={isOver} className="min-w-0">
             <CardContent className="flex flex-col gap-3 pt-5">
@@ -26,7 +26,7 @@ export function GoalCards({ goals, currency }: { goals: readonly GoalProgress[];
                   data-percent
                   className={cn("text-lg font-semibold tabular-nums", isOver && "text-red-600 dark:text-red-400")}
                 >
-                  {Number.isFinite(shown) ? `${shown}%` : "—"}
+                  {Number.isFinite(percent) ? formatPercent(percent, locale) : "—"}
                 </p>
               </div>
               <GoalBar label={wallet.name} percent={percent} />

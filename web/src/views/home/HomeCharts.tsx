@@ -1,6 +1,6 @@
 import { memo, useCallback, useMemo } from "react";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { dayStart } from "../../lib/dates";
+import { dayMonthDay } from "../../lib/dates";
 import { formatMoney, roundHalfUp } from "../../lib/money";
 import { CategoryBarChart } from "../../ui/CategoryBarChart";
 import { ChartCard } from "../../ui/ChartParts";
@@ -8,9 +8,6 @@ import { DailyTrendChart } from "../../ui/DailyTrendChart";
 import { RingChart } from "../../ui/RingChart";
 import { cutLabel, skippedLabels, type DailyTotal } from "./summary";
 import { categoryBars, type CategorySpending } from "../../expense/categories";
-
-// Day labels follow the system's locale, as the chart's own texts do.
-const dayLabelFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" });
 
 export const DailySpendingChart = memo(function DailySpendingChart({
   daily,
@@ -20,13 +17,14 @@ export const DailySpendingChart = memo(function DailySpendingChart({
   currency: string;
 }) {
   const t = useTranslations("account.expenses");
+  const locale = useLocale();
   const points = useMemo(
     () =>
       daily.map(({ day, total }) => ({
-        label: dayLabelFormat.format(dayStart(day) ?? new Date(NaN)),
+        label: dayMonthDay(day, locale),
         total: roundHalfUp(total, 2),
       })),
-    [daily],
+    [daily, locale],
   );
   return (
     <ChartCard title={t("dailySpending")} section="daily-spending">

@@ -1,4 +1,5 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatNumber } from "../../lib/intl";
 import { formatMoney } from "../../lib/money";
 import { Card, CardContent, CardHeader } from "../../ui/Card";
 
@@ -15,7 +16,7 @@ export function SummaryCards({ total, count, topCategory, currency }: SummaryCar
   const locale = useLocale();
   const cards = [
     { key: "total-spent", label: t("totalSpent"), value: formatMoney(total, currency, locale, 2) },
-    { key: "expense-count", label: t("expenseCount"), value: String(count) },
+    { key: "expense-count", label: t("expenseCount"), value: formatNumber(count, locale) },
     { key: "top-category", label: t("topCategory"), value: topCategory },
   ];
   return (

@@ -1,8 +1,11 @@
 import { Send, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
+import type { BackendResult } from "../../backend/result";
 import type { WebhookDelivery } from "../../backend/rows";
 import { useWriteTarget } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatDateTime } from "../../lib/dates";
+import { formatNumber } from "../../lib/intl";
 import { Button } from "../../ui/Button";
 import { StatusMessage, type Status } from "./StatusMessage";
 
@@ -26,6 +29,18 @@ const STATE_STYLE: Record<DeliveryState, string> = {
   given_up: "text-red-700 dark:text-red-400",
   pending: "text-zinc-600 dark:text-zinc-400",
 };
+
+/** What the view says after asking for a test report: queued, wait (too many), or failed. */
+export function testReportMessage(
+  answer: Pick<BackendResult<unknown>, "error" | "status" | "retryAfter">,
+  locale: string,
+  t: (key: string, values?: Record<string, string>) => string,
+): string {
+  if (!answer.error) return t("testQueued");
+  if (answer.status !== 429) return t("testError");
+  if (answer.retryAfter === undefined) return t("testRateLimitedSoon");
+  return t("testRateLimited", { seconds: new Intl.NumberFormat(locale).format(answer.retryAfter) });
+}
 
 /** The latest reports with their outcome, a plain warning when they fail, and a test report. */
 export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
@@ -65,11 +80,10 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
     setIsSending(true);
     const answer = await target.client.from("webhook_deliveries").insert({});
     setIsSending(false);
-    setStatus({ isError: Boolean(answer.error), text: t(answer.error ? "testError" : "testQueued") });
+    setStatus({ isError: Boolean(answer.error), text: testReportMessage(answer, locale, t) });
     setReadCount((n) => n + 1);
   };
 
-  const time = new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "medium" });
   const warning = rows ? deliveryWarning(rows) : null;
 
   return (
@@ -128,7 +142,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
             <tbody>
               {rows.map((row) => (
                 <tr key={row.id} data-state={row.state} className="border-t border-zinc-200 dark:border-zinc-800">
-                  <td className="py-1.5 pe-3 whitespace-nowrap">{time.format(new Date(row.created_at))}</td>
+                  <td className="py-1.5 pe-3 whitespace-nowrap">{formatDateTime(new Date(row.created_at), locale)}</td>
                   <td className="py-1.5 pe-3">
                     <code dir="ltr" className="text-xs">
                       {row.event}
@@ -142,7 +156,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
                       </span>
                     )}
                   </td>
-                  <td className="py-1.5 text-end tabular-nums">{row.attempts}</td>
+                  <td className="py-1.5 text-end tabular-nums">{formatNumber(row.attempts, locale)}</td>
                 </tr>
               ))}
             </tbody>

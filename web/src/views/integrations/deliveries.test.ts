@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { deliveryWarning, type Delivery } from "./Deliveries";
+import { errorRecord } from "../../backend/result";
+import { deliveryWarning, testReportMessage, type Delivery } from "./Deliveries";
 
 const report = (state: Delivery["state"], n: number): Delivery => ({
   id: `msg_${n}`,
@@ -22,5 +23,30 @@ describe("deliveryWarning (rows newest first)", () => {
     [[report("retrying", 3), report("given_up", 2)], "failing"],
   ] as const)("%j → %s", (rows, expected) => {
     expect(deliveryWarning(rows)).toBe(expected);
+  });
+});
+
+describe("testReportMessage", () => {
+  const t = (key: string, values?: Record<string, string>) => (values ? `${key} ${JSON.stringify(values)}` : key);
+  const refused = errorRecord("too many test reports", "PT429");
+  it.each([
+    ["queued", { error: null, status: 201 }, "en", "testQueued"],
+    ["no address", { error: errorRecord("no webhook address is saved", "23514"), status: 400 }, "en", "testError"],
+    [
+      "too many, with a wait",
+      { error: refused, status: 429, retryAfter: 42 },
+      "en",
+      'testRateLimited {"seconds":"42"}',
+    ],
+    [
+      "the wait in the user's digits",
+      { error: refused, status: 429, retryAfter: 42 },
+      "ar-EG",
+      'testRateLimited {"seconds":"٤٢"}',
+    ],
+    ["too many, no wait said", { error: refused, status: 429 }, "en", "testRateLimitedSoon"],
+    ["no answer", { error: errorRecord("TypeError: failed"), status: 0 }, "en", "testError"],
+  ] as const)("%s", (_, answer, locale, expected) => {
+    expect(testReportMessage(answer, locale, t)).toBe(expected);
   });
 });

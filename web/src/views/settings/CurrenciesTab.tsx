@@ -2,7 +2,8 @@ import { ArrowDown, ArrowUp, Search, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import type { Currency, UserSettings } from "../../backend/rows";
 import { useWriteTarget } from "../../backend/useQuery";
-import { useTranslations } from "../../i18n/I18nProvider";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatNumber } from "../../lib/intl";
 import { useControlLabels } from "../../shell/labels";
 import { Badge } from "../../ui/Badge";
 import { SettingsCard } from "./SettingsCard";
@@ -33,6 +34,7 @@ function GroupHeading({ children }: { children: ReactNode }) {
 
 export function CurrenciesTab({ settings, currencies }: { settings: UserSettings; currencies: Currency[] }) {
   const t = useTranslations("account.settings.currencies");
+  const locale = useLocale();
   const tRemove = useTranslations("account.voiceExpense");
   const labels = useControlLabels();
   const target = useWriteTarget();
@@ -53,7 +55,7 @@ export function CurrenciesTab({ settings, currencies }: { settings: UserSettings
       {list.length > 0 && (
         <section data-section="selected">
           <GroupHeading>
-            {t("selected")} ({list.length})
+            {t("selected")} ({formatNumber(list.length, locale)})
           </GroupHeading>
           <ul className="flex flex-col gap-1">
             {list.map((code, index) => {

@@ -1,4 +1,5 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatPercent } from "../../lib/intl";
 import { formatMoney } from "../../lib/money";
 import { GoalBar } from "../../ui/GoalBar";
 import { Card } from "../../ui/Card";
@@ -30,7 +31,7 @@ export function BudgetCards({ budgets, currency }: { budgets: readonly WalletBud
                   data-percent
                   className={cn("font-semibold tabular-nums", isOver && "text-red-600 dark:text-red-400")}
                 >
-                  {`${Math.round(percentage)}%`}
+                  {formatPercent(percentage, locale)}
                 </p>
               </div>
               <GoalBar label={wallet.name} percent={percentage} />

@@ -1,4 +1,5 @@
 import { useLocale } from "../../i18n/I18nProvider";
+import { formatPercent } from "../../lib/intl";
 import { formatMoney } from "../../lib/money";
 import { cn, USER_TEXT } from "../../ui/cn";
 import type { CategoryRow } from "./statistics";
@@ -25,7 +26,7 @@ export function CategoryBreakdown({ rows, currency, uncategorized }: CategoryBre
               {formatMoney(row.amount, currency, locale, 0)}
             </span>
             <span className="w-12 text-end text-zinc-500 tabular-nums dark:text-zinc-400" data-share>
-              {`${Math.round(row.percentage)}%`}
+              {formatPercent(row.percentage, locale)}
             </span>
           </div>
           <div aria-hidden className="h-1.5 overflow-hidden rounded-full bg-zinc-100 dark:bg-zinc-800">

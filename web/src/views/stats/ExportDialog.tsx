@@ -4,6 +4,8 @@ import type { DashboardCategory, DashboardExpense, DashboardWallet } from "../..
 import { categoriesInExport, CSV_MEDIA_TYPE, csvFileName, expensesCsv } from "../../lib/csv";
 import type { DateRange } from "../../lib/dates";
 import { downloadFile } from "../../lib/download";
+import { monthDayYear } from "../../lib/dates";
+import { formatNumber } from "../../lib/intl";
 import { exportSummary } from "../../lib/money";
 import { Button } from "../../ui/Button";
 import {
@@ -32,7 +34,6 @@ export function ExportDialog(props: ExportDialogProps) {
   const { isOpen, onOpenChange, expenses, total, currency, range } = props;
   const t = useTranslations("account.expenses");
   const locale = useLocale();
-  const day = new Intl.DateTimeFormat(locale, { month: "short", day: "numeric", year: "numeric" });
   const summary = [
     {
       key: "range",
@@ -40,13 +41,13 @@ export function ExportDialog(props: ExportDialogProps) {
       // Each day keeps its own order of words and digits in a right-to-left line.
       value: (
         <>
-          <bdi>{day.format(range.start)}</bdi> - <bdi>{day.format(range.end)}</bdi>
+          <bdi>{monthDayYear(range.start, locale)}</bdi> - <bdi>{monthDayYear(range.end, locale)}</bdi>
         </>
       ),
     },
-    { key: "count", label: t("expenseCount"), value: String(expenses.length) },
+    { key: "count", label: t("expenseCount"), value: formatNumber(expenses.length, locale) },
     { key: "total", label: t("totalSpent"), value: exportSummary(total, currency, locale) },
-    { key: "categories", label: t("exportCategories"), value: String(categoriesInExport(expenses)) },
+    { key: "categories", label: t("exportCategories"), value: formatNumber(categoriesInExport(expenses), locale) },
   ];
 
   const exportFile = () => {

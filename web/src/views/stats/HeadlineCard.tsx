@@ -17,7 +17,7 @@ interface HeadlineCardProps {
 export function HeadlineCard({ range, total, count, averagePerDay, delta, currency }: HeadlineCardProps) {
   const t = useTranslations("account.dashboard");
   const locale = useLocale();
-  const change = deltaText(delta);
+  const change = deltaText(delta, locale);
   const tiles = [
     { key: "average", label: t("averagePerDay"), value: formatMoney(averagePerDay, currency, locale, 0) },
     {
@@ -35,7 +35,7 @@ export function HeadlineCard({ range, total, count, averagePerDay, delta, curren
           dir="ltr"
           data-period
         >
-          {t("periodLabel", { from: monthDay(range.start), to: monthDayYear(range.end) })}
+          {t("periodLabel", { from: monthDay(range.start, locale), to: monthDayYear(range.end, locale) })}
         </span>
         <div>
           <p className="text-sm font-medium text-zinc-500 dark:text-zinc-400">{t("totalSpent")}</p>

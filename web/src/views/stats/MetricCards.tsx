@@ -1,4 +1,5 @@
-import { useTranslations } from "../../i18n/I18nProvider";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { formatNumber } from "../../lib/intl";
 import { Card } from "../../ui/Card";
 import { cn, USER_TEXT } from "../../ui/cn";
 
@@ -11,10 +12,11 @@ interface MetricCardsProps {
 
 export function MetricCards({ count, topCategory, activeDays }: MetricCardsProps) {
   const t = useTranslations("account.dashboard");
+  const locale = useLocale();
   const cards = [
-    { key: "expenses", label: t("expenseCountLabel"), value: String(count), isUserText: false },
+    { key: "expenses", label: t("expenseCountLabel"), value: formatNumber(count, locale), isUserText: false },
     { key: "top-category", label: t("topCategory"), value: topCategory ?? t("none"), isUserText: topCategory !== null },
-    { key: "active-days", label: t("activeDays"), value: String(activeDays), isUserText: false },
+    { key: "active-days", label: t("activeDays"), value: formatNumber(activeDays, locale), isUserText: false },
   ];
   return (
     <div className="grid gap-4 sm:grid-cols-3">

@@ -1,7 +1,7 @@
 import { CalendarDays, ChevronRight } from "lucide-react";
 import { useState } from "react";
 import type { DateRange as DayPair } from "react-day-picker";
-import { useTranslations } from "../../i18n/I18nProvider";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { monthDayYear, presetRange, PRESETS, rangeOfDays, type DateRange, type Preset } from "../../lib/dates";
 import { Button } from "../../ui/Button";
 import { Calendar } from "../../ui/Calendar";
@@ -25,6 +25,7 @@ interface RangePickerProps {
 /** The presets and a one-month calendar; on narrow windows the calendar replaces the list. */
 export function RangePicker({ choice, onChoice, now }: RangePickerProps) {
   const t = useTranslations("account.dateFilter");
+  const locale = useLocale();
   const isNarrow = useMediaQuery(NARROW_QUERY);
   const [isOpen, setOpen] = useState(false);
   const [isCalendarShown, setCalendarShown] = useState(false);
@@ -103,7 +104,7 @@ export function RangePicker({ choice, onChoice, now }: RangePickerProps) {
           ) : (
             // The days are written the same in every language, left to right.
             <span dir="ltr" className="tabular-nums">
-              {`${monthDayYear(choice.range.start)} - ${monthDayYear(choice.range.end)}`}
+              {`${monthDayYear(choice.range.start, locale)} - ${monthDayYear(choice.range.end, locale)}`}
             </span>
           )}
         </Button>

@@ -21,7 +21,7 @@ export function RecentExpenses({ expenses, categories, walletNames, uncategorize
       {expenses.map((expense) => {
         const category = expense.category_id === null ? undefined : categories.get(expense.category_id);
         const wallet = expense.wallet_id === null ? undefined : walletNames.get(expense.wallet_id);
-        const details = [dayMonthDay(expense.date), category?.name ?? uncategorized, wallet].filter(Boolean);
+        const details = [dayMonthDay(expense.date, locale), category?.name ?? uncategorized, wallet].filter(Boolean);
         return (
           <li key={expense.id} className="flex items-center gap-3 py-3 first:pt-0 last:pb-0" data-expense={expense.id}>
             <span

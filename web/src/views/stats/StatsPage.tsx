@@ -2,7 +2,7 @@ import { Download, FileUp } from "lucide-react";
 import { lazy, Suspense, useMemo, useState, type ReactNode } from "react";
 import { QUERIES, type DashboardCategory, type DashboardExpense, type DashboardWallet } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
-import { useTranslations } from "../../i18n/I18nProvider";
+import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { daySpan, presetRange } from "../../lib/dates";
 import { mainCurrency, rateLookup } from "../../lib/money";
 import { Link } from "../../router/router";
@@ -23,8 +23,7 @@ import { RecentExpenses } from "./RecentExpenses";
 import { RECENT_COUNT, statistics, walletBudgets } from "./statistics";
 import { StatsPlaceholder } from "./StatsPlaceholder";
 
-// The charting library is most of the view's code: it loads beside the read, and the figures do
-// not wait for it.
+// The charts load beside the read, and the figures do not wait for them.
 const charts = import("./StatsCharts");
 const TrendChart = lazy(() => charts.then((m) => ({ default: m.TrendChart })));
 const ShareChart = lazy(() => charts.then((m) => ({ default: m.ShareChart })));
@@ -80,6 +79,7 @@ export default function StatsView() {
   const categoryList = categories ?? NO_CATEGORIES;
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = walletList.length > 1 && walletList.some((w) => w.id === wallet) ? wallet : "all";
+  const locale = useLocale();
   const figures = useMemo(
     () =>
       statistics({
@@ -89,8 +89,9 @@ export default function StatsView() {
         rates,
         range: choice.range,
         wallet: shownWallet,
+        locale,
       }),
-    [expenses, categoryList, main, rates, choice.range, shownWallet],
+    [expenses, categoryList, main, rates, choice.range, shownWallet, locale],
   );
   const budgets = useMemo(
     () => walletBudgets(expenses ?? NO_EXPENSES, walletList, daySpan(presetRange("currentMonth", now)), main, rates),

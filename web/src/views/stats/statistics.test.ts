@@ -39,6 +39,7 @@ function statsOf(expenses: Row[], preset: Preset = "currentMonth", wallet = "all
     rates: NO_RATES,
     range: presetRange(preset, NOW),
     wallet,
+    locale: "en",
   });
 }
 
@@ -130,6 +131,7 @@ describe("Stats figures", () => {
       rates,
       range: presetRange("currentMonth", NOW),
       wallet: "all",
+      locale: "en",
     });
     expect(figures.total).toBe(100 + 80 + 3 + 20);
   });
@@ -211,7 +213,7 @@ describe("texts", () => {
     ["no spending before", 50, 0, null],
   ])("%s", (_, total, previousTotal, text) => {
     const figures = statsOf([row("2026-03-14", total), row("2026-03-13", previousTotal)], "today");
-    expect(deltaText(figures.delta)).toBe(text);
+    expect(deltaText(figures.delta, "en")).toBe(text);
   });
 
   it.each([
@@ -233,6 +235,7 @@ describe("texts", () => {
       rates: NO_RATES,
       range,
       wallet: "all",
+      locale: "en",
     });
     expect([figures.total, figures.previousTotal]).toEqual([6, 8]);
   });

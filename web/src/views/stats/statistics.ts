@@ -3,6 +3,7 @@
 import type { Category, Expense, Wallet } from "../../backend/rows";
 import { CategoryTally, type CategorySpending } from "../../expense/categories";
 import { dayMonthDay, daySpan, previousPeriod, type DateRange, type Day, type DaySpan } from "../../lib/dates";
+import { formatPercent } from "../../lib/intl";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { dashboardConversion, roundHalfUp, type MainCurrency, type RateLookup } from "../../lib/money";
 
@@ -12,7 +13,7 @@ export type CategoryRow = CategorySpending;
 
 export interface TrendPoint {
   day: Day;
-  /** "Mar 9". */
+  /** "Mar 9" in English. */
   label: string;
   /** The day's sum, rounded half up to cents. */
   total: number;
@@ -46,6 +47,8 @@ export interface StatsInput<E extends StatsExpense> {
   range: DateRange;
   /** "all" or a wallet id. */
   wallet: string;
+  /** The UI locale the trend's day labels are written in. */
+  locale: string;
 }
 
 export function statistics<E extends StatsExpense>(input: StatsInput<E>): Statistics<E> {
@@ -84,7 +87,7 @@ export function statistics<E extends StatsExpense>(input: StatsInput<E>): Statis
 
   const trendData = [...byDay.keys()].sort().map((day): TrendPoint => ({
     day,
-    label: dayMonthDay(day),
+    label: dayMonthDay(day, input.locale),
     total: roundHalfUp(byDay.get(day)!, 2),
   }));
 
@@ -140,14 +143,12 @@ export function walletBudgets(
 }
 
 /**
- * "+12%", "-3%", "0%": half up to a whole number; a rise or no change carries a plus, a fall
- * that rounds to nothing no sign. Null without a baseline.
+ * "+12%", "-3%", "0%" in the locale's form: half up to a whole number; a rise or no change
+ * carries a plus, a fall that rounds to nothing no sign. Null without a baseline.
  */
-export function deltaText(delta: number | null): string | null {
+export function deltaText(delta: number | null, locale: string): string | null {
   if (delta === null) return null;
-  const rounded = Math.round(delta);
-  if (delta >= 0) return `+${rounded}%`;
-  return rounded === 0 ? "0%" : `${rounded}%`;
+  return formatPercent(delta, locale, delta >= 0);
 }
 
 const BAR_LABEL_LENGTH = 14;
