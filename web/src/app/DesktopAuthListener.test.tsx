@@ -56,6 +56,7 @@ describe("the desktop sign-in listener", () => {
   let visited: string[];
   beforeEach(() => {
     window.history.replaceState(null, "", "/en/sign-in");
+    window.sessionStorage.clear();
     failures = [];
     visited = [];
     vi.spyOn(console, "error").mockImplementation((...args) => {
@@ -91,6 +92,23 @@ describe("the desktop sign-in listener", () => {
     host.emit(["quibra://auth/callback?error=other"]);
     await settle();
     expect(failures).toHaveLength(2);
+  });
+
+  it("a page loaded anew does not sign in again with the callback the host still keeps", async () => {
+    const url = "quibra://auth/callback?error=spent";
+    standInHost([url]);
+    const first = mount();
+    await vi.waitFor(() => expect(visited).toEqual(["/en/sign-in?error=auth_failed"]));
+    first.unmount();
+    window.history.replaceState(null, "", "/en/account/debts");
+    const host = standInHost([url]);
+    mount();
+    await settle();
+    expect(host.commands).toContain("plugin:event|listen");
+    expect(window.location.pathname).toBe("/en/account/debts");
+    expect(failures).toHaveLength(1);
+    host.emit(["quibra://auth/callback?error=fresh"]);
+    await vi.waitFor(() => expect(failures).toHaveLength(2));
   });
 
   it.each([
