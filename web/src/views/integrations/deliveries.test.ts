@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { deliveryWarning, type Delivery } from "./Deliveries";
+import { deliveryReason, deliveryWarning, type Delivery } from "./Deliveries";
 
 const report = (state: Delivery["state"], n: number): Delivery => ({
   id: `msg_${n}`,
@@ -8,6 +8,8 @@ const report = (state: Delivery["state"], n: number): Delivery => ({
   attempts: state === "pending" ? 0 : 1,
   state,
   last_status: null,
+  last_reason: null,
+  last_detail: null,
 });
 
 describe("deliveryWarning (rows newest first)", () => {
@@ -22,5 +24,19 @@ describe("deliveryWarning (rows newest first)", () => {
     [[report("retrying", 3), report("given_up", 2)], "failing"],
   ] as const)("%j → %s", (rows, expected) => {
     expect(deliveryWarning(rows)).toBe(expected);
+  });
+});
+
+describe("deliveryReason", () => {
+  it.each([
+    ["not tried yet", null, null, null, null],
+    ["a coded refusal", "refused: 10.0.0.1 is not a public address", "not_public", "10.0.0.1", "reasons.not_public"],
+    // Written by an older server, or a code this view does not know: still said, in the user's language.
+    ["a report from before the codes", "HTTP 500", null, null, "reasons.other"],
+    ["an unknown code", "something new", "brand_new", "x", "reasons.other"],
+  ])("%s", (_, status, reason, detail, key) => {
+    const shown = deliveryReason({ last_status: status, last_reason: reason, last_detail: detail });
+    expect(shown?.key ?? null).toBe(key);
+    if (detail) expect(shown?.detail).toBe(`\u2068${detail}\u2069`);
   });
 });
