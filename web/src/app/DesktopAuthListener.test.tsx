@@ -131,7 +131,11 @@ describe("the desktop sign-in listener", () => {
     const host = standInHost(new Error("bridge refused"));
     mount();
     await settle();
-    expect(host.commands).toEqual(["get_startup_deeplink", "plugin:event|listen"]);
+    // The layout also hands the host its menu texts; the listener's own calls are these two.
+    expect(host.commands.filter((c) => c !== "plugin:menu|set_text")).toEqual([
+      "get_startup_deeplink",
+      "plugin:event|listen",
+    ]);
     host.emit(["quibra://auth/callback?error=late"]);
     await vi.waitFor(() => expect(visited).toEqual(["/en/sign-in?error=auth_failed"]));
     expect(failures).toEqual([["[desktop-auth] callback failed:", "late"]]);
