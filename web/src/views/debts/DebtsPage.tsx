@@ -73,9 +73,7 @@ function DebtRow({ debt, onEdit, focus }: { debt: Debt; onEdit: () => void; focu
           </span>
         )}
       </div>
-      <span className="font-semibold tabular-nums" dir="ltr">
-        {formatMoney(Number(debt.amount), debt.currency, locale)}
-      </span>
+      <span className="font-semibold tabular-nums">{formatMoney(Number(debt.amount), debt.currency, locale)}</span>
       <div className="flex items-center gap-1">
         <Button
           variant="ghost"

@@ -63,7 +63,7 @@ function RecurringCard({
             <bdi>{nameOrId(row.category_id, categories)}</bdi> · <bdi>{nameOrId(row.wallet_id, wallets)}</bdi>
           </span>
         </div>
-        <span className="text-lg font-semibold tabular-nums" dir="ltr">
+        <span className="text-lg font-semibold tabular-nums">
           {formatMoney(Number(row.amount), row.currency, locale)}
         </span>
       </div>
