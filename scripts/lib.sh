@@ -30,7 +30,8 @@ assemble_install_folder() {
   [ -f "$repo/build/host/quibra.desktop" ] || die "no desktop entry in build/host (run make build first)"
   mkdir -p "$folder/icons"
   install -m 0755 "$executable" "$folder/quibra"
-  sed "s|^Exec=.*|Exec=\"$exec_path\" %u|" "$repo/build/host/quibra.desktop" >"$folder/quibra.desktop"
+  # Every Exec line (the entry's and its actions') names it, each keeping its own arguments.
+  sed "s|^Exec=[^ ]*|Exec=\"$exec_path\"|" "$repo/build/host/quibra.desktop" >"$folder/quibra.desktop"
   cp "$repo"/host/packaging/icons/quibra-*.png "$repo/host/packaging/icons/quibra.svg" "$folder/icons/"
 }
 

@@ -47,6 +47,16 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
 }
 
+// A bench whose set-up failed would measure nothing; it stops with the database's reason.
+template <typename T>
+T must(quibra::Result<T, quibra::db::DbError> r) {
+  if (!r) {
+    std::fprintf(stderr, "bench set-up failed: %s\n", r.error().message.c_str());
+    std::exit(1);
+  }
+  return std::move(r).value();
+}
+
 template <typename Fn>
 double time_ms(Fn&& fn) {
   auto t0 = std::chrono::steady_clock::now();
@@ -55,14 +65,14 @@ double time_ms(Fn&& fn) {
 }
 
 void fill(quibra::db::Connection& admin, const std::string& uid, int rows) {
-  admin.exec("DELETE FROM public.expenses WHERE user_id = $1", {uid});
-  admin.exec(
+  must(admin.exec("DELETE FROM public.expenses WHERE user_id = $1", {uid}));
+  must(admin.exec(
       "INSERT INTO public.expenses (user_id, amount, currency, item, category_id, wallet_id, "
       "merchant, note, date,"
       " amount_usd) SELECT $1, 1 + (i % 500), 'MAD', 'Item ' || i, 'food', 'personal', 'Shop ' || "
       "(i % 40), NULL,"
       " current_date - (i % 1500), (1 + (i % 500)) / 9.95 FROM generate_series(1, $2::int) i",
-      {uid, std::to_string(rows)});
+      {uid, std::to_string(rows)}));
 }
 
 }  // namespace
@@ -108,15 +118,15 @@ int main() {
 
   // The reference: the same rows, the same order, the same row rules, built in the database.
   auto aggregate_in_database = [&] {
-    admin.exec("BEGIN");
-    admin.exec(
+    must(admin.exec("BEGIN"));
+    must(admin.exec(
         "SELECT set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, "
         "true)",
-        {claims.dump()});
+        {claims.dump()}));
     auto r = admin.exec(
         "SELECT length(coalesce(json_agg(t), '[]')::text) FROM"
         " (SELECT * FROM public.expenses WHERE deleted_at IS NULL ORDER BY date DESC) t");
-    admin.exec("COMMIT");
+    must(admin.exec("COMMIT"));
     return r ? std::stoll(*r->at(0, 0)) : 0;
   };
 

@@ -12,6 +12,7 @@
 #include "facilities/defaults/facility.hpp"
 #include "facilities/log/facility.hpp"
 #include "facilities/process/facility.hpp"
+#include "facilities/record/facility.hpp"
 #include "facilities/shell/facility.hpp"
 #include "facilities/updater/facility.hpp"
 #include "platform/instance.hpp"
@@ -98,6 +99,13 @@ std::vector<std::string> open_request_urls(int argc, char** argv, std::string_vi
   return urls;
 }
 
+handoff::Request open_request(int argc, char** argv, std::string_view scheme) {
+  handoff::Request request{open_request_urls(argc, argv, scheme)};
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--record") request.record = true;
+  return request;
+}
+
 namespace {
 
 std::filesystem::path own_executable(const char* fallback) {
@@ -143,12 +151,15 @@ int run(const Variant& variant, int argc, char** argv) {
                                context.main_loop.poster(), *context.log);
   facilities::shell::install(setup, context.opener(), *context.log);
   facilities::process::install(setup, context.lifecycle(), *context.log);
-  context.startup_urls = open_request_urls(argc, argv, early.scheme);
-  auto instance = platform::Instance::claim(platform::Instance::default_socket(early.identifier),
-                                            context.startup_urls);
+  const handoff::Request request = open_request(argc, argv, early.scheme);
+  context.startup_urls = request.urls;
+  context.startup_record = request.record;
+  auto instance =
+      platform::Instance::claim(platform::Instance::default_socket(early.identifier), request);
   if (!instance) return running_failed(instance.error().message);
   if (!*instance) {
-    host->info("handed {} URL(s) to the running instance", context.startup_urls.size());
+    host->info("handed {} URL(s){} to the running instance", request.urls.size(),
+               request.record ? " and a recording request" : "");
     return 0;
   }
   if (auto opened = context.log->open_file(); !opened)
@@ -157,6 +168,8 @@ int run(const Variant& variant, int argc, char** argv) {
   facilities::deeplink::OpenRequests requests(early.scheme, context.urls, context.events,
                                               *context.log);
   facilities::deeplink::install(setup, requests, context.urls, context.startup_urls);
+  facilities::record::RecordRequests recordings(context.events, *context.log);
+  facilities::record::install(setup, recordings, context.startup_record);
 
   // 7. The host's own command (and the window shell's default commands).
   facilities::deeplink::register_host_command(setup, context.urls);
@@ -209,10 +222,12 @@ int run(const Variant& variant, int argc, char** argv) {
   if (!window) return running_failed(window.error().message);
   platform::Window* shown = window->get();
   context.attach(shown);
-  listener->listen(context.main_loop.poster(), [&requests, shown](std::vector<std::string> urls) {
-    shown->present();
-    if (!urls.empty()) requests.open(urls);
-  });
+  listener->listen(context.main_loop.poster(),
+                   [&requests, &recordings, shown](handoff::Request request) {
+                     shown->present();
+                     if (!request.urls.empty()) requests.open(request.urls);
+                     if (request.record) recordings.raise();
+                   });
 
   // 10. The event loop.
   const int status = shown->run();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "handoff/handoff.hpp"
 #include "ports/context.hpp"
 
 namespace quibra::host::app {
@@ -26,6 +27,8 @@ StartupOutcome build_startup_on_thread(const Variant& variant);
 
 // The quibra:// URLs among the process arguments.
 std::vector<std::string> open_request_urls(int argc, char** argv, std::string_view scheme);
+// The URLs, and whether --record is one of the arguments (a URL never counts as it).
+handoff::Request open_request(int argc, char** argv, std::string_view scheme);
 
 // The whole start-up sequence and event loop; the process's exit status.
 int run(const Variant& variant, int argc, char** argv);

@@ -118,6 +118,7 @@ AccessTable AccessTable::standard(std::vector<std::string> origins) {
     for (std::string_view command : group.commands)
       granted.insert(command_name(group.facility, command));
   granted.insert("get_startup_deeplink");
+  granted.insert("take_record_request");
   return AccessTable(std::move(granted), "main", std::move(origins));
 }
 

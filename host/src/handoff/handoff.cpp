@@ -3,6 +3,8 @@
 namespace quibra::host::handoff {
 namespace {
 
+constexpr std::uint32_t kRecordFlag = 1;
+
 void put_u32(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
@@ -15,11 +17,13 @@ std::uint32_t get_u32(std::string_view bytes) {
 
 }  // namespace
 
-Result<std::string> encode_request(const std::vector<std::string>& urls) {
+Result<std::string> encode_request(const Request& request) {
+  const auto& urls = request.urls;
   if (urls.size() > kMaxUrls)
     return fail("too many URLs (" + std::to_string(urls.size()) + "; at most " +
                 std::to_string(kMaxUrls) + ")");
   std::string out(kMagic);
+  put_u32(out, request.record ? kRecordFlag : 0);
   put_u32(out, static_cast<std::uint32_t>(urls.size()));
   for (const auto& url : urls) {
     if (out.size() + 4 + url.size() > kMaxRequestBytes)
@@ -43,22 +47,26 @@ RequestReader::State RequestReader::feed(std::string_view bytes) {
     return refuse("request too long (at most " + std::to_string(kMaxRequestBytes) + " bytes)");
   buffer_.append(bytes);
   if (!header_read_) {
-    const std::size_t header = kMagic.size() + 4;
+    const std::size_t header = kMagic.size() + 8;
     const std::size_t have = std::min(buffer_.size(), kMagic.size());
     if (std::string_view(buffer_).substr(0, have) != kMagic.substr(0, have))
       return refuse("not a request");
     if (buffer_.size() < header) return state_;
-    expected_ = get_u32(std::string_view(buffer_).substr(kMagic.size()));
+    const std::uint32_t flags = get_u32(std::string_view(buffer_).substr(kMagic.size()));
+    if ((flags & ~kRecordFlag) != 0) return refuse("unknown flags");
+    request_.record = (flags & kRecordFlag) != 0;
+    expected_ = get_u32(std::string_view(buffer_).substr(kMagic.size() + 4));
     if (expected_ > kMaxUrls) return refuse("too many URLs");
     header_read_ = true;
     offset_ = header;
   }
-  while (urls_.size() < expected_) {
+  auto& urls = request_.urls;
+  while (urls.size() < expected_) {
     if (buffer_.size() - offset_ < 4) return state_;
     const std::uint32_t length = get_u32(std::string_view(buffer_).substr(offset_));
     if (length > kMaxRequestBytes) return refuse("URL too long");
     if (buffer_.size() - offset_ - 4 < length) return state_;
-    urls_.push_back(buffer_.substr(offset_ + 4, length));
+    urls.push_back(buffer_.substr(offset_ + 4, length));
     offset_ += 4 + length;
   }
   if (offset_ != buffer_.size()) return refuse("unexpected bytes after the request");

@@ -13,12 +13,20 @@
 // answer. Every URL travels with its length, so any byte (a line feed too) stays inside it.
 namespace quibra::host::handoff {
 
-inline constexpr std::string_view kMagic = "QUIBRA-OPEN/1";
+inline constexpr std::string_view kMagic = "QUIBRA-OPEN/2";
 inline constexpr std::size_t kMaxUrls = 64;
 inline constexpr std::size_t kMaxRequestBytes = 1 << 20;
 
+// What one start asks of the running instance.
+struct Request {
+  std::vector<std::string> urls;
+  // Only a command-line flag sets this, never a URL: a link must not switch the microphone on.
+  bool record = false;
+  bool operator==(const Request&) const = default;
+};
+
 // Refused when the URLs would not fit the limits, so the start can say so and fail.
-Result<std::string> encode_request(const std::vector<std::string>& urls);
+Result<std::string> encode_request(const Request& request);
 
 // Reads a request as its bytes arrive.
 class RequestReader {
@@ -26,7 +34,7 @@ class RequestReader {
   enum class State { more, done, refused };
   State feed(std::string_view bytes);
   State state() const { return state_; }
-  const std::vector<std::string>& urls() const { return urls_; }
+  const Request& request() const { return request_; }
   const std::string& refusal() const { return refusal_; }
 
  private:
@@ -35,7 +43,7 @@ class RequestReader {
   std::size_t offset_ = 0;
   bool header_read_ = false;
   std::uint32_t expected_ = 0;
-  std::vector<std::string> urls_;
+  Request request_;
   std::string refusal_;
   State state_ = State::more;
 };

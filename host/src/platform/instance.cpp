@@ -14,15 +14,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "handoff/handoff.hpp"
-
 namespace quibra::host::platform {
 
 using Clock = std::chrono::steady_clock;
 
 struct Instance::Shared {
   Dispatcher::Poster main_loop;
-  OnUrls on_urls;
+  OnRequest on_request;
   std::atomic<bool> open{true};
   std::atomic<int> readers{0};
 };
@@ -109,16 +107,16 @@ void serve_peer(int raw, std::shared_ptr<Instance::Shared> shared) {
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
   }
   if (answer)
-    shared->main_loop.post([shared, urls = reader.urls()]() mutable {
-      if (shared->open && shared->on_urls) shared->on_urls(std::move(urls));
+    shared->main_loop.post([shared, request = reader.request()]() mutable {
+      if (shared->open && shared->on_request) shared->on_request(std::move(request));
     });
 }
 
-Status hand_over(int fd, const std::vector<std::string>& urls) {
-  auto request = handoff::encode_request(urls);
-  if (!request) return request.error();
+Status hand_over(int fd, const handoff::Request& request) {
+  auto encoded = handoff::encode_request(request);
+  if (!encoded) return encoded.error();
   const auto deadline = Clock::now() + kAnswerDeadline;
-  if (!write_all(fd, *request, deadline)) return fail("the running instance did not listen");
+  if (!write_all(fd, *encoded, deadline)) return fail("the running instance did not listen");
   std::string answer;
   char buffer[512];
   for (;;) {
@@ -140,7 +138,7 @@ std::filesystem::path Instance::default_socket(const std::string& identifier) {
 Instance::Instance(std::filesystem::path socket, int fd) : socket_(std::move(socket)), fd_(fd) {}
 
 Result<std::unique_ptr<Instance>> Instance::claim(const std::filesystem::path& socket,
-                                                  const std::vector<std::string>& urls) {
+                                                  const handoff::Request& request) {
   auto address = address_of(socket);
   if (!address) return address.error();
   const auto folder = socket.parent_path();
@@ -148,12 +146,12 @@ Result<std::unique_ptr<Instance>> Instance::claim(const std::filesystem::path& s
     return fail("cannot create " + folder.string() + ": " + std::strerror(errno));
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    // Someone listening: hand the URLs over.
+    // Someone listening: hand the request over.
     Fd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (client.fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
     if (::connect(client.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-      if (auto status = hand_over(client.fd, urls); !status)
-        return fail("the running instance did not take the URLs: " + status.error().message);
+      if (auto status = hand_over(client.fd, request); !status)
+        return fail("the running instance did not take the request: " + status.error().message);
       return std::unique_ptr<Instance>();
     }
     if (errno != ECONNREFUSED && errno != ENOENT)
@@ -180,11 +178,11 @@ Instance::~Instance() {
   release();
 }
 
-void Instance::listen(Dispatcher::Poster main_loop, OnUrls on_urls) {
+void Instance::listen(Dispatcher::Poster main_loop, OnRequest on_request) {
   if (fd_ < 0 || acceptor_.joinable()) return;
   shared_ = std::make_shared<Shared>();
   shared_->main_loop = std::move(main_loop);
-  shared_->on_urls = std::move(on_urls);
+  shared_->on_request = std::move(on_request);
   if (::pipe2(wake_, O_CLOEXEC) != 0) return;
   acceptor_ = std::thread([fd = fd_, wake = wake_[0], shared = shared_] {
     for (;;) {

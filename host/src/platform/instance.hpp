@@ -9,30 +9,31 @@
 
 #include "core/dispatcher.hpp"
 #include "core/result.hpp"
+#include "handoff/handoff.hpp"
 
 namespace quibra::host::platform {
 
-// One running host per user: later starts hand their URLs to it over a Unix socket
-// in the user's runtime folder and end.
+// One running host per user: later starts hand their requests (URLs, the record flag) to it
+// over a Unix socket in the user's runtime folder and end.
 class Instance {
  public:
-  using OnUrls = std::function<void(std::vector<std::string>)>;
+  using OnRequest = std::function<void(handoff::Request)>;
 
   // "<XDG_RUNTIME_DIR>/<identifier>/instance"
   static std::filesystem::path default_socket(const std::string& identifier);
 
-  // Null when the running instance took the URLs; an error when it refused them or could
+  // Null when the running instance took the request; an error when it refused it or could
   // not be reached; otherwise this process is the running instance.
   static Result<std::unique_ptr<Instance>> claim(const std::filesystem::path& socket,
-                                                 const std::vector<std::string>& urls);
+                                                 const handoff::Request& request);
 
   ~Instance();
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
 
   // Requests are read on threads of their own, so a slow or stuck peer never holds up the
-  // window; their URLs reach on_urls on the main loop through the dispatcher.
-  void listen(Dispatcher::Poster main_loop, OnUrls on_urls);
+  // window; each reaches on_request on the main loop through the dispatcher.
+  void listen(Dispatcher::Poster main_loop, OnRequest on_request);
   // Stops listening and removes the socket, so a successor can claim it.
   void release();
 

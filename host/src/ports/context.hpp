@@ -85,6 +85,7 @@ class Context final : Pages, Opener, Lifecycle, AppInfo {
   EventHub events{static_cast<Pages&>(*this)};
   CurrentUrls urls;
   std::vector<std::string> startup_urls;  // the first start's own URLs
+  bool startup_record = false;            // the first start was asked to record
   Dispatcher main_loop;
   const Startup* startup = nullptr;
 

@@ -29,6 +29,7 @@ test("an install under ~/.local opens quibra:// links and shows the app with its
   assert.match(entry, /^Icon=quibra$/m);
   const exec = entry.match(/^Exec="([^"]+)" %u$/m)?.[1];
   assert.equal(exec, path.join(local, "lib/quibra/quibra"));
+  assert.ok(entry.split("\n").includes(`Exec="${exec}" --record`), "the record action runs the same executable");
   assert.ok(fs.readFileSync(exec).equals(fs.readFileSync(hostBinary)));
   assert.equal(fs.realpathSync(path.join(local, "bin/quibra")), exec);
   assert.deepEqual(fs.readdirSync(path.join(local, "lib")), ["quibra"], "no leftovers of the first install");

@@ -10,6 +10,7 @@
 #include "facilities/defaults/facility.hpp"
 #include "facilities/log/facility.hpp"
 #include "facilities/process/facility.hpp"
+#include "facilities/record/facility.hpp"
 #include "facilities/shell/facility.hpp"
 #include "facilities/updater/facility.hpp"
 #include "ports/settings.hpp"
@@ -44,6 +45,8 @@ struct Installed {
   ports::Startup startup = app::build_startup({});
   RecordingShell shell;
   std::unique_ptr<facilities::deeplink::OpenRequests> requests;
+  std::unique_ptr<facilities::record::RecordRequests> recordings;
+  bool startup_record = false;
 
   Installed() {
     context.log = quibra::host::testing::quiet_log(dir);
@@ -57,6 +60,8 @@ struct Installed {
                                                                     context.events, *context.log);
     facilities::deeplink::install(setup, *requests, context.urls, context.startup_urls);
     facilities::deeplink::register_host_command(setup, context.urls);
+    recordings = std::make_unique<facilities::record::RecordRequests>(context.events, *context.log);
+    facilities::record::install(setup, *recordings, startup_record);
     facilities::defaults::install(setup, context.info(), context.events);
     context.startup = &startup;
     context.attach(&shell);
@@ -109,6 +114,10 @@ TEST(Access, DecidesByNameWindowAndOrigin) {
        "Command get_startup_deeplink not allowed by ACL"},
       {"get_startup_deeplink", "app://main", "second",
        "Command get_startup_deeplink not allowed by ACL"},
+      {"take_record_request", "app://main", "main", nullptr},
+      // Another page must not switch the microphone on, nor take the request away.
+      {"take_record_request", "https://example.org", "main",
+       "Command take_record_request not allowed by ACL"},
       {"plugin:updater|download_and_install", "app://main", "main",
        "invalid arguments: no update offer with that rid"},
       // Granted to the window but not offered: the same text as any unknown command.
@@ -249,7 +258,8 @@ TEST(DeepLinks, FacilitiesAreSetUpInInstallOrder) {
   Installed host;
   std::vector<std::string> names;
   for (auto& facility : host.context.facilities) names.push_back(facility.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"log", "updater", "shell", "process", "deep-link"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"log", "updater", "shell", "process", "deep-link",
+                                             "record"}));
 }
 
 TEST(Events, DeliversToListenersUntilUnlistenedOrCleared) {

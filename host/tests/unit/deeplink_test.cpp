@@ -60,15 +60,17 @@ TEST(Urls, AreSerialisedAsBrowsersSerialiseThem) {
   }
 }
 
-TEST(Handoff, RequestsKeepEveryByteOfEveryUrl) {
-  const std::vector<std::vector<std::string>> requests = {
+TEST(Handoff, RequestsKeepEveryByteOfEveryUrlAndTheRecordFlag) {
+  const std::vector<handoff::Request> requests = {
       {},
-      {"quibra://auth/callback?code=x"},
-      {"quibra://auth/callback?code=a\nquibra://auth/other", std::string("nul\0inside", 10), ""},
-      {std::string(200 * 1024, 'a')},
+      {{"quibra://auth/callback?code=x"}},
+      {{"quibra://auth/callback?code=a\nquibra://auth/other", std::string("nul\0inside", 10), ""}},
+      {{std::string(200 * 1024, 'a')}},
+      {{}, true},
+      {{"quibra://auth/callback?code=x"}, true},
   };
-  for (const auto& urls : requests) {
-    auto encoded = handoff::encode_request(urls);
+  for (const auto& request : requests) {
+    auto encoded = handoff::encode_request(request);
     ASSERT_TRUE(encoded.ok()) << encoded.error().message;
     // Byte by byte, as a slow peer sends it.
     handoff::RequestReader reader;
@@ -77,14 +79,15 @@ TEST(Handoff, RequestsKeepEveryByteOfEveryUrl) {
       reader.feed(encoded->substr(i, 1));
     }
     ASSERT_EQ(reader.state(), handoff::RequestReader::State::done) << reader.refusal();
-    EXPECT_EQ(reader.urls(), urls);
+    EXPECT_EQ(reader.request(), request);
   }
 }
 
 TEST(Handoff, RefusesWhatDoesNotFit) {
   const std::string big(handoff::kMaxRequestBytes / 2, 'a');
-  EXPECT_FALSE(handoff::encode_request({big, big}).ok());
-  EXPECT_FALSE(handoff::encode_request(std::vector<std::string>(handoff::kMaxUrls + 1, "q:")).ok());
+  EXPECT_FALSE(handoff::encode_request({{big, big}}).ok());
+  EXPECT_FALSE(
+      handoff::encode_request({std::vector<std::string>(handoff::kMaxUrls + 1, "q:")}).ok());
 
   struct Case {
     const char* what;
@@ -94,13 +97,16 @@ TEST(Handoff, RefusesWhatDoesNotFit) {
     return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
                        static_cast<char>(v >> 8), static_cast<char>(v)};
   };
-  const std::string magic(handoff::kMagic);
+  // The magic and no flags.
+  const std::string head = std::string(handoff::kMagic) + u32(0);
   const Case cases[] = {
       {"the line-based form", "open\nquibra://auth/callback\n\n"},
-      {"too many URLs", magic + u32(1000)},
-      {"a length past the limit", magic + u32(1) + u32(0x7FFFFFFF)},
-      {"bytes after the request", magic + u32(1) + u32(1) + "ab"},
-      {"more bytes than the limit", magic + u32(1) + u32(handoff::kMaxRequestBytes) +
+      {"the form without flags", "QUIBRA-OPEN/1" + u32(1) + u32(1) + "a"},
+      {"a flag this host does not know", std::string(handoff::kMagic) + u32(2) + u32(0)},
+      {"too many URLs", head + u32(1000)},
+      {"a length past the limit", head + u32(1) + u32(0x7FFFFFFF)},
+      {"bytes after the request", head + u32(1) + u32(1) + "ab"},
+      {"more bytes than the limit", head + u32(1) + u32(handoff::kMaxRequestBytes) +
                                         std::string(handoff::kMaxRequestBytes, 'x')},
   };
   for (const Case& c : cases) {

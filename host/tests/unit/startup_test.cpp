@@ -54,5 +54,29 @@ TEST(Startup, TakesQuibraUrlsFromTheArguments) {
   }
 }
 
+TEST(Startup, OnlyTheRecordArgumentAsksToRecord) {
+  struct Case {
+    std::vector<const char*> args;
+    bool record;
+  };
+  const Case cases[] = {
+      {{"quibra", "--record"}, true},
+      {{"quibra", "--automation", "--record", "quibra://auth/callback?code=x"}, true},
+      {{"quibra"}, false},
+      // What a link can carry is one URL argument: none of these is the flag.
+      {{"quibra", "quibra://record"}, false},
+      {{"quibra", "quibra:--record"}, false},
+      {{"quibra", "quibra://auth/callback?record=1 --record"}, false},
+      {{"quibra", "--record=yes"}, false},
+      {{"quibra", "--RECORD"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(open_request(static_cast<int>(argv.size()), argv.data(), "quibra").record, c.record)
+        << c.args.back();
+  }
+}
+
 }  // namespace
 }  // namespace quibra::host::app

@@ -32,9 +32,8 @@ constexpr double kMaxSeconds = 35;
 // `error` is the English text older clients show; `code` lets the app say it in its own words.
 void send_error(httplib::Response& res, int status, const std::string& code,
                 const std::string& message, json extra = json::object()) {
-  json body = {{"error", message}, {"code", code}};
-  body.update(extra);
-  http::send_json(res, status, body);
+  http::send_error(res, http::ErrorShape::function,
+                   Error{status, code, message, std::nullopt, std::nullopt, std::move(extra)});
 }
 
 struct ServiceAnswer {

@@ -28,7 +28,7 @@ AuthError validation(std::string msg) {
 }
 
 void send_error(httplib::Response& res, const AuthError& e) {
-  http::send_json(res, e.status, e.to_json());
+  http::send_error(res, http::ErrorShape::auth, e);
 }
 
 // A text field of a request body: absent or null reads as empty, any other type is refused.
@@ -71,16 +71,8 @@ std::string page(const std::string& title, const std::string& inner) {
 
 template <typename T, typename Body>
 Result<T, AuthError> Service::run(Body&& body) {
-  auto conn = pool_.acquire();
-  if (!conn) return fail(db_failure(conn.error()));
-  return db::in_transaction<T, AuthError>(
-      **conn,
-      [&](db::Connection& c) -> Result<T, AuthError> {
-        if (auto r = c.exec("SELECT set_config('role', 'auth_admin', true)"); !r)
-          return fail(db_failure(r.error()));
-        return body(c);
-      },
-      db_failure);
+  return db::run_as<T, AuthError>(pool_, db::Caller{"auth_admin", std::nullopt},
+                                  std::forward<Body>(body), db_failure);
 }
 
 void Service::add_routes(http::Router& router) {
@@ -88,10 +80,7 @@ void Service::add_routes(http::Router& router) {
     return
         [this, fn](const httplib::Request& req, httplib::Response& res) { (this->*fn)(req, res); };
   };
-  router.set_error_writer("/auth/v1/", [](httplib::Response& res, int status,
-                                          const std::string& code, const std::string& message) {
-    send_error(res, AuthError{status, code, message});
-  });
+  router.set_error_shape("/auth/v1/", http::ErrorShape::auth);
   // Pages a browser opens directly carry no API key.
   router.add("GET", "/auth/v1/authorize", http::Access::public_page, bind(&Service::authorize));
   router.add("POST", "/auth/v1/authorize/decision", http::Access::public_page,
@@ -292,7 +281,7 @@ void Service::authorize_decision(const httplib::Request& req, httplib::Response&
   if (!location)
     return http::send_html(
         res, location.error().status,
-        page("Sign-in failed", "<p>" + http::html_escape(location.error().msg) + "</p>"));
+        page("Sign-in failed", "<p>" + http::html_escape(location.error().message) + "</p>"));
   http::redirect(res, *location);
 }
 
@@ -417,7 +406,7 @@ void Service::verify_link(const httplib::Request& req, httplib::Response& res) {
   if (!outcome)
     return http::send_html(
         res, outcome.error().status,
-        page("Sign-in link", "<p>" + http::html_escape(outcome.error().msg) + "</p>"));
+        page("Sign-in link", "<p>" + http::html_escape(outcome.error().message) + "</p>"));
   http::redirect(res, outcome->location);
 }
 

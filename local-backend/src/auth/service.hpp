@@ -5,20 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "core/error.hpp"
 #include "core/settings.hpp"
 #include "db/db.hpp"
 #include "http/http.hpp"
 
 namespace quibra::auth {
 
-struct AuthError {
-  int status = 400;
-  std::string error_code;
-  std::string msg;
-  nlohmann::json to_json() const {
-    return {{"code", status}, {"error_code", error_code}, {"msg", msg}};
-  }
-};
+using AuthError = quibra::Error;
 
 class Service {
  public:

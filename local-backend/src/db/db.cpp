@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/log.hpp"
+
 namespace quibra::db {
 namespace {
 std::optional<std::string> field(const PGresult* res, int code) {
@@ -17,7 +19,33 @@ Connection::~Connection() {
 
 bool Connection::healthy() const {
   // A connection left inside a transaction must not be handed to the next request.
-  return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  return !discarded_ && PQstatus(conn_) == CONNECTION_OK &&
+         PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
+void Connection::discard() {
+  discarded_ = true;
+}
+
+void roll_back(Connection& conn) {
+  if (auto r = conn.exec("ROLLBACK"); !r) {
+    log_line("ERROR", "db", "rollback failed, closing the connection: " + r.error().message);
+    conn.discard();
+  }
+}
+
+Result<Unit, DbError> become(Connection& conn, const Caller& caller) {
+  auto set = caller.claims ? conn.exec(
+                                 "SELECT set_config('role', $1, true),"
+                                 " set_config('request.jwt.claims', $2, true),"
+                                 " set_config('datestyle', 'ISO', true)",
+                                 {caller.role, caller.claims->dump()})
+                           : conn.exec(
+                                 "SELECT set_config('role', $1, true),"
+                                 " set_config('datestyle', 'ISO', true)",
+                                 {caller.role});
+  if (!set) return fail(set.error());
+  return Unit{};
 }
 
 Result<Rows, DbError> Connection::exec(const std::string& sql, const std::vector<Value>& params) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,12 +64,15 @@ class Connection {
   Result<RawResult, DbError> exec_raw(const std::string& sql,
                                       const std::vector<Value>& params = {});
   bool healthy() const;
+  // Marks the connection as not to be used again, so that the pool drops it.
+  void discard();
   void leased() { first_statement_ = true; }
 
  private:
   Result<RawResult, DbError> exec_once(const std::string& sql, const std::vector<Value>& params);
   PGconn* conn_;
   bool first_statement_ = false;
+  bool discarded_ = false;
 };
 
 class Pool;
@@ -102,6 +106,10 @@ class Pool {
   std::condition_variable cv_;
 };
 
+// Ends the transaction `conn` is in. A ROLLBACK that fails leaves the connection in an unknown
+// state: it is logged and the connection is closed, so the pool opens a fresh one.
+void roll_back(Connection& conn);
+
 // Runs `body` inside BEGIN/COMMIT; any failure (from the body or COMMIT) rolls
 // back. `convert` turns a database failure into the caller's own error type.
 template <typename T, typename E, typename Body, typename Convert>
@@ -109,11 +117,45 @@ Result<T, E> in_transaction(Connection& conn, Body&& body, Convert&& convert) {
   if (auto r = conn.exec("BEGIN"); !r) return fail(convert(r.error()));
   Result<T, E> out = body(conn);
   if (!out) {
-    conn.exec("ROLLBACK");
+    roll_back(conn);
     return out;
   }
-  if (auto r = conn.exec("COMMIT"); !r) return fail(convert(r.error()));
+  if (auto r = conn.exec("COMMIT"); !r) {
+    roll_back(conn);
+    return fail(convert(r.error()));
+  }
   return out;
+}
+
+// Whom a unit of work runs as: a database role and, for a signed-in caller, the token's claims
+// (which row rules read through auth.uid()).
+struct Caller {
+  std::string role;
+  std::optional<nlohmann::json> claims;
+};
+
+// Sets the role, the claims and ISO dates for the transaction `conn` is in.
+Result<Unit, DbError> become(Connection& conn, const Caller& caller);
+
+// One unit of work as `caller`: takes a connection, begins, sets the role and the claims, runs
+// `body`, and commits, or rolls back when anything failed.
+template <typename T, typename E, typename Body, typename Convert>
+Result<T, E> run_as(Pool& pool, const Caller& caller, Body&& body, Convert&& convert) {
+  auto lease = pool.acquire();
+  if (!lease) return fail(convert(lease.error()));
+  return in_transaction<T, E>(
+      **lease,
+      [&](Connection& c) -> Result<T, E> {
+        if (auto set = become(c, caller); !set) return fail(convert(set.error()));
+        return body(c);
+      },
+      convert);
+}
+
+template <typename T, typename Body>
+Result<T, DbError> run_as(Pool& pool, const Caller& caller, Body&& body) {
+  return run_as<T, DbError>(pool, caller, std::forward<Body>(body),
+                            [](const DbError& e) { return e; });
 }
 
 }  // namespace quibra::db

@@ -35,11 +35,6 @@ void api_key_error(httplib::Response& res, const char* message, const char* hint
   send_json(res, 401, {{"message", message}, {"hint", hint}});
 }
 
-void plain_error(httplib::Response& res, int status, const std::string& code,
-                 const std::string& message) {
-  send_json(res, status, {{"code", code}, {"message", message}});
-}
-
 bool carries_json(const httplib::Request& req) {
   std::string type = req.get_header_value("Content-Type");
   return type.find("multipart/") == std::string::npos &&
@@ -247,8 +242,8 @@ void Router::add_reading(std::string method, std::string path, Access access, Re
       Route{std::move(method), std::move(path), false, access, nullptr, std::move(h)});
 }
 
-void Router::set_error_writer(std::string prefix, ErrorWriter writer) {
-  error_writers_.emplace_back(std::move(prefix), std::move(writer));
+void Router::set_error_shape(std::string prefix, ErrorShape shape, OwnError own) {
+  error_areas_.push_back(AreaErrors{std::move(prefix), shape, std::move(own)});
 }
 
 void Router::limit_body(std::string_view method, std::string_view path, std::size_t bytes) {
@@ -279,11 +274,37 @@ bool Router::knows_path(std::string_view path) const {
   });
 }
 
-const ErrorWriter& Router::error_writer(std::string_view path) const {
-  static const ErrorWriter fallback = plain_error;
-  for (const auto& [prefix, writer] : error_writers_)
-    if (path.substr(0, prefix.size()) == prefix) return writer;
-  return fallback;
+void Router::send_error(httplib::Response& res, std::string_view path, Error error) const {
+  for (const auto& area : error_areas_)
+    if (path.substr(0, area.prefix.size()) == area.prefix)
+      return http::send_error(res, area.shape, area.own ? area.own(std::move(error)) : error);
+  http::send_error(res, ErrorShape::plain, error);
+}
+
+void send_error(httplib::Response& res, ErrorShape shape, const Error& error) {
+  auto optional_text = [](const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+  };
+  nlohmann::json body;
+  switch (shape) {
+    case ErrorShape::plain:
+      body = {{"code", error.code}, {"message", error.message}};
+      break;
+    case ErrorShape::rest:
+      body = {{"code", error.code},
+              {"message", error.message},
+              {"details", optional_text(error.details)},
+              {"hint", optional_text(error.hint)}};
+      break;
+    case ErrorShape::auth:
+      body = {{"code", error.status}, {"error_code", error.code}, {"msg", error.message}};
+      break;
+    case ErrorShape::function:
+      body = {{"error", error.message}, {"code", error.code}};
+      break;
+  }
+  if (error.extras.is_object()) body.update(error.extras);
+  send_json(res, error.status, body);
 }
 
 bool is_allowed_origin(std::string_view origin) {
@@ -301,10 +322,10 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
   server.set_body_refused(
       [&router](const httplib::Request& req) { return router.body_refusal(req) != 0; });
   auto refuse_body = [&router](const httplib::Request& req, httplib::Response& res, int status) {
-    router.error_writer(req.path)(res, status,
-                                  status == 413 ? "payload_too_large" : "length_required",
-                                  status == 413 ? "The body is larger than this address accepts"
-                                                : "Send the body with a Content-Length");
+    router.send_error(res, req.path,
+                      Error{status, status == 413 ? "payload_too_large" : "length_required",
+                            status == 413 ? "The body is larger than this address accepts"
+                                          : "Send the body with a Content-Length"});
     log_line("INFO", "http", req.method + " " + req.path + " " + std::to_string(status));
   };
   // A client waiting for "100 Continue" learns of the refusal before it sends the body.
@@ -353,18 +374,20 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
                       const httplib::Request& req, httplib::Response& res, const BodyReader& read) {
     auto started = std::chrono::steady_clock::now();
     const Route* route = router.match(req.method, req.path);
-    const ErrorWriter& error = router.error_writer(req.path);
+    auto error = [&](int status, std::string code, std::string message) {
+      router.send_error(res, req.path, Error{status, std::move(code), std::move(message)});
+    };
     if (!route && router.knows_path(req.path)) {
-      error(res, 405, "method_not_allowed", req.method + " is not supported on " + req.path);
+      error(405, "method_not_allowed", req.method + " is not supported on " + req.path);
     } else if (!route) {
-      error(res, 404, "not_found", "no route for " + req.method + " " + req.path);
+      error(404, "not_found", "no route for " + req.method + " " + req.path);
     } else if (route->access == Access::api_key && !req.has_header("apikey")) {
       api_key_error(res, "No API key found in request", "No `apikey` request header was found.");
     } else if (route->access == Access::api_key && req.get_header_value("apikey") != key) {
       api_key_error(res, "Invalid API key", "Double check the publishable API key.");
     } else if (!req.body.empty() && carries_json(req) &&
                nested_deeper_than(req.body, kMaxJsonDepth)) {
-      error(res, 400, "bad_json",
+      error(400, "bad_json",
             "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     } else {
       try {
@@ -383,7 +406,7 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
         }
         log_line("ERROR", "http",
                  "unexpected failure in " + req.method + " " + req.path + ": " + what);
-        error(res, 500, "unexpected_failure", "Internal server error");
+        error(500, "unexpected_failure", "Internal server error");
       }
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -424,11 +447,11 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
     if (r.method == "DELETE") server.Delete(pattern, read_here);
   }
   // Last resort for anything thrown outside a handler.
-  server.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path);
-        send_json(res, 500, {{"code", "unexpected_failure"}, {"message", "Internal server error"}});
-      });
+  server.set_exception_handler([](const httplib::Request& req, httplib::Response& res,
+                                  std::exception_ptr) {
+    log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path);
+    send_error(res, ErrorShape::plain, Error{500, "unexpected_failure", "Internal server error"});
+  });
   // The library refuses a Range header it cannot parse before any route runs, with an empty
   // 416; answer it with the area's error record like every other failure.
   server.set_error_handler(httplib::Server::HandlerWithResponse(
@@ -438,8 +461,9 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
         // Ranges parsed before the bad one would otherwise cut the record itself; the request
         // object is the library's own, not const.
         const_cast<httplib::Request&>(req).ranges.clear();
-        router.error_writer(req.path)(res, 416, "invalid_range",
-                                      "The Range header is not a valid byte range");
+        router.send_error(
+            res, req.path,
+            Error{416, "invalid_range", "The Range header is not a valid byte range"});
         return httplib::Server::HandlerResponse::Handled;
       }));
   server.Get(".*", read_already);
@@ -518,21 +542,6 @@ std::string bearer_token(const httplib::Request& req) {
 std::string body_type(const httplib::Request& req) {
   return req.has_header(kUnparsedType) ? req.get_header_value(kUnparsedType)
                                        : req.get_header_value("Content-Type");
-}
-
-void log_line(std::string_view level, std::string_view module, std::string_view message) {
-  static std::mutex mu;
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "[%Y-%m-%d][%H:%M:%S]", &tm);
-  std::lock_guard lock(mu);
-  std::fprintf(stderr, "%s[%.*s][%.*s] %.*s\n", stamp, static_cast<int>(level.size()), level.data(),
-               static_cast<int>(module.size()), module.data(), static_cast<int>(message.size()),
-               message.data());
-  std::fflush(stderr);
 }
 
 }  // namespace quibra::http

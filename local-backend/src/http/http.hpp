@@ -9,7 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.hpp"
+#include "core/log.hpp"
+
 namespace quibra::http {
+
+// Kept so that callers written before logging moved to the core still build.
+using quibra::log_line;
 
 using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -34,17 +40,27 @@ struct Route {
   std::size_t max_body = 0;  // bytes; 0: the server's own limit
 };
 
-// Writes a failure answered by the dispatcher itself (no route, a body nested too
-// deeply, a handler that threw) in the error shape of the area the path belongs to.
-using ErrorWriter = std::function<void(httplib::Response&, int status, const std::string& code,
-                                       const std::string& message)>;
+// How an area writes the one error value on the wire.
+enum class ErrorShape {
+  plain,     // {"code", "message"}
+  rest,      // {"code", "message", "details", "hint"}
+  auth,      // {"code": <status>, "error_code", "msg"}
+  function,  // {"error": <message>, "code"}
+};
+
+// The one writer of error answers: the error in `shape`, its extras added as members.
+void send_error(httplib::Response& res, ErrorShape shape, const Error& error);
+
+// An area's own record for a failure the dispatcher answers itself (no route, a body nested
+// too deeply, a handler that threw), which carries generic codes such as "not_found".
+using OwnError = std::function<Error(Error)>;
 
 class Router {
  public:
   void add(std::string method, std::string path, Access access, Handler h);
   void add_prefix(std::string method, std::string prefix, Access access, Handler h);
   void add_reading(std::string method, std::string path, Access access, ReadingHandler h);
-  void set_error_writer(std::string prefix, ErrorWriter writer);
+  void set_error_shape(std::string prefix, ErrorShape shape, OwnError own = nullptr);
   // A smaller body limit for one route, enforced from the headers before the body is read.
   void limit_body(std::string_view method, std::string_view path, std::size_t bytes);
   // 413 when the declared body is over its route's limit, 411 when a limited route gets a
@@ -52,12 +68,18 @@ class Router {
   int body_refusal(const httplib::Request& req) const;
   const Route* match(std::string_view method, std::string_view path) const;
   bool knows_path(std::string_view path) const;
-  const ErrorWriter& error_writer(std::string_view path) const;
+  // Answers a failure of the dispatcher in the shape of the area the path belongs to.
+  void send_error(httplib::Response& res, std::string_view path, Error error) const;
   const std::vector<Route>& routes() const { return routes_; }
 
  private:
   std::vector<Route> routes_;
-  std::vector<std::pair<std::string, ErrorWriter>> error_writers_;
+  struct AreaErrors {
+    std::string prefix;
+    ErrorShape shape;
+    OwnError own;
+  };
+  std::vector<AreaErrors> error_areas_;
 };
 
 // JSON bodies nested deeper than this are refused before anything parses or walks them.
@@ -114,7 +136,5 @@ std::string url_encode(std::string_view text);
 std::string bearer_token(const httplib::Request& req);  // empty when none
 // The body's media type as the client sent it, also for routes that read their body unparsed.
 std::string body_type(const httplib::Request& req);
-
-void log_line(std::string_view level, std::string_view module, std::string_view message);
 
 }  // namespace quibra::http

@@ -24,24 +24,18 @@ void Pages::add_routes(http::Router& router) {
 }
 
 Result<nlohmann::json, db::DbError> Pages::read(const std::string& to_filter) {
-  auto conn = pool_.acquire();
-  if (!conn) return fail(conn.error());
-  return db::in_transaction<nlohmann::json, db::DbError>(
-      **conn,
+  return db::run_as<nlohmann::json>(
+      pool_, db::Caller{"auth_admin", std::nullopt},
       [&](db::Connection& c) -> Result<nlohmann::json, db::DbError> {
-        if (auto r = c.exec("SELECT set_config('role', 'auth_admin', true)"); !r)
-          return fail(r.error());
-        auto rows = c.exec(
+        auto rows = TRY(c.exec(
             "SELECT coalesce(json_agg(json_build_object('id', id, 'to', to_email, 'subject', "
             "subject,"
             " 'created_at', created_at, 'link', link, 'token_hash', token_hash, 'type', token_type,"
             " 'redirect_to', redirect_to, 'html', body_html) ORDER BY id), '[]')::text"
             " FROM auth.mailbox WHERE $1 = '' OR lower(to_email) = lower($1)",
-            {to_filter});
-        if (!rows) return fail(rows.error());
-        return nlohmann::json::parse(*rows->at(0, 0));
-      },
-      [](const db::DbError& e) { return e; });
+            {to_filter}));
+        return nlohmann::json::parse(*rows.at(0, 0));
+      });
 }
 
 void Pages::list_json(const httplib::Request& req, httplib::Response& res) {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "http/http.hpp"
+#include "core/log.hpp"
 
 namespace quibra::recurring {
 
@@ -49,12 +49,11 @@ void Schedule::run() {
   while (!stopping_) {
     lock.unlock();
     if (auto conn = pool_.acquire(); !conn) {
-      http::log_line("ERROR", "recurring", "no database connection: " + conn.error().message);
+      log_line("ERROR", "recurring", "no database connection: " + conn.error().message);
     } else if (auto posted = post_due(**conn, local_today()); !posted) {
-      http::log_line("ERROR", "recurring",
-                     "posting due payments failed: " + posted.error().message);
+      log_line("ERROR", "recurring", "posting due payments failed: " + posted.error().message);
     } else if (*posted > 0) {
-      http::log_line("INFO", "recurring", "posted " + std::to_string(*posted) + " expenses");
+      log_line("INFO", "recurring", "posted " + std::to_string(*posted) + " expenses");
     }
     lock.lock();
     cv_.wait_for(lock, every_, [this] { return stopping_; });

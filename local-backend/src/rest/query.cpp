@@ -92,15 +92,6 @@ const std::map<std::string, Op, std::less<>> kOps = {
 
 }  // namespace
 
-nlohmann::json ApiError::to_json() const {
-  nlohmann::json j;
-  j["code"] = code;
-  j["message"] = message;
-  j["details"] = details ? nlohmann::json(*details) : nlohmann::json(nullptr);
-  j["hint"] = hint ? nlohmann::json(*hint) : nlohmann::json(nullptr);
-  return j;
-}
-
 ApiError parse_error(std::string message, std::optional<std::string> details) {
   return ApiError{400, "PGRST100", std::move(message), std::move(details), std::nullopt};
 }

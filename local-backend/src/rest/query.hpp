@@ -8,19 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.hpp"
 #include "core/result.hpp"
 
 namespace quibra::rest {
 
 // The error record every failed table request answers with.
-struct ApiError {
-  int status = 400;
-  std::string code;
-  std::string message;
-  std::optional<std::string> details;
-  std::optional<std::string> hint;
-  nlohmann::json to_json() const;
-};
+using ApiError = quibra::Error;
 
 ApiError parse_error(std::string message, std::optional<std::string> details = std::nullopt);
 

@@ -10,7 +10,7 @@ constexpr std::string_view kPrefix = "/rest/v1/";
 constexpr const char* kObjectType = "application/vnd.pgrst.object+json";
 
 void send_error(httplib::Response& res, const ApiError& e) {
-  http::send_json(res, e.status, e.to_json());
+  http::send_error(res, http::ErrorShape::rest, e);
 }
 
 struct Outcome {
@@ -75,17 +75,13 @@ std::shared_ptr<const Catalog> Service::catalog() const {
 }
 
 void Service::add_routes(http::Router& router) {
-  router.set_error_writer(
-      std::string(kPrefix),
-      [](httplib::Response& res, int status, const std::string& code, const std::string& message) {
-        if (code == "bad_json")
-          return send_error(
-              res, ApiError{status, "PGRST102", "Empty or invalid json", message, std::nullopt});
-        std::string own = code == "not_found"            ? "PGRST125"
-                          : code == "method_not_allowed" ? "PGRST117"
-                                                         : code;
-        send_error(res, ApiError{status, own, message, std::nullopt, std::nullopt});
-      });
+  router.set_error_shape(std::string(kPrefix), http::ErrorShape::rest, [](Error e) {
+    if (e.code == "bad_json")
+      return ApiError{e.status, "PGRST102", "Empty or invalid json", e.message, std::nullopt};
+    if (e.code == "not_found") e.code = "PGRST125";
+    if (e.code == "method_not_allowed") e.code = "PGRST117";
+    return e;
+  });
   for (const char* method : {"GET", "POST", "PATCH", "DELETE"})
     router.add_prefix(
         method, std::string(kPrefix), http::Access::api_key,
@@ -137,29 +133,19 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
 
   bool single = req.get_header_value("Accept").find(kObjectType) != std::string::npos;
   bool signed_in = caller->signed_in();
-  auto conn = pool_.acquire();
-  if (!conn) return send_error(res, from_db_error(conn.error(), signed_in));
-
   auto to_api = [&](const db::DbError& e) { return from_db_error(e, signed_in); };
-  auto outcome = db::in_transaction<Outcome, ApiError>(
-      **conn,
+  // PostgreSQL's row rules decide what this caller sees; the gateway adds no filter.
+  // Reads are turned into JSON here from the ISO text forms of dates and times.
+  auto outcome = db::run_as<Outcome, ApiError>(
+      pool_, db::Caller{caller->role, caller->claims},
       [&](db::Connection& c) -> Result<Outcome, ApiError> {
-        // PostgreSQL's row rules decide what this caller sees; the gateway adds no filter.
-        // Reads are turned into JSON here from the ISO text forms of dates and times.
-        auto set = c.exec(
-            "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true),"
-            " set_config('datestyle', 'ISO', true)",
-            {caller->role, caller->claims.dump()});
-        if (!set) return fail(to_api(set.error()));
         Outcome o;
         if (is_read) {
-          auto rows = c.exec_raw(stmt->sql, stmt->params);
-          if (!rows) return fail(to_api(rows.error()));
-          o = Outcome{rows->rows(), rows_to_json(*rows)};
+          auto rows = TRY_AS(c.exec_raw(stmt->sql, stmt->params), to_api);
+          o = Outcome{rows.rows(), rows_to_json(rows)};
         } else {
-          auto rows = c.exec(stmt->sql, stmt->params);
-          if (!rows) return fail(to_api(rows.error()));
-          o = Outcome{std::stoll(*rows->at(0, 0)), rows->at(0, 1)};
+          auto rows = TRY_AS(c.exec(stmt->sql, stmt->params), to_api);
+          o = Outcome{std::stoll(*rows.at(0, 0)), rows.at(0, 1)};
         }
         // A single-row request that does not match exactly one row changes nothing.
         if (single && o.count != 1) return fail(not_single(o.count));

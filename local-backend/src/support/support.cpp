@@ -140,34 +140,30 @@ void Desk::add_routes(http::Router& router) {
   router.add("POST", "/api/support", http::Access::public_page,
              [this](const httplib::Request& req, httplib::Response& res) { receive(req, res); });
   router.limit_body("POST", "/api/support", kMaxBody);
-  router.set_error_writer("/api/support", [](httplib::Response& res, int status, const std::string&,
-                                             const std::string& message) {
-    http::send_json(res, status, {{"error", message}});
-  });
+  router.set_error_shape("/api/support", http::ErrorShape::function);
 }
 
 void Desk::receive(const httplib::Request& req, httplib::Response& res) {
   // Counted before the checks, so that refused messages cannot be sent without end either.
   if (long long wait = limiter_.take(req.remote_addr)) {
     res.set_header("Retry-After", std::to_string(wait));
-    return http::send_json(res, 429, {{"error", "too many messages from this address"}});
+    return http::send_error(res, http::ErrorShape::function,
+                            Error{429, "rate_limited", "too many messages from this address"});
   }
   auto message = parse_message(req.body);
-  if (!message) return http::send_json(res, 400, {{"error", message.error()}});
-  auto conn = pool_.acquire();
-  if (!conn) return http::send_json(res, 503, {{"error", "the mailbox is unavailable"}});
-  auto stored = db::in_transaction<long long, db::DbError>(
-      **conn,
+  if (!message)
+    return http::send_error(res, http::ErrorShape::function,
+                            Error{400, "invalid_message", message.error()});
+  auto stored = db::run_as<long long>(
+      pool_, db::Caller{"auth_admin", std::nullopt},
       [&](db::Connection& c) -> Result<long long, db::DbError> {
-        if (auto r = c.exec("SELECT set_config('role', 'auth_admin', true)"); !r)
-          return fail(r.error());
         return mailbox::deliver(c, {support_address_, subject_of(*message), html_of(*message),
                                     "mailto:" + message->email, "", "support", ""});
-      },
-      [](const db::DbError& e) { return e; });
+      });
   if (!stored) {
     http::log_line("ERROR", "support", "cannot store a message: " + stored.error().message);
-    return http::send_json(res, 503, {{"error", "the mailbox is unavailable"}});
+    return http::send_error(res, http::ErrorShape::function,
+                            Error{503, "mailbox_unavailable", "the mailbox is unavailable"});
   }
   http::send_json(res, 200, nlohmann::json::object());
 }

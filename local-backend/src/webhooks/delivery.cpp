@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "http/http.hpp"
+#include "core/log.hpp"
 #include "tokens/tokens.hpp"
 #include "webhooks/target.hpp"
 
@@ -60,7 +60,7 @@ struct Outcome {
 };
 
 const db::DbError& log_db(const db::DbError& e) {
-  http::log_line("ERROR", "webhooks", "outbox: " + e.message);
+  log_line("ERROR", "webhooks", "outbox: " + e.message);
   return e;
 }
 
@@ -157,12 +157,12 @@ Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping
 // users in turn (the one served longest ago first), and leases it: one slow receiver holds up
 // only its own user, and reports to one address keep their order. The address is the one the
 // user has now.
-std::optional<Due> claim(db::Connection& conn, const Options& options) {
-  auto out = db::in_transaction<std::optional<Due>, db::DbError>(
-      conn,
+const db::Caller kSender{"webhook_sender", std::nullopt};
+
+std::optional<Due> claim(db::Pool& pool, const Options& options) {
+  auto out = db::run_as<std::optional<Due>, db::DbError>(
+      pool, kSender,
       [&](db::Connection& c) -> Result<std::optional<Due>, db::DbError> {
-        if (auto r = c.exec("SELECT set_config('role', 'webhook_sender', true)"); !r)
-          return fail(r.error());
         // Longer than one transfer can last; a report whose sender died is sent again after it.
         auto lease_seconds = std::to_string((options.timeout.count() + 999) / 1000 + 5);
         auto r = c.exec(
@@ -210,7 +210,7 @@ std::optional<Due> claim(db::Connection& conn, const Options& options) {
   return *out;
 }
 
-void record(db::Connection& conn, const Options& options, const Due& due, const Outcome& outcome) {
+void record(db::Pool& pool, const Options& options, const Due& due, const Outcome& outcome) {
   const char* sql;
   std::vector<db::Value> params{due.seq, outcome.status, outcome.reason, outcome.detail};
   std::string where =
@@ -235,16 +235,15 @@ void record(db::Connection& conn, const Options& options, const Due& due, const 
         " WHERE o.seq = $1::bigint";
     params.emplace_back(delay ? db::Value(std::to_string(delay->count() / 1000.0)) : db::Value());
     if (delay)
-      http::log_line("INFO", "webhooks", "will retry " + where + " (" + outcome.status + ")");
+      log_line("INFO", "webhooks", "will retry " + where + " (" + outcome.status + ")");
     else
-      http::log_line("WARN", "webhooks", "gave up on " + where + " (" + outcome.status + ")");
+      log_line("WARN", "webhooks", "gave up on " + where + " (" + outcome.status + ")");
   }
-  db::in_transaction<Unit, db::DbError>(
-      conn,
+  // A failure is logged; the lease then lapses and the report is sent again.
+  (void)db::run_as<Unit, db::DbError>(
+      pool, kSender,
       [&](db::Connection& c) -> Result<Unit, db::DbError> {
-        if (auto r = c.exec("SELECT set_config('role', 'webhook_sender', true)"); !r)
-          return fail(r.error());
-        if (auto r = c.exec(sql, params); !r) return fail(r.error());
+        TRY(c.exec(sql, params));
         return Unit{};
       },
       [](const db::DbError& e) { return log_db(e); });
@@ -335,19 +334,12 @@ void Worker::run() {
 }
 
 bool Worker::deliver_one() {
-  std::optional<Due> due;
-  {
-    auto conn = pool_.acquire();
-    if (!conn) return false;
-    due = claim(**conn, options_);
-  }
+  std::optional<Due> due = claim(pool_, options_);
   if (!due) return false;
   // No connection is held while the receiver answers.
   Outcome outcome = post(options_, *due, transfers_stopping_);
   if (transfers_stopping_) return false;
-  auto conn = pool_.acquire();
-  if (!conn) return true;
-  record(**conn, options_, *due, outcome);
+  record(pool_, options_, *due, outcome);
   return true;
 }
 

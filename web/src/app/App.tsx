@@ -3,6 +3,7 @@ import { I18nProvider } from "../i18n/I18nProvider";
 import type { PageData } from "./pageData";
 import { RouterProvider, type ViewState } from "../router/router";
 import { LocaleLayout } from "./LocaleLayout";
+import { RecordRequestListener } from "./RecordRequestListener";
 import { VoicePanelProvider } from "../shell/voicePanel";
 import { loadVoicePanel, viewOf } from "./views";
 
@@ -21,9 +22,12 @@ export function App({ data, initial }: AppProps) {
       <VoicePanelProvider load={loadVoicePanel}>
         <RouterProvider initial={initial} loadView={viewOf}>
           {(view) => (
-            <LocaleLayout>
-              <view.View />
-            </LocaleLayout>
+            <>
+              <RecordRequestListener />
+              <LocaleLayout>
+                <view.View />
+              </LocaleLayout>
+            </>
           )}
         </RouterProvider>
       </VoicePanelProvider>

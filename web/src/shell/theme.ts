@@ -28,9 +28,24 @@ export function readThemeChoice(): ThemeChoice {
 export function applyTheme(choice: ThemeChoice): void {
   const theme = resolveTheme(choice, matchMedia(DARK_QUERY).matches);
   const root = document.documentElement;
-  root.classList.remove(theme === "dark" ? "light" : "dark");
+  const other = theme === "dark" ? "light" : "dark";
+  const isSwitch = root.classList.contains(other) || !root.classList.contains(theme);
+  // Colours switch at once: controls that fade their colours on hover would otherwise show
+  // their text at half contrast for the length of the fade.
+  const still = isSwitch ? document.createElement("style") : null;
+  if (still) {
+    still.textContent = "*,*::before,*::after{transition:none!important}";
+    document.head.appendChild(still);
+  }
+  root.classList.remove(other);
   root.classList.add(theme);
   root.style.colorScheme = theme;
+  if (still) {
+    // Styles are computed with the fades off before they come back.
+    void getComputedStyle(document.body ?? root).color;
+    void (document.body ?? root).offsetWidth;
+    still.remove();
+  }
 }
 
 export function storeThemeChoice(choice: ThemeChoice): void {

@@ -1,6 +1,6 @@
 import { Select as SelectPrimitive } from "radix-ui";
 import { Check, ChevronDown } from "lucide-react";
-import type { ComponentProps } from "react";
+import type { ComponentProps, KeyboardEvent } from "react";
 import { cn, FOCUS_RING } from "./cn";
 
 export const Select = SelectPrimitive.Root;
@@ -24,12 +24,48 @@ export function SelectTrigger({ className, children, ...rest }: ComponentProps<t
   );
 }
 
-export function SelectContent({ className, children, ...rest }: ComponentProps<typeof SelectPrimitive.Content>) {
+const MOVES = ["ArrowDown", "ArrowUp", "Home", "End"];
+
+/**
+ * Moves the focus among the options at once. The toolkit moves it a task later, so an Enter
+ * typed right after an arrow picked the option the arrow had left.
+ */
+function moveAtOnce(event: KeyboardEvent<HTMLDivElement>) {
+  if (!MOVES.includes(event.key) || event.altKey || event.ctrlKey || event.metaKey) return;
+  const options = [...event.currentTarget.querySelectorAll<HTMLElement>('[role="option"]:not([data-disabled])')];
+  if (options.length === 0) return;
+  const at = options.indexOf(document.activeElement as HTMLElement);
+  const last = options.length - 1;
+  const next =
+    event.key === "Home"
+      ? 0
+      : event.key === "End"
+        ? last
+        : event.key === "ArrowDown"
+          ? Math.min(at + 1, last)
+          : at < 0
+            ? last
+            : Math.max(at - 1, 0);
+  event.preventDefault();
+  options[next]!.focus({ preventScroll: true });
+  options[next]!.scrollIntoView({ block: "nearest" });
+}
+
+export function SelectContent({
+  className,
+  children,
+  onKeyDown,
+  ...rest
+}: ComponentProps<typeof SelectPrimitive.Content>) {
   return (
     <SelectPrimitive.Portal>
       <SelectPrimitive.Content
         position="popper"
         sideOffset={4}
+        onKeyDown={(event) => {
+          onKeyDown?.(event);
+          if (!event.defaultPrevented) moveAtOnce(event);
+        }}
         className={cn(
           "z-50 max-h-[--radix-select-content-available-height] min-w-[var(--radix-select-trigger-width)] overflow-hidden rounded-md border border-zinc-200 bg-white text-zinc-950 shadow-md dark:border-zinc-800 dark:bg-zinc-900 dark:text-zinc-50",
           className,

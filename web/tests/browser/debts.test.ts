@@ -147,6 +147,8 @@ async function pickWithKeys(page: Page, option: string) {
   // Focus goes back to the select a task after its list is gone; a Tab before that starts
   // from the page instead of from the select.
   await expect.poll(() => focusedName(page)).toBe(trigger);
+  // The pick holds: the select shows the option that had the focus when Enter was pressed.
+  expect(await page.evaluate(() => document.activeElement?.textContent ?? "")).toContain(option);
 }
 
 const debtDescriptions = (page: Page, group: string) =>

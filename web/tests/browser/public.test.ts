@@ -8,6 +8,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { AxeResults } from "axe-core";
 import { collectErrors } from "./chromium";
+import { FIXED_NOW } from "../support/clock";
 import { browserSuite, newContext } from "./suite";
 
 const PAGES = ["/", "/support/", "/delete-account/", "/privacy/", "/terms/"];
@@ -55,6 +56,10 @@ describe("public pages", () => {
       await page.screenshot({ path: join(SCREENSHOTS, `${name}-light.png`), fullPage: true });
       await page.emulateMedia({ colorScheme: "dark" });
       await expect.poll(() => page.evaluate(() => document.documentElement.className)).toContain("dark");
+      // The switch is instant: no colour is caught half-way through a fade.
+      expect(await page.evaluate(() => document.getAnimations().filter((a) => a instanceof CSSTransition).length)).toBe(
+        0,
+      );
       expect(await accessibilityFaults(page)).toEqual([]);
       await page.screenshot({ path: join(SCREENSHOTS, `${name}-dark.png`), fullPage: true });
     }
@@ -157,13 +162,15 @@ describe("public pages", () => {
   });
 
   it("the footer's Support writes an e-mail and its legal links name the current page", async () => {
-    const page = await suite.browser.newPage();
+    // The year is the page's own: the fixed clock's, not the one the site was built in.
+    const context = await newContext(suite);
+    const page = await context.newPage();
     await page.goto(`${site}/es/privacy/`);
     await settle(page);
     const footer = page.locator("footer");
     expect(await footer.locator('a[href^="mailto:"]').getAttribute("href")).toBe("mailto:support@quibra.app");
     expect(await footer.locator("a[aria-current=page]").getAttribute("href")).toBe("/es/privacy");
-    expect(await footer.textContent()).toContain("2026");
-    await page.close();
+    expect(await footer.textContent()).toContain(`© ${FIXED_NOW.getFullYear()}`);
+    await context.close();
   });
 });

@@ -7,7 +7,9 @@ import path from "node:path";
 
 import { repo, until } from "./harness.mjs";
 
-export const settings = JSON.parse(fs.readFileSync(path.join(repo, "config/build-settings.json"), "utf8"));
+export const settings = JSON.parse(
+  fs.readFileSync(path.join(repo, "config/build-settings.json"), "utf8"),
+);
 export const backend = settings.backendUrl;
 
 export const uniqueEmail = (tag) =>
@@ -23,7 +25,10 @@ export const hydrated = (session, selector) =>
 
 /** Signs in through the sign-in view and the e-mailed link handed to the host; ends on Home. */
 export async function signIn(desktop, session, email, { homeTimeout } = {}) {
-  const mailsTo = async () => (await (await fetch(`${backend}/mailbox.json`)).json()).filter((m) => m.to === email);
+  const mailsTo = async () =>
+    (await (await fetch(`${backend}/mailbox.json`)).json()).filter(
+      (m) => m.to === email,
+    );
   // An earlier sign-in's link may be in the mailbox already; this one's is the one after it.
   const earlier = (await mailsTo()).length;
   await until("the sign-in form", () => hydrated(session, "input[type=email]"));
@@ -35,7 +40,11 @@ export async function signIn(desktop, session, email, { homeTimeout } = {}) {
   assert.equal(await desktop.runHost([answer.headers.get("location")]), 0);
   let url;
   try {
-    await until("Home", async () => (url = await session.url()) === "app://main/en/account", { timeout: homeTimeout });
+    await until(
+      "Home",
+      async () => (url = await session.url()) === "app://main/en/account",
+      { timeout: homeTimeout },
+    );
   } catch (error) {
     throw new Error(`${error.message}; the page is at ${url}`);
   }
@@ -112,14 +121,17 @@ export const sessionRecord = (session) =>
 
 /**
  * Waits until the voice panel's clock shows `seconds`, then presses "Finish" as a person
- * watching it would; at the 30 s limit the panel stops by itself and nothing is pressed.
+ * watching it would; at the 30 s limit the panel stops by itself and nothing is pressed. A clock
+ * that jumps a second on a loaded machine is pressed on the second it shows next.
  */
 export const finishAt = (session, seconds) =>
   session.executeAsync(
     `const done = arguments[arguments.length - 1];
-     const [shown, isLimit] = arguments;
+     const [wanted, isLimit] = arguments;
      const finish = () => {
-       if (document.querySelector('[data-voice-panel] [data-clock]')?.textContent !== shown) return false;
+       const shown = document.querySelector('[data-voice-panel] [data-clock]')?.textContent ?? '';
+       const at = /^0:(\\d\\d) \\/ 0:30$/.exec(shown);
+       if (!at || Number(at[1]) < wanted) return false;
        if (!isLimit)
          [...document.querySelectorAll('[data-voice-panel] button')].find((b) => b.textContent.trim() === 'Finish').click();
        return true;
@@ -127,6 +139,6 @@ export const finishAt = (session, seconds) =>
      if (finish()) return done();
      const watch = new MutationObserver(() => { if (finish()) { watch.disconnect(); done(); } });
      watch.observe(document.querySelector('[data-voice-panel]'), { subtree: true, childList: true, characterData: true });`,
-    `0:${String(seconds).padStart(2, "0")} / 0:30`,
+    seconds,
     seconds === 30,
   );

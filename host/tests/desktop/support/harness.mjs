@@ -20,7 +20,11 @@ export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-export async function until(what, probe, { timeout = 15000, interval = 100 } = {}) {
+export async function until(
+  what,
+  probe,
+  { timeout = 15000, interval = 100 } = {},
+) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
@@ -30,7 +34,8 @@ export async function until(what, probe, { timeout = 15000, interval = 100 } = {
     } catch (error) {
       last = error;
     }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    if (Date.now() > deadline)
+      throw new Error(`timed out waiting for ${what} (last: ${last})`);
     await sleep(interval);
   }
 }
@@ -66,9 +71,13 @@ export class Processes {
 
 export async function startXvfb(processes) {
   const child = processes.add(
-    spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"], {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-    }),
+    spawn(
+      "Xvfb",
+      ["-displayfd", "3", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
+      {
+        stdio: ["ignore", "ignore", "ignore", "pipe"],
+      },
+    ),
   );
   let text = "";
   for await (const chunk of child.stdio[3]) {
@@ -76,7 +85,8 @@ export async function startXvfb(processes) {
     if (text.includes("\n")) break;
   }
   const display = text.trim();
-  if (!/^\d+$/.test(display)) throw new Error("Xvfb did not report its display");
+  if (!/^\d+$/.test(display))
+    throw new Error("Xvfb did not report its display");
   return `:${display}`;
 }
 
@@ -91,17 +101,31 @@ export function makeHome() {
     XDG_CACHE_HOME: path.join(root, "cache"),
     XDG_RUNTIME_DIR: path.join(root, "run"),
   };
-  for (const dir of Object.values(dirs)) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  for (const dir of Object.values(dirs))
+    fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
   return {
     root,
     dirs,
-    logFile: path.join(dirs.XDG_STATE_HOME, "com.quibra.desktop", "logs", "Quibra.log"),
+    logFile: path.join(
+      dirs.XDG_STATE_HOME,
+      "com.quibra.desktop",
+      "logs",
+      "Quibra.log",
+    ),
     dataDir: path.join(dirs.XDG_DATA_HOME, "com.quibra.desktop"),
     log() {
-      return fs.existsSync(this.logFile) ? fs.readFileSync(this.logFile, "utf8") : "";
+      return fs.existsSync(this.logFile)
+        ? fs.readFileSync(this.logFile, "utf8")
+        : "";
     },
     remove() {
-      fs.rmSync(root, { recursive: true, force: true });
+      // WebKit's helper processes may still be writing their last files as they exit.
+      fs.rmSync(root, {
+        recursive: true,
+        force: true,
+        maxRetries: 10,
+        retryDelay: 100,
+      });
     },
   };
 }
@@ -111,10 +135,17 @@ export function makeHome() {
 export function installRecordingBrowser(home) {
   const record = path.join(home.root, "opened.txt");
   const script = path.join(home.root, "record-open");
-  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 });
+  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, {
+    mode: 0o755,
+  });
   const applications = path.join(home.dirs.XDG_DATA_HOME, "applications");
   fs.mkdirSync(applications, { recursive: true });
-  const types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "x-scheme-handler/tel"];
+  const types = [
+    "x-scheme-handler/http",
+    "x-scheme-handler/https",
+    "x-scheme-handler/mailto",
+    "x-scheme-handler/tel",
+  ];
   fs.writeFileSync(
     path.join(applications, "recording-browser.desktop"),
     `[Desktop Entry]\nType=Application\nName=Recording browser\nExec=${script} %u\nMimeType=${types.join(";")};\n`,
@@ -125,7 +156,9 @@ export function installRecordingBrowser(home) {
   );
   return {
     opened() {
-      return fs.existsSync(record) ? fs.readFileSync(record, "utf8").split("\n").filter(Boolean) : [];
+      return fs.existsSync(record)
+        ? fs.readFileSync(record, "utf8").split("\n").filter(Boolean)
+        : [];
     },
   };
 }
@@ -135,9 +168,15 @@ export class Desktop {
 
   static async start() {
     const desktop = new Desktop();
-    desktop.display = process.env.DISPLAY || (await startXvfb(desktop.processes));
+    desktop.display =
+      process.env.DISPLAY || (await startXvfb(desktop.processes));
     desktop.home = makeHome();
-    desktop.env = { ...process.env, ...desktop.home.dirs, DISPLAY: desktop.display, NO_AT_BRIDGE: "1" };
+    desktop.env = {
+      ...process.env,
+      ...desktop.home.dirs,
+      DISPLAY: desktop.display,
+      NO_AT_BRIDGE: "1",
+    };
     // No session bus: where one can be started (dbus-user-session), WebKit would otherwise ask
     // it for the microphone and wait.
     desktop.env.DBUS_SESSION_BUS_ADDRESS = "disabled:";
@@ -149,20 +188,32 @@ export class Desktop {
   // A WebKitWebDriver of its own (again, after a browser it drove went away).
   async startDriver() {
     this.port = await freePort();
-    this.processes.add(spawn("WebKitWebDriver", [`--port=${this.port}`], { env: this.env, stdio: "ignore" }));
-    await until("WebKitWebDriver", async () => (await fetch(`http://127.0.0.1:${this.port}/status`)).ok);
+    this.processes.add(
+      spawn("WebKitWebDriver", [`--port=${this.port}`], {
+        env: this.env,
+        stdio: "ignore",
+      }),
+    );
+    await until(
+      "WebKitWebDriver",
+      async () => (await fetch(`http://127.0.0.1:${this.port}/status`)).ok,
+    );
   }
 
   // A WebDriver session whose browser is the host, started with these arguments.
   async session(args = []) {
     const session = new Session(`http://127.0.0.1:${this.port}`);
-    await session.create({ "webkitgtk:browserOptions": { binary: hostBinary, args } });
+    await session.create({
+      "webkitgtk:browserOptions": { binary: hostBinary, args },
+    });
     return session;
   }
 
   // Runs the host directly (not under WebDriver) and resolves with its exit status.
   async runHost(args, { timeout = 15000 } = {}) {
-    const child = this.processes.add(spawn(hostBinary, args, { env: this.env, stdio: "ignore" }));
+    const child = this.processes.add(
+      spawn(hostBinary, args, { env: this.env, stdio: "ignore" }),
+    );
     const timer = setTimeout(() => child.kill("SIGKILL"), timeout);
     const [code, signal] = await once(child, "exit");
     clearTimeout(timer);
@@ -188,7 +239,9 @@ export class Session {
     });
     const json = await response.json().catch(() => ({}));
     if (!response.ok) {
-      const error = new Error(`${method} ${route}: ${json.value?.error}: ${json.value?.message}`);
+      const error = new Error(
+        `${method} ${route}: ${json.value?.error}: ${json.value?.message}`,
+      );
       error.webdriver = json.value;
       throw error;
     }
@@ -196,7 +249,9 @@ export class Session {
   }
 
   async create(capabilities) {
-    const value = await this.request("POST", "/session", { capabilities: { alwaysMatch: capabilities } });
+    const value = await this.request("POST", "/session", {
+      capabilities: { alwaysMatch: capabilities },
+    });
     this.id = value.sessionId;
   }
 
@@ -238,14 +293,29 @@ export class Session {
     );
   }
   waitForPage() {
-    return until("the page", async () => (await this.execute("return document.readyState")) === "complete");
+    return until(
+      "the page",
+      async () =>
+        (await this.execute("return document.readyState")) === "complete",
+    );
   }
   async find(selector) {
-    const value = await this.command("POST", "/element", { using: "css selector", value: selector });
+    const value = await this.command("POST", "/element", {
+      using: "css selector",
+      value: selector,
+    });
     return Object.values(value)[0];
   }
   click(element) {
     return this.command("POST", `/element/${element}/click`, {});
+  }
+  // Presses and lets go of each key in turn, as a keyboard does, to whatever has the focus.
+  pressKeys(...keys) {
+    const actions = keys.flatMap((value) => [
+      { type: "keyDown", value },
+      { type: "keyUp", value },
+    ]);
+    return this.command("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
   async close() {
     if (!this.id) return;

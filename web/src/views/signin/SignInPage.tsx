@@ -30,6 +30,8 @@ export default function SignInPage() {
   const [isSending, setSending] = useState(false);
   const [isLinkSent, setLinkSent] = useState(false);
   const [error, setError] = useState("");
+  // Why the page shows when something other than the user sent them here.
+  const [notice, setNotice] = useState("");
   const emailField = useRef<HTMLInputElement>(null);
   // Buttons of the pre-rendered page do nothing until the script runs, so they show as waiting.
   const isInteractive = useIsInteractive();
@@ -54,7 +56,8 @@ export default function SignInPage() {
   // and the query leaves the address without a navigation, so a reload does not show it again.
   useEffect(() => {
     const { pathname, search, hash } = window.location;
-    const reason = new URLSearchParams(search).get("error");
+    const query = new URLSearchParams(search);
+    const reason = query.get("error");
     if (reason) {
       // A failed return shows on the form, even over a "check your email" card. The address only
       // holds the reason once the page runs, so this cannot be part of the first render.
@@ -62,6 +65,7 @@ export default function SignInPage() {
       setLinkSent(false);
       setError(reason === "link_expired" ? t("errorLinkExpired") : t("errorAuthFailed"));
     }
+    if (query.get("reason") === "record") setNotice(t("recordNeedsSignIn"));
     if (search) window.history.replaceState(window.history.state, "", pathname + hash);
   }, [router, t]);
 
@@ -104,6 +108,15 @@ export default function SignInPage() {
               <h1 className="text-2xl font-semibold tracking-tight">{t("title")}</h1>
               <p className="text-sm text-zinc-600 dark:text-zinc-400">{t("subtitle")}</p>
             </div>
+            {notice && (
+              <p
+                role="status"
+                data-sign-in-notice
+                className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900 dark:border-amber-900 dark:bg-amber-950 dark:text-amber-200"
+              >
+                {notice}
+              </p>
+            )}
             <button
               type="button"
               className={BUTTON}

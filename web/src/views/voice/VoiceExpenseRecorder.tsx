@@ -1,9 +1,10 @@
 import { Check, Loader2, Mic, Pencil, Square } from "lucide-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { createClient } from "../../backend/client";
 import { useWriteTarget } from "../../backend/useQuery";
 import { BUILD_SETTINGS } from "../../config";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
+import { onRecordingWish, takeRecordingWish } from "../../lib/recordRequests";
 import { randomUuid } from "../../lib/uuid";
 import type { VoicePanelProps } from "../../shell/voicePanel";
 import { Badge } from "../../ui/Badge";
@@ -22,6 +23,7 @@ import { NO_ROWS, reviewProblem, type RowIds } from "./save";
 import type { VoicePanelState, VoiceRecordingMode, VoiceReviewItem } from "./types";
 import { MAX_SECONDS, MIN_RECORDING_MS, useVoiceRecording, type Recording } from "./useVoiceRecording";
 import type { ServiceError } from "./serviceErrors";
+import { CANCEL_KEYS, RECORD_KEYS, shortcutAction } from "./shortcuts";
 import { saveReview } from "./writes";
 
 type ErrorKey =
@@ -133,18 +135,32 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
     recording.discard();
     setState(mode === "correction" ? "review" : "ready");
   };
-  const cancelOnEscape = useRef(cancelRecording);
-  useLayoutEffect(() => {
-    cancelOnEscape.current = cancelRecording;
+
+  const onShortcut = useEffectEvent((event: KeyboardEvent) => {
+    const action = shortcutAction(event, state);
+    if (!action) return;
+    event.preventDefault();
+    if (action === "start") void startRecording("initial");
+    else if (action === "stop") recording.requestStop();
+    else cancelRecording();
   });
   useEffect(() => {
-    if (state !== "recording") return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") cancelOnEscape.current();
-    };
+    const onKey = (event: KeyboardEvent) => onShortcut(event);
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [state]);
+  }, []);
+
+  // A recording asked for from outside (the launcher, the command line) starts only from a
+  // panel at rest: a recording, a review or a save under way stays as it is.
+  const meetWish = useEffectEvent(() => {
+    if (takeRecordingWish() && state === "ready" && !isStarting) void startRecording("initial");
+  });
+  useEffect(() => {
+    // The wish made before the panel showed (the usual case: Home was opened for it).
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    meetWish();
+    return onRecordingWish(() => meetWish());
+  }, []);
 
   const save = async () => {
     if (items.length === 0 || isStarting) return;
@@ -245,9 +261,9 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
           )}
           {state === "ready" && (
             <div className="flex flex-col items-center gap-3 py-4">
-              <div className="flex items-center gap-4">
-                {onManualEntry && (
-                  <TooltipProvider>
+              <TooltipProvider>
+                <div className="flex items-center gap-4">
+                  {onManualEntry && (
                     <Tooltip label={t("manualEntry")}>
                       <Button
                         variant="outline"
@@ -258,22 +274,25 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
                         <Pencil aria-hidden />
                       </Button>
                     </Tooltip>
-                  </TooltipProvider>
-                )}
-                <button
-                  type="button"
-                  data-autofocus
-                  aria-label={t("start")}
-                  onClick={() => void startRecording("initial")}
-                  className={cn(
-                    "flex size-20 items-center justify-center rounded-full bg-red-600 text-white shadow-lg transition-colors hover:bg-red-700 [&_svg]:size-8",
-                    FOCUS_RING,
-                    "focus-visible:ring-offset-2",
                   )}
-                >
-                  <Mic aria-hidden />
-                </button>
-              </div>
+                  <Tooltip label={t("startWithKey")}>
+                    <button
+                      type="button"
+                      data-autofocus
+                      aria-label={t("start")}
+                      aria-keyshortcuts={RECORD_KEYS}
+                      onClick={() => void startRecording("initial")}
+                      className={cn(
+                        "flex size-20 items-center justify-center rounded-full bg-red-600 text-white shadow-lg transition-colors hover:bg-red-700 [&_svg]:size-8",
+                        FOCUS_RING,
+                        "focus-visible:ring-offset-2",
+                      )}
+                    >
+                      <Mic aria-hidden />
+                    </button>
+                  </Tooltip>
+                </div>
+              </TooltipProvider>
               <p className="text-sm font-medium" aria-hidden>
                 {t("start")}
               </p>
@@ -289,15 +308,21 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
               <p className="text-sm text-zinc-500 dark:text-zinc-400">
                 {t(mode === "correction" ? "correcting" : "listening")}
               </p>
-              <div className="flex gap-3">
-                <Button variant="outline" onClick={cancelRecording}>
-                  {t("cancel")}
-                </Button>
-                <Button data-autofocus onClick={recording.requestStop}>
-                  <Square aria-hidden />
-                  {t("stop")}
-                </Button>
-              </div>
+              <TooltipProvider>
+                <div className="flex gap-3">
+                  <Tooltip label={t("cancelWithKey")}>
+                    <Button variant="outline" aria-keyshortcuts={CANCEL_KEYS} onClick={cancelRecording}>
+                      {t("cancel")}
+                    </Button>
+                  </Tooltip>
+                  <Tooltip label={t("stopWithKey")}>
+                    <Button data-autofocus aria-keyshortcuts={RECORD_KEYS} onClick={recording.requestStop}>
+                      <Square aria-hidden />
+                      {t("stop")}
+                    </Button>
+                  </Tooltip>
+                </div>
+              </TooltipProvider>
             </div>
           )}
           {(state === "processing" || state === "saving") && (

@@ -10,6 +10,19 @@ const OPUS_RATE = 48_000;
 // libopus's delay at 48 kHz, for an encoder that does not state its own.
 const DEFAULT_PRE_SKIP = 312;
 const PROCESSOR = "quibra-pcm-capture";
+// The audio thread answers within a few render quanta. WebKit's now and then stops rendering
+// under load; a recording must still start or fail, and end with what was heard, in bounded time.
+const START_LIMIT_MS = 5000;
+const END_LIMIT_MS = 2000;
+
+/** The promise's outcome, or a rejection once `ms` have passed without one. */
+function within<T>(promise: Promise<T>, ms: number): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
 
 // Batches render quanta into about 40 ms blocks; on "flush" it sends what it holds and "done".
 const PROCESSOR_SOURCE = `
@@ -70,6 +83,8 @@ class OggOpusRecorder implements VoiceRecorder {
   private writer: OggOpusWriter | null = null;
   private frames = 0;
   private failed = false;
+  private isEnded = false;
+  private endTimer: ReturnType<typeof setTimeout> | undefined;
 
   private readonly prepared: Promise<void>;
 
@@ -94,7 +109,13 @@ class OggOpusRecorder implements VoiceRecorder {
     if (this.state !== "recording") return;
     this.state = "stopping";
     // Before the worklet is connected, begin() sends the flush itself.
-    this.node?.port.postMessage("flush");
+    if (this.node) this.flush(this.node);
+  }
+
+  // Ends on the worklet's "done", or without it once the audio thread has had its time.
+  private flush(node: AudioWorkletNode): void {
+    node.port.postMessage("flush");
+    this.endTimer = setTimeout(() => void this.end(), END_LIMIT_MS);
   }
 
   // The context and the worklet are made with the recorder, so that start() only connects the
@@ -116,7 +137,7 @@ class OggOpusRecorder implements VoiceRecorder {
   }
 
   private async begin(): Promise<void> {
-    await this.prepared;
+    await within(this.prepared, START_LIMIT_MS);
     const context = this.context!;
     const node = new AudioWorkletNode(context, PROCESSOR, { numberOfInputs: 1, numberOfOutputs: 0, channelCount: 1 });
     node.port.onmessage = (event: MessageEvent<Float32Array<ArrayBuffer> | string>) => {
@@ -125,9 +146,9 @@ class OggOpusRecorder implements VoiceRecorder {
     };
     context.createMediaStreamSource(this.stream).connect(node);
     this.node = node;
-    if (context.state === "suspended") await context.resume();
+    if (context.state === "suspended") await within(context.resume(), START_LIMIT_MS);
     // A stop asked for while the worklet was loading flushes now.
-    if (this.state === "stopping") node.port.postMessage("flush");
+    if (this.state === "stopping") this.flush(node);
     else this.onstart?.();
   }
 
@@ -162,8 +183,11 @@ class OggOpusRecorder implements VoiceRecorder {
   }
 
   private async end(): Promise<void> {
+    if (this.isEnded) return;
+    this.isEnded = true;
+    clearTimeout(this.endTimer);
     try {
-      if (this.encoder && this.encoder.state === "configured") await this.encoder.flush();
+      if (this.encoder && this.encoder.state === "configured") await within(this.encoder.flush(), END_LIMIT_MS);
     } catch {
       this.failed = true;
     }

@@ -148,6 +148,7 @@ export function useVoiceRecording(onRecorded: (recording: Recording) => void) {
         if (!isCapturing) throw new Error("The recorder stopped before it heard the microphone");
         const startedAt = performance.now();
         held.startedAt = startedAt;
+        performance.mark("voice:capturing");
         const tick = () => {
           const { seconds, wait } = clockAt(performance.now() - startedAt, MAX_SECONDS);
           setElapsed(seconds);
