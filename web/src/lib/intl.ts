@@ -17,6 +17,11 @@ export function isolate(text: string): string {
   return `\u2068${text}\u2069`;
 }
 
+/** Text set apart inside a right-to-left page; other pages need no marks and get none. */
+export function isolateIn(locale: string, text: string): string {
+  return isRightToLeft(locale) ? isolate(text) : text;
+}
+
 /** The Intl locale tag for a UI locale ("ar" → "ar-u-nu-latn"); other tags pass unchanged. */
 export function intlLocale(locale: string): string {
   return TAGS[locale] ?? locale;

@@ -1,6 +1,6 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { monthDay, monthDayYear, type DateRange } from "../../lib/dates";
-import { isolate } from "../../lib/intl";
+import { isolateIn } from "../../lib/intl";
 import { formatMoney } from "../../lib/money";
 import { Card } from "../../ui/Card";
 import { deltaText } from "./statistics";
@@ -37,8 +37,8 @@ export function HeadlineCard({ range, total, count, averagePerDay, delta, curren
         >
           {/* Each day keeps its own order of words and digits; the page's direction orders the two. */}
           {t("periodLabel", {
-            from: isolate(monthDay(range.start, locale)),
-            to: isolate(monthDayYear(range.end, locale)),
+            from: isolateIn(locale, monthDay(range.start, locale)),
+            to: isolateIn(locale, monthDayYear(range.end, locale)),
           })}
         </span>
         <div>
