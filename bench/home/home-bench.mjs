@@ -28,6 +28,8 @@ const { chromium } = fromWeb("playwright-core");
 const { build } = await import(fromWeb.resolve("rolldown"));
 
 const HEAVY = 100_000;
+const HOME_GOAL_KB = 150;
+const OPEN_GOAL_MS = 1000;
 const backendUrl = JSON.parse(
   readFileSync(path.join(repo, "config/build-settings.json"), "utf8"),
 ).backendUrl;
@@ -101,17 +103,20 @@ const figures = [];
 
 // --- the real Home with the heavy demo account (on the dev ports) ----------------------------
 const isSummaryOnly = process.argv.includes("--summary-only");
-// QUIBRA_BENCH_SITE measures another build of the site beside this one (with QUIBRA_HOST_BIN).
-const server = await startSiteServer(
-  process.env.QUIBRA_BENCH_SITE ?? path.join(web, "dist/site"),
-);
+// QUIBRA_BENCH_SITE measures another build of the site in place of this one;
+// QUIBRA_BENCH_REFERENCE_SITE measures a reference build (say, main's) beside it, on the same data.
+const sites = [["this build", process.env.QUIBRA_BENCH_SITE ?? path.join(web, "dist/site")]];
+if (process.env.QUIBRA_BENCH_REFERENCE_SITE)
+  sites.push(["reference", process.env.QUIBRA_BENCH_REFERENCE_SITE]);
+const OPENINGS = 5;
 const weights = [];
 let backend;
-try {
-  if (isSummaryOnly) throw new SkipHome();
-  backend = startBackend("home-bench");
-  backend.backendctl("seed-demo", "--expenses", String(HEAVY));
+const servers = [];
 
+/** Signs the demo account in on a site of its own origin; the page and its script counter. */
+async function signedIn(name, dir) {
+  const server = await startSiteServer(dir);
+  servers.push(server);
   const context = await browser.newContext({
     viewport: { width: 1280, height: 900 },
   });
@@ -133,12 +138,8 @@ try {
     );
     return size / 1024;
   };
-
   await page.goto(`${server.url}/en/sign-in/`, { waitUntil: "networkidle" });
-  weights.push([
-    "JavaScript of the sign-in page (Brotli KB)",
-    await brotliKb(),
-  ]);
+  weights.push([`JavaScript of the sign-in page (Brotli KB), ${name}`, await brotliKb()]);
   await page.locator('input[type="email"]').fill("demo@example.com");
   await page.locator('form button[type="submit"]').click();
   await page.waitForFunction(
@@ -150,79 +151,115 @@ try {
   const code = new URL(answer.headers.get("location")).searchParams.get("code");
   await page.goto(`${server.url}/en/sign-in/?code=${code}`);
   await page.waitForURL(`${server.url}/en/account`);
-  scripts.length = 0;
-  const loadStart = Date.now();
-  await page.goto(`${server.url}/en/account/`, { waitUntil: "networkidle" });
   await page
     .locator("[data-section=recent-expenses] tbody tr")
     .first()
     .waitFor({ timeout: 120_000 });
-  const loaded = Date.now() - loadStart;
-  weights.push(["JavaScript of Home, signed in (Brotli KB)", await brotliKb()]);
-  figures.push([
-    `Home opened to its table with ${HEAVY.toLocaleString("en")} expenses`,
-    { median: loaded, best: loaded },
-  ]);
+  await page.waitForLoadState("networkidle");
+  scripts.length = 0;
+  return { name, server, context, page, brotliKb };
+}
 
-  // Each preset's figures once settled, then the timed changes, each checked against them.
-  const measure = (action, shown, argument) =>
-    page.evaluate(`(${toPaint(action, shown)})(${JSON.stringify(argument)})`);
-  const read = (shown) => () => page.evaluate(`(${shown})()`);
-  const homeShown = {};
-  for (const name of HOME_PRESETS) {
-    await page.evaluate(`(${CHOOSE_PRESET})(${JSON.stringify(name)})`);
-    homeShown[name] = await settled(read(HOME_SHOWN));
-  }
-  const switches = { times: [], stale: [] };
-  for (let round = 0; round < 8; round++)
-    for (const name of HOME_PRESETS) {
-      const measured = await measure(CHOOSE_PRESET, HOME_SHOWN, name);
-      record(switches, "Home", name, measured, homeShown[name]);
+/**
+ * Home opened afresh, from the navigation's start to the first frame that shows a row of its
+ * table, read in the page itself so that no idle wait of the driver counts.
+ */
+async function openHome({ server, page }) {
+  await page.goto(`${server.url}/en/account/`, { waitUntil: "commit" });
+  const handle = await page.waitForFunction(
+    () =>
+      document.querySelector("[data-section=recent-expenses] tbody tr") &&
+      performance.now(),
+    undefined,
+    { polling: "raf", timeout: 120_000 },
+  );
+  const ms = await handle.jsonValue();
+  await page.waitForLoadState("networkidle");
+  return ms;
+}
+
+try {
+  if (isSummaryOnly) throw new SkipHome();
+  backend = startBackend("home-bench");
+  backend.backendctl("seed-demo", "--expenses", String(HEAVY));
+  const signed = [];
+  for (const [name, dir] of sites) signed.push(await signedIn(name, dir));
+
+  // The sites take turns, so that a busy moment of the machine weighs on both alike.
+  const openings = new Map(signed.map((site) => [site.name, []]));
+  for (let round = 0; round < OPENINGS; round++)
+    for (const site of signed) {
+      openings.get(site.name).push(await openHome(site));
+      if (round === 0)
+        weights.push([`JavaScript of Home, signed in (Brotli KB), ${site.name}`, await site.brotliKb()]);
     }
-  figures.push([
-    `preset change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
-    { ...quartiles(switches.times), stale: switches.stale },
-  ]);
+  for (const site of signed)
+    figures.push([
+      `Home opened to its table, ${HEAVY.toLocaleString("en")}, ${site.name}`,
+      quartiles(openings.get(site.name)),
+    ]);
 
-  // Stats: a preset chosen in the range picker, to the next paint.
-  await page.goto(`${server.url}/en/account/dashboard/`, {
-    waitUntil: "networkidle",
-  });
-  await page
-    .locator("[data-view=stats] [data-recent]")
-    .waitFor({ timeout: 120_000 });
-  const pickRange = async (action) => {
-    await page.locator("[data-range-picker]").click();
-    await page.locator("[data-presets]").waitFor();
-    const measured = await action();
-    await page.locator("[data-presets]").waitFor({ state: "detached" });
-    return measured;
-  };
-  const statsShown = {};
-  for (const name of STATS_RANGES) {
-    await pickRange(() =>
-      page.evaluate(`(${CHOOSE_RANGE})(${JSON.stringify(name)})`),
-    );
-    statsShown[name] = await settled(read(STATS_SHOWN));
-  }
-  const ranges = { times: [], stale: [] };
-  for (let round = 0; round < 8; round++)
-    for (const name of STATS_RANGES) {
-      const measured = await pickRange(() =>
-        measure(CHOOSE_RANGE, STATS_SHOWN, name),
+  for (const { name, server, context, page } of signed) {
+    // Each preset's figures once settled, then the timed changes, each checked against them.
+    const measure = (action, shown, argument) =>
+      page.evaluate(`(${toPaint(action, shown)})(${JSON.stringify(argument)})`);
+    const read = (shown) => () => page.evaluate(`(${shown})()`);
+    const homeShown = {};
+    for (const preset of HOME_PRESETS) {
+      await page.evaluate(`(${CHOOSE_PRESET})(${JSON.stringify(preset)})`);
+      homeShown[preset] = await settled(read(HOME_SHOWN));
+    }
+    const switches = { times: [], stale: [] };
+    for (let round = 0; round < 8; round++)
+      for (const preset of HOME_PRESETS) {
+        const measured = await measure(CHOOSE_PRESET, HOME_SHOWN, preset);
+        record(switches, "Home", preset, measured, homeShown[preset]);
+      }
+    figures.push([
+      `preset change to paint, ${HEAVY.toLocaleString("en")}, Chromium, ${name}`,
+      { ...quartiles(switches.times), stale: switches.stale },
+    ]);
+
+    // Stats: a preset chosen in the range picker, to the next paint.
+    await page.goto(`${server.url}/en/account/dashboard/`, {
+      waitUntil: "networkidle",
+    });
+    await page
+      .locator("[data-view=stats] [data-recent]")
+      .waitFor({ timeout: 120_000 });
+    const pickRange = async (action) => {
+      await page.locator("[data-range-picker]").click();
+      await page.locator("[data-presets]").waitFor();
+      const measured = await action();
+      await page.locator("[data-presets]").waitFor({ state: "detached" });
+      return measured;
+    };
+    const statsShown = {};
+    for (const range of STATS_RANGES) {
+      await pickRange(() =>
+        page.evaluate(`(${CHOOSE_RANGE})(${JSON.stringify(range)})`),
       );
-      record(ranges, "Stats", name, measured, statsShown[name]);
+      statsShown[range] = await settled(read(STATS_SHOWN));
     }
-  figures.push([
-    `Stats range change to paint, ${HEAVY.toLocaleString("en")} loaded, Chromium`,
-    { ...quartiles(ranges.times), stale: ranges.stale },
-  ]);
-  await context.close();
+    const ranges = { times: [], stale: [] };
+    for (let round = 0; round < 8; round++)
+      for (const range of STATS_RANGES) {
+        const measured = await pickRange(() =>
+          measure(CHOOSE_RANGE, STATS_SHOWN, range),
+        );
+        record(ranges, "Stats", range, measured, statsShown[range]);
+      }
+    figures.push([
+      `Stats range change to paint, ${HEAVY.toLocaleString("en")}, Chromium, ${name}`,
+      { ...quartiles(ranges.times), stale: ranges.stale },
+    ]);
+    await context.close();
+  }
 } catch (error) {
   if (!(error instanceof SkipHome)) throw error;
 } finally {
   await browser.close();
-  await server.close();
+  for (const server of servers) await server.close();
   backend?.stop();
 }
 
@@ -240,7 +277,21 @@ reportStale(
 );
 for (const [name, kb] of weights)
   console.log(`${name.padEnd(58)}${kb.toFixed(1).padStart(9)}`);
-if (weights.length === 2) {
-  const [signIn, home] = weights.map(([, kb]) => kb);
-  console.log(`Home / sign-in JavaScript: ${(home / signIn).toFixed(2)}x`);
+const weightOf = (what, site) => weights.find(([name]) => name === `${what}, ${site}`)?.[1];
+const homeKb = weightOf("JavaScript of Home, signed in (Brotli KB)", "this build");
+if (homeKb !== undefined) {
+  const signInKb = weightOf("JavaScript of the sign-in page (Brotli KB)", "this build");
+  console.log(`Home / sign-in JavaScript: ${(homeKb / signInKb).toFixed(2)}x`);
+  console.log(`Home's JavaScript, goal ≤ ${HOME_GOAL_KB} KB: ${homeKb <= HOME_GOAL_KB ? "met" : "MISSED"}`);
+}
+const medianOf = (prefix, site) => figures.find(([name]) => name.startsWith(prefix) && name.endsWith(`, ${site}`))?.[1].median;
+const opened = medianOf("Home opened to its table", "this build");
+if (opened !== undefined)
+  console.log(`Home opened to its table, goal ≤ ${OPEN_GOAL_MS} ms: ${opened <= OPEN_GOAL_MS ? "met" : "MISSED"}`);
+if (sites.length > 1) {
+  const ratio = (a, b) => (a !== undefined && b ? `${(a / b).toFixed(2)}x` : "n/a");
+  console.log("this build / reference:");
+  console.log(`  Home's JavaScript          ${ratio(homeKb, weightOf("JavaScript of Home, signed in (Brotli KB)", "reference"))}`);
+  for (const prefix of ["Home opened to its table", "preset change to paint", "Stats range change to paint"])
+    console.log(`  ${prefix.padEnd(27)}${ratio(medianOf(prefix, "this build"), medianOf(prefix, "reference"))}`);
 }

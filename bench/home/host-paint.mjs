@@ -33,6 +33,8 @@ import {
 
 const HEAVY = 100_000;
 const ROUNDS = 8;
+const OPENINGS = 3;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 /** Each change must reach the screen within this, in every run. */
 const GOAL_MS = 100;
 
@@ -68,6 +70,26 @@ async function measureHost() {
         timeout: 180_000,
       },
     );
+
+    // Home opened afresh: from the navigation's start to the first frame showing a table row.
+    const open = [];
+    for (let round = 0; round < OPENINGS; round++) {
+      await session.execute("window.benchOldPage = true; location.reload();");
+      await until(
+        "the new page",
+        () => session.execute("return !window.benchOldPage"),
+        { timeout: 180_000, interval: 5 },
+      );
+      open.push(
+        await session.executeAsync(
+          `const done = arguments[arguments.length - 1];
+           const look = () => document.querySelector("[data-section=recent-expenses] tbody tr")
+             ? done(performance.now()) : requestAnimationFrame(look);
+           look();`,
+        ),
+      );
+      await sleep(1000);
+    }
 
     // Each preset's figures once settled, then the timed changes, each checked against them.
     const homeShown = {};
@@ -122,7 +144,7 @@ async function measureHost() {
         );
         record(stats, "Stats", name, measured, statsShown[name]);
       }
-    return { home, stats };
+    return { open, home, stats };
   } finally {
     await session?.close?.();
     await desktop?.stop();
@@ -178,11 +200,12 @@ try {
 const cell = (ms) => ms.toFixed(1).padStart(9);
 console.log(
   `host run, ${HEAVY.toLocaleString("en")} loaded`.padEnd(40) +
-    "change".padEnd(8) +
+    "figure".padEnd(8) +
     "median ms    q1 ms    q3 ms  best ms  worst ms  stale paints",
 );
-for (const { name, run, home, stats } of results)
+for (const { name, run, open, home, stats } of results)
   for (const [change, { times, stale }] of [
+    ["opened", { times: open, stale: [] }],
     ["Home", home],
     ["Stats", stats],
   ]) {
@@ -198,18 +221,23 @@ if (against) {
   // The ratio of the medians of each run's median, this build over the reference.
   const medianOf = (values) =>
     [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  for (const change of ["home", "stats"]) {
+  for (const change of ["open", "home", "stats"]) {
     const of = (name) =>
       medianOf(
         results
           .filter((r) => r.name === name)
-          .map((r) => quartiles(r[change].times).median),
+          .map((r) => quartiles(r[change].times ?? r[change]).median),
       );
     console.log(
-      `${change === "home" ? "Home preset" : "Stats range"} change, this build / reference: ${(of("this build") / of("reference")).toFixed(2)}x`,
+      `${{ open: "Home opened to its table", home: "Home preset change", stats: "Stats range change" }[change]}, this build / reference: ${(of("this build") / of("reference")).toFixed(2)}x`,
     );
   }
 }
+const OPEN_GOAL_MS = 1000;
+const slowOpen = results.filter((r) => r.name === "this build" && quartiles(r.open).median > OPEN_GOAL_MS);
+console.log(
+  `Home opened to its table, goal ≤ ${OPEN_GOAL_MS} ms (median of a run): ${slowOpen.length ? `MISSED in ${slowOpen.length} run(s)` : "met"}`,
+);
 const over = results.filter(
   (r) =>
     r.name === "this build" &&

@@ -21,7 +21,7 @@ export const HOME_SHOWN = `() => [
   document.querySelector("[data-card=expense-count] [data-value]")?.textContent,
   document.querySelector("[data-section=monthly-spending] [data-ring-total]")?.textContent,
   ...[...document.querySelectorAll(
-    "[data-section=daily-spending] .recharts-area-curve, [data-section=monthly-spending] :is(.recharts-sector, [data-slice-shape]), [data-section=spending-by-category] :is(.recharts-bar-rectangle path, [data-bar-shape])",
+    "[data-section=daily-spending] :is(.recharts-area-curve, [data-curve]), [data-section=monthly-spending] :is(.recharts-sector, [data-slice-shape]), [data-section=spending-by-category] :is(.recharts-bar-rectangle path, [data-bar-shape])",
   )].map(${SHAPE}),
   document.querySelector("[data-section=recent-expenses] tbody tr")?.dataset.expense,
 ].join("|")`;
@@ -32,7 +32,7 @@ export const STATS_SHOWN = `() => [
   document.querySelector("[data-section=headline] [data-count]")?.textContent,
   document.querySelector("[data-chart=share] [data-ring-total]")?.textContent,
   ...[...document.querySelectorAll(
-    "[data-chart=trend] .recharts-area-curve, [data-chart=share] :is(.recharts-sector, [data-slice-shape]), [data-chart=bars] :is(.recharts-bar-rectangle path, [data-bar-shape])",
+    "[data-chart=trend] :is(.recharts-area-curve, [data-curve]), [data-chart=share] :is(.recharts-sector, [data-slice-shape]), [data-chart=bars] :is(.recharts-bar-rectangle path, [data-bar-shape])",
   )].map(${SHAPE}),
   document.querySelector("[data-breakdown]")?.textContent,
   document.querySelector("[data-recent] [data-expense]")?.dataset.expense,

@@ -289,12 +289,25 @@ TEST_F(TranscriptionConfig, UnsafeOrBrokenSettingsStopTheStart) {
       {"QUIBRA_GROQ_BASE_URL", "http://api.example.com/v1"},
       {"QUIBRA_ELEVENLABS_BASE_URL", "http://localhost.example.com/v1"},
       {"QUIBRA_GROQ_BASE_URL", "ftp://127.0.0.1/v1"},
+      // The part before "@" is a user name and password, not this machine.
+      {"QUIBRA_GROQ_BASE_URL", "http://127.0.0.1:1@other.example/v1"},
+      {"QUIBRA_GROQ_BASE_URL", "http://localhost@other.example/v1"},
+      {"QUIBRA_GROQ_BASE_URL", "https://user:secret@api.example.com/v1"},
+      {"QUIBRA_GROQ_BASE_URL", "http://127.0.0.1.other.example/v1"},
+      {"QUIBRA_GROQ_BASE_URL", "https://api.example.com/v1?key=x"},
+      {"QUIBRA_GROQ_BASE_URL", "https://"},
       {"QUIBRA_GROQ_API_KEY", "gsk\r\nX-Injected: 1"},
       {"QUIBRA_TRANSCRIPTION_TIMEOUT_MS", "soon"},
       {"QUIBRA_TRANSCRIPTION_TIMEOUT_MS", "-5"},
   };
   for (const auto& r : refused) EXPECT_FALSE(config_from(env({{r.name, r.value}}), "")) << r.value;
   EXPECT_TRUE(config_from(env({{"QUIBRA_GROQ_BASE_URL", "http://localhost:9000/v1"}}), ""));
+  EXPECT_TRUE(config_from(env({{"QUIBRA_GROQ_BASE_URL", "http://[::1]:9000/v1"}}), ""));
+  EXPECT_TRUE(config_from(env({{"QUIBRA_GROQ_BASE_URL", "http://LOCALHOST:9000/v1"}}), ""));
+  auto with_password =
+      config_from(env({{"QUIBRA_GROQ_BASE_URL", "https://user:secret@api.example.com/v1"}}), "");
+  ASSERT_FALSE(with_password);
+  EXPECT_EQ(with_password.error().find("secret"), std::string::npos) << "never repeated";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ const SIDES = `
     const rect = element.getBoundingClientRect();
     return rect.left + rect.width / 2;
   };
-  const dots = [...document.querySelectorAll(trend + " .recharts-area-dots circle")];
+  const dots = [...document.querySelectorAll(trend + " [data-dots] circle")];
   const rows = [...document.querySelectorAll(bars + " [data-bar]")].map((row) => ({
     label: row.querySelector("[data-bar-label]").getBoundingClientRect(),
     shape: row.querySelector("[data-bar-shape]").getBoundingClientRect(),
@@ -30,8 +30,8 @@ const SIDES = `
   const edges = (side) => new Set(rows.map(({ shape }) => Math.round(shape[side]))).size;
   return {
     firstDayAtRight: middle(dots[0]) > middle(dots.at(-1)),
-    moneyAxisAtRight: middle(document.querySelector(trend + " .recharts-yAxis-tick-labels")) >
-      middle(document.querySelector(trend + " .recharts-area-curve")),
+    moneyAxisAtRight: middle(document.querySelector(trend + " [data-money-axis]")) >
+      middle(document.querySelector(trend + " [data-curve]")),
     labelsAtRight: rows.every(({ label, shape }) => label.left >= shape.right - 1),
     barsFromRight: edges("right") === 1 && edges("left") === rows.length,
     ringStartsAtRight: start.x > 0,

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -84,6 +85,14 @@ Result<Options, std::string> options_from_environment() {
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
   if (model && *model) o.model_dir = model;
+  auto count = [](const char* name, std::size_t fallback) {
+    const char* text = std::getenv(name);
+    long n = text && *text ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<std::size_t>(n) : fallback;
+  };
+  o.service_per_user = count("QUIBRA_AI_SERVICE_PER_USER", o.service_per_user);
+  o.service_workers = count("QUIBRA_AI_SERVICE_WORKERS",
+                            std::max<std::size_t>(1, http::limits_from_environment().workers / 4));
   auto services = transcription::config_from_environment();
   if (!services) return fail(services.error());
   o.transcription = std::move(*services);
@@ -106,6 +115,8 @@ Service::Service(const Settings& settings, Options options)
       options_(std::move(options)),
       recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  service_slots_ =
+      std::make_unique<ConcurrencyLimiter>(options_.service_per_user, options_.service_workers);
   // Which services are set up, never their keys.
   for (const char* provider : {"groq_whisper", "elevenlabs_scribe"}) {
     const auto* e = options_.transcription.endpoint(provider);
@@ -119,6 +130,7 @@ Service::Service(const Settings& settings, Options options)
 Service::~Service() = default;
 
 void Service::add_routes(http::Router& router) {
+  router.set_error_shape("/functions/v1/", http::ErrorShape::function);
   // The form is read here in one piece: the recording stays in the received body up to
   // the service's upload.
   router.add_reading(
@@ -167,14 +179,26 @@ std::optional<std::string> Service::next_queued_transcript() {
   return std::nullopt;
 }
 
-bool Service::hear(const std::string& id, Request& request, httplib::Response& res,
-                   std::string& heard, std::string& timings) {
+bool Service::hear(const std::string& id, const std::string& user, Request& request,
+                   httplib::Response& res, std::string& heard, std::string& timings) {
   if (auto queued = next_queued_transcript()) {
     heard = *queued;
     return true;
   }
   const transcription::Endpoint* service = options_.transcription.endpoint(request.provider);
   if (service && service->has_key()) {
+    auto entry = service_slots_->try_enter(user);
+    if (!entry.slot) {
+      // Refused at once: waiting here would hold the worker the limit is there to keep free.
+      constexpr int kWaitSeconds = 5;
+      res.set_header("Retry-After", std::to_string(kWaitSeconds));
+      bool mine = entry.refusal == ConcurrencyLimiter::Refusal::key_busy;
+      send_error(res, mine ? 429 : 503, mine ? "too_many_recordings" : "service_busy",
+                 mine ? "Wait for the recordings being processed to finish"
+                      : "Many recordings are being processed; try again in a moment",
+                 {{"retryAfter", kWaitSeconds}});
+      return false;
+    }
     auto t = Clock::now();
     transcription::Recording recording{request.audio.content, request.audio.filename,
                                        request.audio.content_type};
@@ -287,7 +311,7 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
 
   std::string id = tokens::random_token(4);
   std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";
-  if (!hear(id, *request, res, heard, timings)) return;
+  if (!hear(id, caller->user_id, *request, res, heard, timings)) return;
 
   auto t = Clock::now();
   std::string transcript = apply_replacements(heard, request->corrections);

@@ -7,16 +7,15 @@ namespace quibra::auth {
 Result<Caller, tokens::JwtError> identify(const httplib::Request& req, const Settings& settings) {
   std::string bearer = http::bearer_token(req);
   if (bearer.empty() || bearer == settings.publishable_key) return Caller{};
-  auto claims = tokens::verify_jwt(bearer, settings.jwt_secret, tokens::now_seconds());
-  if (!claims) return fail(claims.error());
+  auto claims = TRY(tokens::verify_jwt(bearer, settings.jwt_secret, tokens::now_seconds()));
   // Only tokens this service issues to users are honoured; no other role can be named.
-  if (claims->value("role", "") != "authenticated" || !(*claims)["sub"].is_string())
+  if (claims.value("role", "") != "authenticated" || !(claims)["sub"].is_string())
     return fail(tokens::JwtError::malformed);
   Caller c;
   c.role = "authenticated";
-  c.claims = *claims;
-  c.user_id = (*claims)["sub"].get<std::string>();
-  c.session_id = claims->value("session_id", "");
+  c.claims = claims;
+  c.user_id = (claims)["sub"].get<std::string>();
+  c.session_id = claims.value("session_id", "");
   return c;
 }
 

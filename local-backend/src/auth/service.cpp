@@ -99,23 +99,23 @@ Result<nlohmann::json, AuthError> Service::issue_session(db::Connection& c,
                                                          std::optional<std::string> session_id,
                                                          std::optional<std::string> parent_hash) {
   if (!session_id) {
-    auto s = c.exec("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id::text",
-                    {user_id});
-    if (!s) return fail(db_failure(s.error()));
-    session_id = *s->at(0, 0);
-    auto u = c.exec("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid", {user_id});
-    if (!u) return fail(db_failure(u.error()));
+    auto s =
+        TRY_AS(c.exec("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id::text",
+                      {user_id}),
+               db_failure);
+    session_id = *s.at(0, 0);
+    TRY_AS(c.exec("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid", {user_id}),
+           db_failure);
   }
   std::string refresh = tokens::random_token(24);
-  auto r = c.exec(
-      "INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_hash) VALUES ($1, $2::uuid, "
-      "$3)",
-      {tokens::sha256_hex(refresh), *session_id, parent_hash});
-  if (!r) return fail(db_failure(r.error()));
-  auto u = c.exec(kUserJson, {user_id});
-  if (!u) return fail(db_failure(u.error()));
-  if (u->rows.empty()) return fail(AuthError{404, "user_not_found", "User not found"});
-  nlohmann::json user = nlohmann::json::parse(*u->at(0, 0));
+  TRY_AS(c.exec("INSERT INTO auth.refresh_tokens (token_hash, session_id, parent_hash) "
+                "VALUES ($1, $2::uuid, "
+                "$3)",
+                {tokens::sha256_hex(refresh), *session_id, parent_hash}),
+         db_failure);
+  auto u = TRY_AS(c.exec(kUserJson, {user_id}), db_failure);
+  if (u.rows.empty()) return fail(AuthError{404, "user_not_found", "User not found"});
+  nlohmann::json user = nlohmann::json::parse(*u.at(0, 0));
 
   std::int64_t now = tokens::now_seconds();
   std::int64_t exp = now + settings_.jwt_expiry_seconds;
@@ -150,39 +150,40 @@ Result<std::string, AuthError> Service::find_or_create_user(db::Connection& c,
                                                             const nlohmann::json& app_meta,
                                                             const nlohmann::json& user_meta,
                                                             bool create) {
-  auto found = c.exec("SELECT id::text FROM auth.users WHERE lower(email) = lower($1)", {email});
-  if (!found) return fail(db_failure(found.error()));
-  if (!found->rows.empty()) return *found->at(0, 0);
+  auto found =
+      TRY_AS(c.exec("SELECT id::text FROM auth.users WHERE lower(email) = lower($1)", {email}),
+             db_failure);
+  if (!found.rows.empty()) return *found.at(0, 0);
   if (!create) return fail(AuthError{422, "otp_disabled", "Signups not allowed for otp"});
-  auto made = c.exec(
-      "INSERT INTO auth.users (email, raw_app_meta_data, raw_user_meta_data, email_confirmed_at)"
-      " VALUES ($1, $2::jsonb, $3::jsonb, now()) RETURNING id::text",
-      {email, app_meta.dump(), user_meta.dump()});
-  if (!made) return fail(db_failure(made.error()));
+  auto made = TRY_AS(c.exec("INSERT INTO auth.users (email, raw_app_meta_data, raw_user_meta_data, "
+                            "email_confirmed_at)"
+                            " VALUES ($1, $2::jsonb, $3::jsonb, now()) RETURNING id::text",
+                            {email, app_meta.dump(), user_meta.dump()}),
+                     db_failure);
   http::log_line("INFO", "auth", "new user " + email);
-  return *made->at(0, 0);
+  return *made.at(0, 0);
 }
 
 // Marks a fresh, unused one-time token used; no row when it is unknown, used or old.
 Result<db::Rows, AuthError> Service::spend_one_time_token(db::Connection& c,
                                                           const std::string& token_hash) {
-  auto t = c.exec(
-      "UPDATE auth.one_time_tokens SET used_at = now() WHERE token_hash = $1 AND used_at IS NULL"
-      " AND created_at > now() - make_interval(secs => $2::int)"
-      " RETURNING user_id::text, redirect_to, flow_state_id::text",
-      {token_hash, std::to_string(settings_.otp_expiry_seconds)});
-  if (!t) return fail(db_failure(t.error()));
-  return std::move(*t);
+  auto t = TRY_AS(c.exec("UPDATE auth.one_time_tokens SET used_at = now() WHERE token_hash = $1 "
+                         "AND used_at IS NULL"
+                         " AND created_at > now() - make_interval(secs => $2::int)"
+                         " RETURNING user_id::text, redirect_to, flow_state_id::text",
+                         {token_hash, std::to_string(settings_.otp_expiry_seconds)}),
+                  db_failure);
+  return t;
 }
 
 Result<std::string, AuthError> Service::issue_code(db::Connection& c, const std::string& flow_id,
                                                    const std::string& user_id) {
   std::string code = tokens::random_token(24);
-  auto r = c.exec(
-      "UPDATE auth.flow_states SET user_id = $2::uuid, auth_code_hash = $3, code_issued_at = now()"
-      " WHERE id = $1::uuid AND auth_code_hash IS NULL AND used_at IS NULL",
-      {flow_id, user_id, tokens::sha256_hex(code)});
-  if (!r) return fail(db_failure(r.error()));
+  TRY_AS(c.exec("UPDATE auth.flow_states SET user_id = $2::uuid, auth_code_hash = $3, "
+                "code_issued_at = now()"
+                " WHERE id = $1::uuid AND auth_code_hash IS NULL AND used_at IS NULL",
+                {flow_id, user_id, tokens::sha256_hex(code)}),
+         db_failure);
   return code;
 }
 
@@ -202,13 +203,13 @@ void Service::authorize(const httplib::Request& req, httplib::Response& res) {
         res, validation("PKCE flow requires code_challenge and code_challenge_method s256"));
 
   auto flow = run<std::string>([&](db::Connection& c) -> Result<std::string, AuthError> {
-    auto r = c.exec(
-        "INSERT INTO auth.flow_states (provider, code_challenge, code_challenge_method, "
-        "redirect_to)"
-        " VALUES ($1, $2, $3, $4) RETURNING id::text",
-        {provider, challenge, method, redirect_to});
-    if (!r) return fail(db_failure(r.error()));
-    return *r->at(0, 0);
+    auto r = TRY_AS(
+        c.exec("INSERT INTO auth.flow_states (provider, code_challenge, code_challenge_method, "
+               "redirect_to)"
+               " VALUES ($1, $2, $3, $4) RETURNING id::text",
+               {provider, challenge, method, redirect_to}),
+        db_failure);
+    return *r.at(0, 0);
   });
   if (!flow) return send_error(res, flow.error());
 
@@ -251,17 +252,18 @@ void Service::authorize_decision(const httplib::Request& req, httplib::Response&
 
   auto location = run<std::string>([&](db::Connection& c) -> Result<std::string, AuthError> {
     // Only a flow that has not been decided yet, started within the last ten minutes.
-    auto f = c.exec(
-        "SELECT provider, redirect_to FROM auth.flow_states WHERE id = $1::uuid AND auth_code_hash "
-        "IS NULL"
-        " AND used_at IS NULL AND created_at > now() - interval '10 minutes' FOR UPDATE",
-        {flow_id});
-    if (!f) return fail(db_failure(f.error()));
-    if (f->rows.empty())
+    auto f = TRY_AS(
+        c.exec("SELECT provider, redirect_to FROM auth.flow_states WHERE id = $1::uuid AND "
+               "auth_code_hash "
+               "IS NULL"
+               " AND used_at IS NULL AND created_at > now() - interval '10 minutes' FOR UPDATE",
+               {flow_id}),
+        db_failure);
+    if (f.rows.empty())
       return fail(
           AuthError{404, "flow_state_not_found", "This sign-in is not known or has expired."});
-    std::string provider = *f->at(0, 0);
-    std::string redirect_to = *f->at(0, 1);
+    std::string provider = *f.at(0, 0);
+    std::string redirect_to = *f.at(0, 1);
     if (decision != "continue") {
       auto spent =
           c.exec("UPDATE auth.flow_states SET used_at = now() WHERE id = $1::uuid", {flow_id});
@@ -272,11 +274,9 @@ void Service::authorize_decision(const httplib::Request& req, httplib::Response&
     nlohmann::json app_meta = {{"provider", provider}, {"providers", {provider}}};
     nlohmann::json user_meta = {
         {"email", email}, {"email_verified", true}, {"name", name}, {"full_name", name}};
-    auto user_id = find_or_create_user(c, email, app_meta, user_meta, true);
-    if (!user_id) return fail(user_id.error());
-    auto code = issue_code(c, flow_id, *user_id);
-    if (!code) return fail(code.error());
-    return with_query(redirect_to, "code=" + http::url_encode(*code));
+    auto user_id = TRY(find_or_create_user(c, email, app_meta, user_meta, true));
+    auto code = TRY(issue_code(c, flow_id, user_id));
+    return with_query(redirect_to, "code=" + http::url_encode(code));
   });
   if (!location)
     return http::send_html(
@@ -317,26 +317,24 @@ void Service::otp(const httplib::Request& req, httplib::Response& res) {
 
   auto sent = run<Unit>([&](db::Connection& c) -> Result<Unit, AuthError> {
     nlohmann::json app_meta = {{"provider", "email"}, {"providers", {"email"}}};
-    auto user_id = find_or_create_user(c, email, app_meta, data, create);
-    if (!user_id) return fail(user_id.error());
+    auto user_id = TRY(find_or_create_user(c, email, app_meta, data, create));
     std::optional<std::string> flow_id;
     if (!challenge.empty()) {
-      auto f = c.exec(
-          "INSERT INTO auth.flow_states (provider, code_challenge, code_challenge_method, "
-          "redirect_to, user_id)"
-          " VALUES ('email', $1, $2, $3, $4::uuid) RETURNING id::text",
-          {challenge, method, redirect_to, *user_id});
-      if (!f) return fail(db_failure(f.error()));
-      flow_id = *f->at(0, 0);
+      auto f = TRY_AS(
+          c.exec("INSERT INTO auth.flow_states (provider, code_challenge, code_challenge_method, "
+                 "redirect_to, user_id)"
+                 " VALUES ('email', $1, $2, $3, $4::uuid) RETURNING id::text",
+                 {challenge, method, redirect_to, user_id}),
+          db_failure);
+      flow_id = *f.at(0, 0);
     }
     std::string token = tokens::random_token(24);
     std::string token_hash = tokens::sha256_hex(token);
-    auto t = c.exec(
-        "INSERT INTO auth.one_time_tokens (token_hash, user_id, token_type, redirect_to, "
-        "flow_state_id)"
-        " VALUES ($1, $2::uuid, 'magiclink', $3, $4::uuid)",
-        {token_hash, *user_id, redirect_to, flow_id});
-    if (!t) return fail(db_failure(t.error()));
+    TRY_AS(c.exec("INSERT INTO auth.one_time_tokens (token_hash, user_id, token_type, redirect_to, "
+                  "flow_state_id)"
+                  " VALUES ($1, $2::uuid, 'magiclink', $3, $4::uuid)",
+                  {token_hash, user_id, redirect_to, flow_id}),
+           db_failure);
     std::string link = settings_.public_url + "/auth/v1/verify?token=" + token +
                        "&type=magiclink&redirect_to=" + http::url_encode(redirect_to);
     mailbox::Message m{
@@ -349,7 +347,7 @@ void Service::otp(const httplib::Request& req, httplib::Response& res) {
         token_hash,
         "magiclink",
         redirect_to};
-    if (auto d = mailbox::deliver(c, m); !d) return fail(db_failure(d.error()));
+    TRY_AS(mailbox::deliver(c, m), db_failure);
     return Unit{};
   });
   if (!sent) return send_error(res, sent.error());
@@ -366,13 +364,13 @@ void Service::verify_link(const httplib::Request& req, httplib::Response& res) {
     bool ok = false;
   };
   auto outcome = run<Outcome>([&](db::Connection& c) -> Result<Outcome, AuthError> {
-    auto t = spend_one_time_token(c, token_hash);
-    if (!t) return fail(t.error());
-    if (t->rows.empty()) {
-      auto known = c.exec("SELECT redirect_to FROM auth.one_time_tokens WHERE token_hash = $1",
-                          {token_hash});
-      if (!known) return fail(db_failure(known.error()));
-      std::string target = known->rows.empty() ? fallback : *known->at(0, 0);
+    auto t = TRY(spend_one_time_token(c, token_hash));
+    if (t.rows.empty()) {
+      auto known =
+          TRY_AS(c.exec("SELECT redirect_to FROM auth.one_time_tokens WHERE token_hash = $1",
+                        {token_hash}),
+                 db_failure);
+      std::string target = known.rows.empty() ? fallback : *known.at(0, 0);
       if (!is_allowed_redirect(target))
         return fail(AuthError{403, "otp_expired", "Email link is invalid or has expired"});
       return Outcome{
@@ -380,22 +378,19 @@ void Service::verify_link(const httplib::Request& req, httplib::Response& res) {
                                  http::url_encode("Email link is invalid or has expired")),
           false};
     }
-    std::string user_id = *t->at(0, 0);
-    std::string redirect_to = *t->at(0, 1);
-    auto confirm = c.exec(
-        "UPDATE auth.users SET email_confirmed_at = coalesce(email_confirmed_at, now())"
-        " WHERE id = $1::uuid",
-        {user_id});
-    if (!confirm) return fail(db_failure(confirm.error()));
-    if (t->at(0, 2)) {
-      auto code = issue_code(c, *t->at(0, 2), user_id);
-      if (!code) return fail(code.error());
-      return Outcome{with_query(redirect_to, "code=" + http::url_encode(*code)), true};
+    std::string user_id = *t.at(0, 0);
+    std::string redirect_to = *t.at(0, 1);
+    TRY_AS(c.exec("UPDATE auth.users SET email_confirmed_at = coalesce(email_confirmed_at, now())"
+                  " WHERE id = $1::uuid",
+                  {user_id}),
+           db_failure);
+    if (t.at(0, 2)) {
+      auto code = TRY(issue_code(c, *t.at(0, 2), user_id));
+      return Outcome{with_query(redirect_to, "code=" + http::url_encode(code)), true};
     }
     // Without PKCE the session itself travels in the fragment, never in a query or log.
-    auto session = issue_session(c, user_id, "otp");
-    if (!session) return fail(session.error());
-    const auto& s = *session;
+    auto session = TRY(issue_session(c, user_id, "otp"));
+    const auto& s = session;
     std::string fragment = "access_token=" + s["access_token"].get<std::string>() +
                            "&expires_at=" + std::to_string(s["expires_at"].get<std::int64_t>()) +
                            "&expires_in=" + std::to_string(s["expires_in"].get<std::int64_t>()) +
@@ -428,18 +423,17 @@ void Service::verify_token(const httplib::Request& req, httplib::Response& res) 
   auto session = run<nlohmann::json>([&](db::Connection& c) -> Result<nlohmann::json, AuthError> {
     // A link asked for with a code challenge signs in only through its redirect, whose
     // code needs the verifier; the token hash alone must not be enough. It stays unspent.
-    auto bound = c.exec(
-        "SELECT 1 FROM auth.one_time_tokens WHERE token_hash = $1 AND flow_state_id IS NOT NULL",
-        {token_hash});
-    if (!bound) return fail(db_failure(bound.error()));
-    if (!bound->rows.empty())
+    auto bound = TRY_AS(c.exec("SELECT 1 FROM auth.one_time_tokens WHERE token_hash = $1 AND "
+                               "flow_state_id IS NOT NULL",
+                               {token_hash}),
+                        db_failure);
+    if (!bound.rows.empty())
       return fail(AuthError{403, "flow_state_required",
                             "This link belongs to a PKCE sign-in: open it to finish the sign-in"});
-    auto t = spend_one_time_token(c, token_hash);
-    if (!t) return fail(t.error());
-    if (t->rows.empty())
+    auto t = TRY(spend_one_time_token(c, token_hash));
+    if (t.rows.empty())
       return fail(AuthError{403, "otp_expired", "Email link is invalid or has expired"});
-    return issue_session(c, *t->at(0, 0), "otp");
+    return issue_session(c, *t.at(0, 0), "otp");
   });
   if (!session) return send_error(res, session.error());
   http::send_json(res, 200, *session);
@@ -466,17 +460,18 @@ void Service::token(const httplib::Request& req, httplib::Response& res) {
     };
     // The code is spent in its own transaction, so a refused attempt uses it up too.
     auto spent = run<Spent>([&](db::Connection& c) -> Result<Spent, AuthError> {
-      auto f = c.exec(
-          "UPDATE auth.flow_states SET used_at = now() WHERE auth_code_hash = $1 AND used_at IS "
-          "NULL"
-          " RETURNING code_challenge, code_challenge_method, user_id::text, provider,"
-          " code_issued_at > now() - make_interval(secs => $2::int)",
-          {tokens::sha256_hex(code), std::to_string(settings_.code_expiry_seconds)});
-      if (!f) return fail(db_failure(f.error()));
-      if (f->rows.empty())
+      auto f =
+          TRY_AS(c.exec("UPDATE auth.flow_states SET used_at = now() WHERE auth_code_hash = $1 AND "
+                        "used_at IS "
+                        "NULL"
+                        " RETURNING code_challenge, code_challenge_method, user_id::text, provider,"
+                        " code_issued_at > now() - make_interval(secs => $2::int)",
+                        {tokens::sha256_hex(code), std::to_string(settings_.code_expiry_seconds)}),
+                 db_failure);
+      if (f.rows.empty())
         return fail(AuthError{404, "flow_state_not_found",
                               "invalid flow state, no valid flow state found"});
-      return Spent{*f->at(0, 0), *f->at(0, 1), *f->at(0, 2), *f->at(0, 3), *f->at(0, 4) == "t"};
+      return Spent{*f.at(0, 0), *f.at(0, 1), *f.at(0, 2), *f.at(0, 3), *f.at(0, 4) == "t"};
     });
     if (!spent) return send_error(res, spent.error());
     if (!spent->fresh)
@@ -505,19 +500,19 @@ void Service::token(const httplib::Request& req, httplib::Response& res) {
     };
     auto refreshed = run<Refreshed>([&](db::Connection& c) -> Result<Refreshed, AuthError> {
       std::string hash = tokens::sha256_hex(refresh);
-      auto r = c.exec(
-          "UPDATE auth.refresh_tokens r SET revoked_at = now() FROM auth.sessions s"
-          " WHERE r.token_hash = $1 AND r.revoked_at IS NULL AND s.id = r.session_id AND "
-          "s.ended_at IS NULL"
-          " RETURNING s.id::text, s.user_id::text",
-          {hash});
-      if (!r) return fail(db_failure(r.error()));
-      if (r->rows.empty()) {
-        auto known = c.exec(
-            "SELECT 1 FROM auth.refresh_tokens WHERE token_hash = $1 AND revoked_at IS NOT NULL",
-            {hash});
-        if (!known) return fail(db_failure(known.error()));
-        if (known->rows.empty())
+      auto r = TRY_AS(
+          c.exec("UPDATE auth.refresh_tokens r SET revoked_at = now() FROM auth.sessions s"
+                 " WHERE r.token_hash = $1 AND r.revoked_at IS NULL AND s.id = r.session_id AND "
+                 "s.ended_at IS NULL"
+                 " RETURNING s.id::text, s.user_id::text",
+                 {hash}),
+          db_failure);
+      if (r.rows.empty()) {
+        auto known = TRY_AS(c.exec("SELECT 1 FROM auth.refresh_tokens WHERE token_hash = $1 AND "
+                                   "revoked_at IS NOT NULL",
+                                   {hash}),
+                            db_failure);
+        if (known.rows.empty())
           return fail(AuthError{400, "refresh_token_not_found",
                                 "Invalid Refresh Token: Refresh Token Not Found"});
         auto revoked = c.exec(
@@ -531,9 +526,8 @@ void Service::token(const httplib::Request& req, httplib::Response& res) {
         if (!revoked) return fail(db_failure(revoked.error()));
         return Refreshed{};
       }
-      auto session = issue_session(c, *r->at(0, 1), "token_refresh", *r->at(0, 0), hash);
-      if (!session) return fail(session.error());
-      return Refreshed{std::move(*session)};
+      auto session = TRY(issue_session(c, *r.at(0, 1), "token_refresh", *r.at(0, 0), hash));
+      return Refreshed{std::move(session)};
     });
     if (!refreshed) return send_error(res, refreshed.error());
     if (!refreshed->session)
@@ -559,12 +553,12 @@ Result<Service::SignedIn, AuthError> Service::current_session(const httplib::Req
   std::string user_id = caller->user_id;
   std::string session_id = caller->session_id;
   auto alive = run<bool>([&](db::Connection& c) -> Result<bool, AuthError> {
-    auto s = c.exec(
-        "SELECT 1 FROM auth.sessions WHERE id::text = $1 AND user_id::text = $2 AND ended_at IS "
-        "NULL",
-        {session_id, user_id});
-    if (!s) return fail(db_failure(s.error()));
-    return !s->rows.empty();
+    auto s = TRY_AS(c.exec("SELECT 1 FROM auth.sessions WHERE id::text = $1 AND user_id::text = $2 "
+                           "AND ended_at IS "
+                           "NULL",
+                           {session_id, user_id}),
+                    db_failure);
+    return !s.rows.empty();
   });
   if (!alive) return fail(alive.error());
   if (!*alive)
@@ -577,11 +571,10 @@ void Service::user(const httplib::Request& req, httplib::Response& res) {
   auto who = current_session(req);
   if (!who) return send_error(res, who.error());
   auto user = run<std::string>([&](db::Connection& c) -> Result<std::string, AuthError> {
-    auto u = c.exec(kUserJson, {who->user_id});
-    if (!u) return fail(db_failure(u.error()));
-    if (u->rows.empty())
+    auto u = TRY_AS(c.exec(kUserJson, {who->user_id}), db_failure);
+    if (u.rows.empty())
       return fail(AuthError{404, "user_not_found", "User from sub claim in JWT does not exist"});
-    return *u->at(0, 0);
+    return *u.at(0, 0);
   });
   if (!user) return send_error(res, user.error());
   res.status = 200;

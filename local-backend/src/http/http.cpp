@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kAllowedHeaders =
     "apikey, authorization, content-type, prefer, accept, accept-profile, content-profile, "
     "x-client-info, x-supabase-api-version, range";
-constexpr const char* kExposedHeaders = "content-range, content-location, x-supabase-api-version";
+constexpr const char* kExposedHeaders =
+    "content-range, content-location, x-supabase-api-version, retry-after";
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
@@ -252,12 +253,15 @@ void Router::limit_body(std::string_view method, std::string_view path, std::siz
 }
 
 int Router::body_refusal(const httplib::Request& req) const {
+  // A length that is not a number ("-1" read as the largest one) is refused before anything
+  // waits for a body of that length.
+  std::string length = req.get_header_value("Content-Length");
+  if (req.has_header("Content-Length") && (!all_digits(length) || length.size() > 18)) return 400;
   const Route* route = match(req.method, req.path);
   if (!route || route->max_body == 0) return 0;
   if (req.has_header("Transfer-Encoding")) return 411;
-  std::string length = req.get_header_value("Content-Length");
-  if (!all_digits(length)) return 0;  // the library refuses a malformed length itself
-  return length.size() > 18 || std::stoull(length) > route->max_body ? 413 : 0;
+  if (length.empty()) return 0;
+  return std::stoull(length) > route->max_body ? 413 : 0;
 }
 
 const Route* Router::match(std::string_view method, std::string_view path) const {
@@ -318,97 +322,110 @@ bool is_allowed_origin(std::string_view origin) {
   return false;
 }
 
-void serve(Server& server, const Router& router, std::string publishable_key) {
+namespace {
+
+using Dispatch =
+    std::function<void(const httplib::Request&, httplib::Response&, const BodyReader&)>;
+
+// A body refused from its headers alone, before any of it is read.
+void refuse_body(const Router& router, const httplib::Request& req, httplib::Response& res,
+                 int status) {
+  router.send_error(
+      res, req.path,
+      status == 400 ? Error{400, "bad_content_length", "The Content-Length header is not a length"}
+      : status == 413
+          ? Error{413, "payload_too_large", "The body is larger than this address accepts"}
+          : Error{411, "length_required", "Send the body with a Content-Length"});
+  log_line("INFO", "http", req.method + " " + req.path + " " + std::to_string(status));
+}
+
+// Refusals of a body from its declared length, and a client waiting for "100 Continue" learns
+// of them before it sends the body.
+void install_body_limits(Server& server, const Router& router) {
   server.set_body_refused(
       [&router](const httplib::Request& req) { return router.body_refusal(req) != 0; });
-  auto refuse_body = [&router](const httplib::Request& req, httplib::Response& res, int status) {
-    router.send_error(res, req.path,
-                      Error{status, status == 413 ? "payload_too_large" : "length_required",
-                            status == 413 ? "The body is larger than this address accepts"
-                                          : "Send the body with a Content-Length"});
-    log_line("INFO", "http", req.method + " " + req.path + " " + std::to_string(status));
-  };
-  // A client waiting for "100 Continue" learns of the refusal before it sends the body.
   server.set_expect_100_continue_handler(
-      [&router, refuse_body](const httplib::Request& req, httplib::Response& res) {
+      [&router](const httplib::Request& req, httplib::Response& res) {
         int status = router.body_refusal(req);
         if (status == 0) return 100;
-        refuse_body(req, res, status);
+        refuse_body(router, req, res, status);
         return status;
       });
-  // CORS headers go on every answer; preflights are answered here, before any route. So are
-  // bodies over their route's limit: this runs before the body is read.
-  server.set_pre_routing_handler(
-      [&router, refuse_body](const httplib::Request& req, httplib::Response& res) {
-        std::string origin = req.get_header_value("Origin");
-        bool allowed = !origin.empty() && is_allowed_origin(origin);
-        if (allowed) {
-          res.set_header("Access-Control-Allow-Origin", origin);
-          res.set_header("Access-Control-Expose-Headers", kExposedHeaders);
-          res.set_header("Vary", "Origin");
-        }
-        if (req.method != "OPTIONS") {
-          if (int status = router.body_refusal(req)) {
-            refuse_body(req, res, status);
-            return httplib::Server::HandlerResponse::Handled;
-          }
-          return httplib::Server::HandlerResponse::Unhandled;
-        }
-        if (allowed) {
-          res.set_header("Access-Control-Allow-Methods",
-                         "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
-          res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
-          res.set_header("Access-Control-Max-Age", "600");
-        }
-        res.status = 204;
-        return httplib::Server::HandlerResponse::Handled;
-      });
+}
 
-  // Every other request reaches the one dispatcher, after its body has been read; routes
-  // that read the body themselves get it as it arrives.
-  server.set_body_unparsed([&router](const httplib::Request& req) {
-    const Route* route = router.match(req.method, req.path);
-    return route && route->reading;
-  });
-  auto dispatch = [&router, key = std::move(publishable_key)](
-                      const httplib::Request& req, httplib::Response& res, const BodyReader& read) {
-    auto started = std::chrono::steady_clock::now();
-    const Route* route = router.match(req.method, req.path);
-    auto error = [&](int status, std::string code, std::string message) {
-      router.send_error(res, req.path, Error{status, std::move(code), std::move(message)});
-    };
-    if (!route && router.knows_path(req.path)) {
-      error(405, "method_not_allowed", req.method + " is not supported on " + req.path);
-    } else if (!route) {
-      error(404, "not_found", "no route for " + req.method + " " + req.path);
-    } else if (route->access == Access::api_key && !req.has_header("apikey")) {
-      api_key_error(res, "No API key found in request", "No `apikey` request header was found.");
-    } else if (route->access == Access::api_key && req.get_header_value("apikey") != key) {
-      api_key_error(res, "Invalid API key", "Double check the publishable API key.");
-    } else if (!req.body.empty() && carries_json(req) &&
-               nested_deeper_than(req.body, kMaxJsonDepth)) {
-      error(400, "bad_json",
-            "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    } else {
-      try {
-        if (route->reading)
-          route->reading(req, read, res);
-        else
-          route->handler(req, res);
-      } catch (...) {
-        // Nothing of the failure reaches the client; the log has it.
-        std::string what = "unknown exception";
-        try {
-          throw;
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        log_line("ERROR", "http",
-                 "unexpected failure in " + req.method + " " + req.path + ": " + what);
-        error(500, "unexpected_failure", "Internal server error");
-      }
+// CORS headers go on every answer; preflights are answered here, before any route. So are
+// bodies over their route's limit: this runs before the body is read.
+void install_cors(Server& server, const Router& router) {
+  server.set_pre_routing_handler([&router](const httplib::Request& req, httplib::Response& res) {
+    std::string origin = req.get_header_value("Origin");
+    bool allowed = !origin.empty() && is_allowed_origin(origin);
+    if (allowed) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Access-Control-Expose-Headers", kExposedHeaders);
+      res.set_header("Vary", "Origin");
     }
+    if (req.method != "OPTIONS") {
+      if (int status = router.body_refusal(req)) {
+        refuse_body(router, req, res, status);
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (allowed) {
+      res.set_header("Access-Control-Allow-Methods",
+                     "GET, HEAD, POST, PATCH, PUT, DELETE, OPTIONS");
+      res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
+      res.set_header("Access-Control-Max-Age", "600");
+    }
+    res.status = 204;
+    return httplib::Server::HandlerResponse::Handled;
+  });
+}
+
+// The refusals every route shares, in order: no route, the key gate, the depth check; a
+// failure the route did not answer itself.
+void run_route(const Router& router, const std::string& key, const httplib::Request& req,
+               httplib::Response& res, const BodyReader& read) {
+  const Route* route = router.match(req.method, req.path);
+  auto error = [&](int status, std::string code, std::string message) {
+    router.send_error(res, req.path, Error{status, std::move(code), std::move(message)});
+  };
+  if (!route && router.knows_path(req.path))
+    return error(405, "method_not_allowed", req.method + " is not supported on " + req.path);
+  if (!route) return error(404, "not_found", "no route for " + req.method + " " + req.path);
+  if (route->access == Access::api_key && !req.has_header("apikey"))
+    return api_key_error(res, "No API key found in request",
+                         "No `apikey` request header was found.");
+  if (route->access == Access::api_key && req.get_header_value("apikey") != key)
+    return api_key_error(res, "Invalid API key", "Double check the publishable API key.");
+  if (!req.body.empty() && carries_json(req) && nested_deeper_than(req.body, kMaxJsonDepth))
+    return error(400, "bad_json",
+                 "The body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  try {
+    if (route->reading)
+      route->reading(req, read, res);
+    else
+      route->handler(req, res);
+  } catch (...) {
+    // Nothing of the failure reaches the client; the log has it.
+    std::string what = "unknown exception";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    log_line("ERROR", "http", "unexpected failure in " + req.method + " " + req.path + ": " + what);
+    error(500, "unexpected_failure", "Internal server error");
+  }
+}
+
+// Every request that passed the pre-routing checks: its route, then one log line.
+Dispatch dispatcher(const Router& router, std::string key) {
+  return [&router, key = std::move(key)](const httplib::Request& req, httplib::Response& res,
+                                         const BodyReader& read) {
+    auto started = std::chrono::steady_clock::now();
+    run_route(router, key, req, res, read);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)
                   .count();
@@ -417,7 +434,15 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
              req.method + " " + req.path + " " + std::to_string(res.status) + " " +
                  std::to_string(ms) + "ms");
   };
-  // The library reads the body of these before any handler runs (or has none to read).
+}
+
+// Routes that read the body themselves get it as it arrives; every other request reaches the
+// dispatcher after the library has read its body (or found none).
+void install_routes(Server& server, const Router& router, const Dispatch& dispatch) {
+  server.set_body_unparsed([&router](const httplib::Request& req) {
+    const Route* route = router.match(req.method, req.path);
+    return route && route->reading;
+  });
   auto read_already = [dispatch](const httplib::Request& req, httplib::Response& res) {
     dispatch(req, res, [](const auto&) { return true; });
   };
@@ -446,6 +471,15 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
     if (r.method == "PATCH") server.Patch(pattern, read_here);
     if (r.method == "DELETE") server.Delete(pattern, read_here);
   }
+  server.Get(".*", read_already);
+  server.Post(".*", read_already);
+  server.Patch(".*", read_already);
+  server.Put(".*", read_already);
+  server.Delete(".*", read_already);
+}
+
+// Failures the library meets outside any route, answered with the area's error record.
+void install_failure_answers(Server& server, const Router& router) {
   // Last resort for anything thrown outside a handler.
   server.set_exception_handler([](const httplib::Request& req, httplib::Response& res,
                                   std::exception_ptr) {
@@ -453,7 +487,7 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
     send_error(res, ErrorShape::plain, Error{500, "unexpected_failure", "Internal server error"});
   });
   // The library refuses a Range header it cannot parse before any route runs, with an empty
-  // 416; answer it with the area's error record like every other failure.
+  // 416.
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [&router](const httplib::Request& req, httplib::Response& res) {
         if (res.status != 416 || !res.body.empty())
@@ -466,11 +500,15 @@ void serve(Server& server, const Router& router, std::string publishable_key) {
             Error{416, "invalid_range", "The Range header is not a valid byte range"});
         return httplib::Server::HandlerResponse::Handled;
       }));
-  server.Get(".*", read_already);
-  server.Post(".*", read_already);
-  server.Patch(".*", read_already);
-  server.Put(".*", read_already);
-  server.Delete(".*", read_already);
+}
+
+}  // namespace
+
+void serve(Server& server, const Router& router, std::string publishable_key) {
+  install_body_limits(server, router);
+  install_cors(server, router);
+  install_routes(server, router, dispatcher(router, std::move(publishable_key)));
+  install_failure_answers(server, router);
 }
 
 void send_json(httplib::Response& res, int status, const nlohmann::json& body) {

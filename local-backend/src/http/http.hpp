@@ -63,8 +63,8 @@ class Router {
   void set_error_shape(std::string prefix, ErrorShape shape, OwnError own = nullptr);
   // A smaller body limit for one route, enforced from the headers before the body is read.
   void limit_body(std::string_view method, std::string_view path, std::size_t bytes);
-  // 413 when the declared body is over its route's limit, 411 when a limited route gets a
-  // body without a declared length; 0 otherwise.
+  // 400 when the declared length is not a number, 413 when the declared body is over its
+  // route's limit, 411 when a limited route gets a body without a declared length; 0 otherwise.
   int body_refusal(const httplib::Request& req) const;
   const Route* match(std::string_view method, std::string_view path) const;
   bool knows_path(std::string_view path) const;

@@ -3,13 +3,12 @@
 namespace quibra::mailbox {
 
 Result<long long, db::DbError> deliver(db::Connection& conn, const Message& m) {
-  auto r = conn.exec(
+  auto r = TRY(conn.exec(
       "INSERT INTO auth.mailbox (to_email, subject, body_html, link, token_hash, token_type, "
       "redirect_to)"
       " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-      {m.to, m.subject, m.body_html, m.link, m.token_hash, m.token_type, m.redirect_to});
-  if (!r) return fail(r.error());
-  long long id = std::stoll(*r->at(0, 0));
+      {m.to, m.subject, m.body_html, m.link, m.token_hash, m.token_type, m.redirect_to}));
+  long long id = std::stoll(*r.at(0, 0));
   http::log_line("INFO", "mailbox",
                  "message " + std::to_string(id) + " to " + m.to + ": \"" + m.subject +
                      "\" (open /mailbox to read it)");

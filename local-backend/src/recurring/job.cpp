@@ -1,6 +1,7 @@
 #include "recurring/job.hpp"
 
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 #include "core/log.hpp"
 
@@ -17,17 +18,31 @@ std::string local_today() {
 
 Result<long, db::DbError> post_due(db::Connection& conn, const std::string& today,
                                    int max_periods) {
-  auto users = conn.exec("SELECT jobs.users_with_due_recurring($1::date)", {today});
-  if (!users) return fail(users.error());
+  auto users = TRY(conn.exec("SELECT jobs.users_with_due_recurring($1::date)", {today}));
   long posted = 0;
-  // One transaction per user (each statement commits on its own), so a failure or a long
-  // backlog of one user leaves what the others got in place.
-  for (const auto& row : users->rows) {
+  // One transaction per user (each statement commits on its own), and inside it one
+  // subtransaction per payment: a failure of one payment or one user leaves what the others
+  // got in place, and the others are still posted in this run.
+  for (const auto& row : users.rows) {
     if (!row[0]) continue;
-    auto rows = conn.exec("SELECT jobs.post_due_recurring($1::date, $2, $3::int)",
-                          {today, *row[0], std::to_string(max_periods)});
-    if (!rows) return fail(rows.error());
-    if (const auto& count = rows->at(0, 0)) posted += std::stol(*count);
+    const std::string& user = *row[0];
+    auto rows = conn.exec("SELECT jobs.post_due_recurring($1::date, $2, $3::int)::text",
+                          {today, user, std::to_string(max_periods)});
+    if (!rows) {
+      log_line("ERROR", "recurring",
+               "user " + user + " skipped (" + rows.error().sqlstate + "), tried again next run");
+      continue;
+    }
+    auto report = nlohmann::json::parse(rows->at(0, 0).value_or("{}"), nullptr, false);
+    if (!report.is_object()) continue;
+    posted += report.value("posted", 0L);
+    // The state and the ids only: messages may quote the row's values.
+    for (const auto& failed : report.value("failed", nlohmann::json::array()))
+      log_line("WARN", "recurring",
+               "payment " + failed.value("payment", "") + " of user " + user +
+                   " could not be posted (" + failed.value("state", "") + "), failure " +
+                   std::to_string(failed.value("failures", 0)) + "; next try after " +
+                   failed.value("retry_at", ""));
   }
   return posted;
 }

@@ -197,29 +197,24 @@ Result<Query, ApiError> parse_query(const std::multimap<std::string, std::string
   Query q;
   for (const auto& [key, value] : params) {
     if (key == "select") {
-      auto s = parse_select(value);
-      if (!s) return fail(s.error());
-      q.select = std::move(*s);
+      auto s = TRY(parse_select(value));
+      q.select = std::move(s);
     } else if (key == "order") {
-      auto o = parse_order(value);
-      if (!o) return fail(o.error());
-      q.order = std::move(*o);
+      auto o = TRY(parse_order(value));
+      q.order = std::move(o);
     } else if (key == "on_conflict") {
-      auto n = parse_names(value, "on_conflict");
-      if (!n) return fail(n.error());
-      q.on_conflict = std::move(*n);
+      auto n = TRY(parse_names(value, "on_conflict"));
+      q.on_conflict = std::move(n);
     } else if (key == "columns") {
-      auto n = parse_names(value, "columns");
-      if (!n) return fail(n.error());
-      q.columns = std::move(*n);
+      auto n = TRY(parse_names(value, "columns"));
+      q.columns = std::move(n);
     } else if (key == "limit" || key == "offset") {
       auto n = parse_count(value);
       if (!n) return fail(parse_error("failed to parse " + key + " (" + value + ")"));
       (key == "limit" ? q.limit : q.offset) = *n;
     } else {
-      auto f = parse_filter(key, value);
-      if (!f) return fail(f.error());
-      q.filters.push_back(std::move(*f));
+      auto f = TRY(parse_filter(key, value));
+      q.filters.push_back(std::move(f));
     }
   }
   return q;

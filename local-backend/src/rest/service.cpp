@@ -1,5 +1,7 @@
 #include "rest/service.hpp"
 
+#include <cstdlib>
+
 #include "auth/caller.hpp"
 #include "rest/json_rows.hpp"
 
@@ -33,10 +35,28 @@ std::string only_element(const std::string& array_text) {
 
 }  // namespace
 
+RateLimit test_report_rate_from_environment() {
+  const char* text = std::getenv("QUIBRA_WEBHOOK_TEST_RATE");
+  return (text ? parse_rate_limit(text) : std::nullopt)
+      .value_or(RateLimit{5, std::chrono::seconds(60)});
+}
+
 ApiError from_db_error(const db::DbError& e, bool signed_in) {
   ApiError out{500, e.sqlstate, e.message, e.detail, e.hint};
   const std::string& s = e.sqlstate;
-  if (s.empty() || s.rfind("08", 0) == 0 || s.rfind("57P0", 0) == 0) {
+  // PTnnn: a refusal our own functions raise with the HTTP status it stands for.
+  auto own_status = [&]() -> int {
+    if (s.size() != 5 || s.compare(0, 2, "PT") != 0) return 0;
+    int status = 0;
+    for (char c : s.substr(2)) {
+      if (c < '0' || c > '9') return 0;
+      status = status * 10 + (c - '0');
+    }
+    return status >= 400 && status < 500 ? status : 0;
+  };
+  if (int status = own_status()) {
+    out.status = status;
+  } else if (s.empty() || s.rfind("08", 0) == 0 || s.rfind("57P0", 0) == 0) {
     out = ApiError{503, "PGRST000", "Could not reach the database", std::nullopt, std::nullopt};
   } else if (s == "23505" || s == "23503") {
     out.status = 409;
@@ -60,12 +80,10 @@ ApiError from_db_error(const db::DbError& e, bool signed_in) {
 }
 
 Result<Unit, db::DbError> Service::refresh_catalog() {
-  auto conn = pool_.acquire();
-  if (!conn) return fail(conn.error());
-  auto cat = load_catalog(**conn, "public");
-  if (!cat) return fail(cat.error());
+  auto conn = TRY(pool_.acquire());
+  auto cat = TRY(load_catalog(*conn, "public"));
   std::unique_lock lock(mu_);
-  catalog_ = std::make_shared<const Catalog>(std::move(*cat));
+  catalog_ = std::make_shared<const Catalog>(std::move(cat));
   return Unit{};
 }
 
@@ -133,6 +151,18 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
 
   bool single = req.get_header_value("Accept").find(kObjectType) != std::string::npos;
   bool signed_in = caller->signed_in();
+  bool asks_test_report = req.method == "POST" && name == "webhook_deliveries";
+  auto retry_after = [&](long long seconds) {
+    res.set_header("Retry-After", std::to_string(seconds));
+  };
+  if (asks_test_report && signed_in) {
+    if (long long wait = test_reports_.take(caller->user_id)) {
+      retry_after(wait);
+      return send_error(res,
+                        ApiError{429, "PT429", "too many test reports; wait before sending another",
+                                 "Retry after " + std::to_string(wait) + " seconds", std::nullopt});
+    }
+  }
   auto to_api = [&](const db::DbError& e) { return from_db_error(e, signed_in); };
   // PostgreSQL's row rules decide what this caller sees; the gateway adds no filter.
   // Reads are turned into JSON here from the ISO text forms of dates and times.
@@ -152,7 +182,12 @@ void Service::handle(const httplib::Request& req, httplib::Response& res) {
         return o;
       },
       to_api);
-  if (!outcome) return send_error(res, outcome.error());
+  if (!outcome) {
+    // The pending reports' bound: by the time one more is refused, the limit has refilled.
+    if (asks_test_report && outcome.error().status == 429)
+      retry_after(test_reports_.limit().refill.count());
+    return send_error(res, outcome.error());
+  }
 
   const char* type = single ? "application/vnd.pgrst.object+json; charset=utf-8"
                             : "application/json; charset=utf-8";

@@ -60,10 +60,9 @@ class Builder {
         star = true;
         continue;
       }
-      auto c = column(n);
-      if (!c) return fail(c.error());
+      auto c = TRY(column(n));
       if (!out.empty()) out += ", ";
-      out += prefix + *c;
+      out += prefix + c;
     }
     return star ? prefix + "*" : out;
   }
@@ -71,9 +70,8 @@ class Builder {
   Result<std::string, ApiError> where(const std::vector<Filter>& filters) {
     std::string out;
     for (const auto& f : filters) {
-      auto c = column(f.column);
-      if (!c) return fail(c.error());
-      std::string col = "_t." + *c;
+      auto c = TRY(column(f.column));
+      std::string col = "_t." + c;
       std::string expr;
       switch (f.op) {
         case Op::eq:
@@ -123,10 +121,9 @@ class Builder {
   Result<std::string, ApiError> order_by(const std::vector<OrderTerm>& order) const {
     std::string out;
     for (const auto& o : order) {
-      auto c = column(o.column);
-      if (!c) return fail(c.error());
+      auto c = TRY(column(o.column));
       out += out.empty() ? " ORDER BY " : ", ";
-      out += "_t." + *c + (o.descending ? " DESC" : " ASC");
+      out += "_t." + c + (o.descending ? " DESC" : " ASC");
       if (o.nulls_last) out += *o.nulls_last ? " NULLS LAST" : " NULLS FIRST";
     }
     return out;
@@ -139,9 +136,8 @@ class Builder {
                                            const Prefer& p) {
     std::string shape;
     if (p.ret == Prefer::Return::representation) {
-      auto cols = column_list(q.select);
-      if (!cols) return fail(cols.error());
-      shape = "coalesce(json_agg(_r), '[]')::text FROM (SELECT " + *cols + " FROM _w) _r";
+      auto cols = TRY(column_list(q.select));
+      shape = "coalesce(json_agg(_r), '[]')::text FROM (SELECT " + cols + " FROM _w) _r";
     } else {
       shape = "NULL::text FROM _w";
     }
@@ -226,8 +222,7 @@ Result<Catalog, db::DbError> load_catalog(db::Connection& conn, const std::strin
 Result<Statement, ApiError> build_read(const Table& t, const Query& q) {
   Builder b(t);
   // The named columns, or every column in table order for *; names beside * are still checked.
-  auto checked = b.column_list(q.select);
-  if (!checked) return fail(checked.error());
+  auto checked = TRY(b.column_list(q.select));
   std::vector<std::string> names;
   bool star =
       q.select.empty() || std::find(q.select.begin(), q.select.end(), "*") != q.select.end();
@@ -244,11 +239,9 @@ Result<Statement, ApiError> build_read(const Table& t, const Query& q) {
     if (!cols.empty()) cols += ", ";
     cols += has_plain_json_form(type) ? col : "to_json(" + col + ") AS " + quote_ident(n);
   }
-  auto where = b.where(q.filters);
-  if (!where) return fail(where.error());
-  auto order = b.order_by(q.order);
-  if (!order) return fail(order.error());
-  std::string sql = "SELECT " + cols + " FROM " + b.table() + " AS _t" + *where + *order;
+  auto where = TRY(b.where(q.filters));
+  auto order = TRY(b.order_by(q.order));
+  std::string sql = "SELECT " + cols + " FROM " + b.table() + " AS _t" + where + order;
   if (q.limit) sql += " LIMIT " + b.bind(std::to_string(*q.limit)) + "::bigint";
   if (q.offset) sql += " OFFSET " + b.bind(std::to_string(*q.offset)) + "::bigint";
   return Statement{std::move(sql), std::move(b.params())};
@@ -261,16 +254,15 @@ Result<Statement, ApiError> build_insert(const Table& t, const Query& q, const P
     return fail(invalid_body("expected an object or an array of objects"));
   for (const auto& r : rows)
     if (!r.is_object()) return fail(invalid_body("every element must be an object"));
-  auto cols = payload_columns(t, q, rows);
-  if (!cols) return fail(cols.error());
+  auto cols = TRY(payload_columns(t, q, rows));
 
   Builder b(t);
   std::string list;
-  for (const auto& c : *cols) list += (list.empty() ? "" : ", ") + quote_ident(c);
+  for (const auto& c : cols) list += (list.empty() ? "" : ", ") + quote_ident(c);
   std::string src =
       "json_populate_recordset(NULL::" + b.table() + ", " + b.bind(rows.dump()) + "::json)";
   std::string write = "INSERT INTO " + b.table() + " AS _t ";
-  if (cols->empty())
+  if (cols.empty())
     write += "SELECT FROM " + src;
   else
     write += "(" + list + ") SELECT " + list + " FROM " + src;
@@ -282,14 +274,13 @@ Result<Statement, ApiError> build_insert(const Table& t, const Query& q, const P
           400, "42P10",
           "there is no unique or exclusion constraint matching the ON CONFLICT specification",
           std::nullopt, std::nullopt});
-    auto conflict = b.column_list(target);
-    if (!conflict) return fail(conflict.error());
+    auto conflict = TRY(b.column_list(target));
     std::string sets;
     if (p.resolution == Prefer::Resolution::merge_duplicates)
-      for (const auto& c : *cols)
+      for (const auto& c : cols)
         sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = EXCLUDED." + quote_ident(c);
     write +=
-        " ON CONFLICT (" + *conflict + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
+        " ON CONFLICT (" + conflict + ") DO " + (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
   }
   return b.finish_write(write, q, p);
 }
@@ -297,26 +288,23 @@ Result<Statement, ApiError> build_insert(const Table& t, const Query& q, const P
 Result<Statement, ApiError> build_update(const Table& t, const Query& q, const Prefer& p,
                                          const nlohmann::json& body) {
   if (!body.is_object()) return fail(invalid_body("expected an object"));
-  auto cols = payload_columns(t, q, nlohmann::json::array({body}));
-  if (!cols) return fail(cols.error());
+  auto cols = TRY(payload_columns(t, q, nlohmann::json::array({body})));
   Builder b(t);
-  if (cols->empty()) return fail(invalid_body("the object names no column"));
+  if (cols.empty()) return fail(invalid_body("the object names no column"));
   std::string sets;
-  for (const auto& c : *cols)
+  for (const auto& c : cols)
     sets += (sets.empty() ? "" : ", ") + quote_ident(c) + " = _b." + quote_ident(c);
   std::string src =
       "json_populate_record(NULL::" + b.table() + ", " + b.bind(body.dump()) + "::json) AS _b";
-  auto where = b.where(q.filters);
-  if (!where) return fail(where.error());
-  return b.finish_write("UPDATE " + b.table() + " AS _t SET " + sets + " FROM " + src + *where, q,
+  auto where = TRY(b.where(q.filters));
+  return b.finish_write("UPDATE " + b.table() + " AS _t SET " + sets + " FROM " + src + where, q,
                         p);
 }
 
 Result<Statement, ApiError> build_delete(const Table& t, const Query& q, const Prefer& p) {
   Builder b(t);
-  auto where = b.where(q.filters);
-  if (!where) return fail(where.error());
-  return b.finish_write("DELETE FROM " + b.table() + " AS _t" + *where, q, p);
+  auto where = TRY(b.where(q.filters));
+  return b.finish_write("DELETE FROM " + b.table() + " AS _t" + where, q, p);
 }
 
 }  // namespace quibra::rest

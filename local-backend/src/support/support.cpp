@@ -65,65 +65,22 @@ Result<std::string, std::string> text_member(const nlohmann::json& body, const c
 }  // namespace
 
 RateLimit rate_limit_from_environment() {
-  RateLimit limit;
   const char* text = std::getenv("QUIBRA_SUPPORT_RATE");
-  if (!text) return limit;
-  char* end = nullptr;
-  long burst = std::strtol(text, &end, 10);
-  if (*end != '/') return limit;
-  long seconds = std::strtol(end + 1, &end, 10);
-  if (*end != '\0' || burst < 1 || seconds < 1) return limit;
-  return RateLimit{static_cast<int>(burst), std::chrono::seconds(seconds)};
-}
-
-double Limiter::refilled(const Bucket& b, Clock::time_point now) const {
-  double gained = std::chrono::duration<double>(now - b.at).count() /
-                  static_cast<double>(limit_.refill.count());
-  return std::min<double>(limit_.burst, b.tokens + gained);
-}
-
-long long Limiter::take(const std::string& address, Clock::time_point now) {
-  std::lock_guard lock(mu_);
-  if (buckets_.size() >= max_addresses_ && !buckets_.contains(address)) {
-    // Full buckets say nothing an absent one would not.
-    std::erase_if(buckets_,
-                  [&](const auto& entry) { return refilled(entry.second, now) >= limit_.burst; });
-    // Still full: many addresses are sending right now; forget the longest idle half.
-    if (buckets_.size() >= max_addresses_) {
-      std::vector<Clock::time_point> ages;
-      for (const auto& [_, b] : buckets_) ages.push_back(b.at);
-      std::nth_element(ages.begin(), ages.begin() + ages.size() / 2, ages.end());
-      auto cut = ages[ages.size() / 2];
-      std::erase_if(buckets_, [&](const auto& entry) { return entry.second.at <= cut; });
-    }
-  }
-  auto [it, fresh] = buckets_.try_emplace(address, Bucket{double(limit_.burst), now});
-  Bucket& b = it->second;
-  b.tokens = refilled(b, now);
-  b.at = now;
-  if (b.tokens >= 1.0) {
-    b.tokens -= 1.0;
-    return 0;
-  }
-  return std::max<long long>(
-      1, static_cast<long long>(std::ceil((1.0 - b.tokens) * limit_.refill.count())));
+  return (text ? parse_rate_limit(text) : std::nullopt).value_or(RateLimit{});
 }
 
 Result<Message, std::string> parse_message(std::string_view body) {
   auto json = nlohmann::json::parse(body, nullptr, false);
   if (json.is_discarded() || !json.is_object())
     return fail(std::string("the body must be a JSON object"));
-  auto name = text_member(json, "name", kMaxName);
-  if (!name) return fail(name.error());
-  auto email = text_member(json, "email", kMaxEmail);
-  if (!email) return fail(email.error());
-  auto message = text_member(json, "message", kMaxMessage);
-  if (!message) return fail(message.error());
-  if (has_control(*name, false)) return fail(std::string("name holds control characters"));
-  if (!is_address(*email) || has_control(*email, false))
+  auto name = TRY(text_member(json, "name", kMaxName));
+  auto email = TRY(text_member(json, "email", kMaxEmail));
+  auto message = TRY(text_member(json, "message", kMaxMessage));
+  if (has_control(name, false)) return fail(std::string("name holds control characters"));
+  if (!is_address(email) || has_control(email, false))
     return fail(std::string("email is not an e-mail address"));
-  if (has_control(*message, true)) return fail(std::string("message holds control characters"));
-  return Message{*name, *email, *message};
+  if (has_control(message, true)) return fail(std::string("message holds control characters"));
+  return Message{name, email, message};
 }
 
 std::string subject_of(const Message& m) {

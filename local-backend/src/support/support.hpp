@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/limits.hpp"
 #include "core/result.hpp"
 #include "db/db.hpp"
 #include "http/http.hpp"
@@ -25,37 +26,13 @@ constexpr std::size_t kMaxMessage = 5000;
 // JSON escape, with room to spare. Anything larger is refused from its headers (413).
 constexpr std::size_t kMaxBody = 64 * 1024;
 
-// Messages one address may send: a burst of `burst`, then one more every `refill`. A person
+// Messages one address may send: a burst of 10, then one more every 6 minutes. A person
 // writing to support never notices; a script filling the mailbox is stopped at once.
-struct RateLimit {
-  int burst = 10;
-  std::chrono::seconds refill{360};
-};
+using RateLimit = quibra::RateLimit;
+using Limiter = quibra::RateLimiter;
 
 // QUIBRA_SUPPORT_RATE="<burst>/<seconds per message>", else the defaults above.
 RateLimit rate_limit_from_environment();
-
-// One token bucket per client address, in memory; the oldest idle buckets are forgotten when
-// there are too many.
-class Limiter {
- public:
-  using Clock = std::chrono::steady_clock;
-  explicit Limiter(RateLimit limit, std::size_t max_addresses = 100'000)
-      : limit_(limit), max_addresses_(max_addresses) {}
-  // 0 when a message from `address` may go now (and counts it), else the seconds until one may.
-  long long take(const std::string& address, Clock::time_point now = Clock::now());
-
- private:
-  struct Bucket {
-    double tokens;
-    Clock::time_point at;
-  };
-  double refilled(const Bucket& b, Clock::time_point now) const;
-  RateLimit limit_;
-  std::size_t max_addresses_;
-  std::mutex mu_;
-  std::unordered_map<std::string, Bucket> buckets_;
-};
 
 struct Message {
   std::string name;  // each exactly as the visitor typed it

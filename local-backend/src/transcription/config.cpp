@@ -1,13 +1,18 @@
 #include "transcription/config.hpp"
 
+#include <curl/curl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 
 namespace quibra::transcription {
 namespace {
@@ -56,16 +61,31 @@ Result<std::map<std::string, std::string>, std::string> read_file(const std::str
 }
 
 // The key goes with every request, so it travels encrypted; plain http is for a server on
-// this machine (a self-hosted whisper server, a test double).
+// this machine (a self-hosted whisper server, a test double). The address is read by libcurl's
+// own parser, the one that sends to it: read by hand, "http://127.0.0.1:1@other.example" passed
+// as this machine. User names and passwords in it are refused, and never repeated in the error.
 Result<std::string, std::string> checked_base_url(const std::string& name, std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
-  if (url.rfind("https://", 0) == 0 && url.size() > 8) return url;
-  for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-    std::string prefix = local;
-    if (url.rfind(prefix, 0) == 0 &&
-        (url.size() == prefix.size() || url[prefix.size()] == ':' || url[prefix.size()] == '/'))
-      return url;
-  }
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return fail(name + " is not an address");
+  auto part = [&](CURLUPart which) -> std::optional<std::string> {
+    char* text = nullptr;
+    if (curl_url_get(parsed.get(), which, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+    std::string out(text);
+    curl_free(text);
+    return out;
+  };
+  if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD) || part(CURLUPART_OPTIONS))
+    return fail(name + " must not hold a user name or password");
+  if (part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT))
+    return fail(name + " must be a base address, without a query or a fragment");
+  std::string scheme = part(CURLUPART_SCHEME).value_or("");
+  std::string host = part(CURLUPART_HOST).value_or("");
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  bool this_machine = host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+  if ((scheme == "https" && !host.empty()) || (scheme == "http" && this_machine)) return url;
   return fail(name + " must be an https:// address (http:// only for this machine), not " + url);
 }
 
@@ -80,9 +100,8 @@ const Endpoint* Config::endpoint(const std::string& provider) const {
 Result<Config, std::string> config_from(const Lookup& environment, const std::string& data_dir) {
   std::map<std::string, std::string> file;
   if (!data_dir.empty()) {
-    auto read = read_file(data_dir + "/" + kSettingsFileName);
-    if (!read) return fail(read.error());
-    file = std::move(*read);
+    auto read = TRY(read_file(data_dir + "/" + kSettingsFileName));
+    file = std::move(read);
   }
   auto value = [&](const std::string& name) -> std::optional<std::string> {
     if (auto v = environment(name); v && !v->empty()) return trimmed(*v);
@@ -107,9 +126,8 @@ Result<Config, std::string> config_from(const Lookup& environment, const std::st
     }
     if (auto model = value(p + "MODEL")) endpoint->model = *model;
     if (auto url = value(p + "BASE_URL")) {
-      auto checked = checked_base_url(p + "BASE_URL", *url);
-      if (!checked) return fail(checked.error());
-      endpoint->base_url = *checked;
+      auto checked = TRY(checked_base_url(p + "BASE_URL", *url));
+      endpoint->base_url = checked;
     }
   }
   if (auto ms = value("QUIBRA_TRANSCRIPTION_TIMEOUT_MS")) {

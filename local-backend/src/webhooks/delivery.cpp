@@ -165,7 +165,7 @@ std::optional<Due> claim(db::Pool& pool, const Options& options) {
       [&](db::Connection& c) -> Result<std::optional<Due>, db::DbError> {
         // Longer than one transfer can last; a report whose sender died is sent again after it.
         auto lease_seconds = std::to_string((options.timeout.count() + 999) / 1000 + 5);
-        auto r = c.exec(
+        auto r = TRY(c.exec(
             "WITH next AS ("
             " SELECT p.seq, s.webhook_url FROM webhooks.outbox p"
             " JOIN public.settings s ON s.user_id = p.user_id AND s.webhook_url IS NOT NULL"
@@ -182,27 +182,21 @@ std::optional<Due> claim(db::Pool& pool, const Options& options) {
             " FROM next WHERE o.seq = next.seq"
             " RETURNING o.seq::text, replace(o.id::text, '-', ''), o.user_id, o.url, o.body, "
             "o.attempts::text",
-            {lease_seconds});
-        if (!r) return fail(r.error());
-        if (r->rows.empty()) return std::optional<Due>{};
-        Due due{*r->at(0, 0), *r->at(0, 1), *r->at(0, 2),           *r->at(0, 3),
-                *r->at(0, 4), "",           std::stoi(*r->at(0, 5))};
-        if (auto turn = c.exec(
-                "INSERT INTO webhooks.turns (user_id, last_claimed_at) VALUES ($1, now())"
-                " ON CONFLICT (user_id) DO UPDATE SET last_claimed_at = excluded.last_claimed_at",
-                {due.user_id});
-            !turn)
-          return fail(turn.error());
+            {lease_seconds}));
+        if (r.rows.empty()) return std::optional<Due>{};
+        Due due{*r.at(0, 0), *r.at(0, 1), *r.at(0, 2),           *r.at(0, 3),
+                *r.at(0, 4), "",          std::stoi(*r.at(0, 5))};
+        TRY(c.exec(
+            "INSERT INTO webhooks.turns (user_id, last_claimed_at) VALUES ($1, now())"
+            " ON CONFLICT (user_id) DO UPDATE SET last_claimed_at = excluded.last_claimed_at",
+            {due.user_id}));
         // Accounts made before secrets existed get theirs on first use.
-        if (auto made = c.exec(
-                "INSERT INTO public.webhook_secrets (user_id) VALUES ($1) ON CONFLICT DO NOTHING",
-                {due.user_id});
-            !made)
-          return fail(made.error());
-        auto s =
-            c.exec("SELECT secret FROM public.webhook_secrets WHERE user_id = $1", {due.user_id});
-        if (!s) return fail(s.error());
-        if (!s->rows.empty() && s->at(0, 0)) due.secret = *s->at(0, 0);
+        TRY(c.exec(
+            "INSERT INTO public.webhook_secrets (user_id) VALUES ($1) ON CONFLICT DO NOTHING",
+            {due.user_id}));
+        auto s = TRY(
+            c.exec("SELECT secret FROM public.webhook_secrets WHERE user_id = $1", {due.user_id}));
+        if (!s.rows.empty() && s.at(0, 0)) due.secret = *s.at(0, 0);
         return std::optional<Due>{std::move(due)};
       },
       [](const db::DbError& e) { return log_db(e); });

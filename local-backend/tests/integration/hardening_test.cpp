@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -226,6 +227,34 @@ TEST_F(Hardening, RequestsWithoutALengthHaveNoBodyAndAnswerAtOnce) {
       EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << answer;
       EXPECT_EQ(body.value("code", ""), "PGRST102") << answer;
     }
+  }
+}
+
+TEST_F(Hardening, AMalformedLengthIsRefusedAtOnceInTheAreasShape) {
+  struct Case {
+    std::string path, length, code_member;
+  };
+  const std::vector<Case> cases = {
+      {"/rest/v1/expenses", "-1", "code"},
+      {"/rest/v1/expenses", "12abc", "code"},
+      {"/rest/v1/expenses", "99999999999999999999", "code"},
+      {"/functions/v1/ai-process", "-1", "code"},
+      {"/auth/v1/otp", "1e3", "error_code"},
+      {"/api/support", "-1", "code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.length);
+    RawClient raw;
+    ASSERT_TRUE(raw.connected());
+    raw.send("POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kKey +
+             "\r\nAuthorization: Bearer " + user_->access_token +
+             "\r\nContent-Type: application/json\r\nContent-Length: " + c.length + "\r\n\r\n");
+    // Well inside the 5 s a worker once waited for a body of that "length".
+    std::string answer = raw.receive(std::chrono::milliseconds(2000));
+    ASSERT_FALSE(answer.empty()) << "no answer in time";
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << answer;
+    auto body = json::parse(answer.substr(answer.find("\r\n\r\n") + 4), nullptr, false);
+    EXPECT_EQ(body.value(c.code_member, ""), "bad_content_length") << answer;
   }
 }
 

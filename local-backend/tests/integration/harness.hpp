@@ -12,9 +12,13 @@
 namespace harness {
 
 // Away from the development instance (54321/54322) and its usual neighbours;
-// the tests also use kHttpPort + 2 and + 3.
-constexpr int kHttpPort = 54391;
-constexpr int kPgPort = 54392;
+// the tests also use kHttpPort + 2 and + 3. A build may move all four
+// (-DQUIBRA_TEST_PORT_BASE=...), e.g. while another run holds these.
+#ifndef QUIBRA_TEST_PORT_BASE
+#define QUIBRA_TEST_PORT_BASE 54391
+#endif
+constexpr int kHttpPort = QUIBRA_TEST_PORT_BASE;
+constexpr int kPgPort = QUIBRA_TEST_PORT_BASE + 1;
 constexpr const char* kKey = "sb_publishable_quibra_local_development";
 // S256 challenge of kVerifier (RFC 7636, appendix B).
 constexpr const char* kVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -284,3 +285,79 @@ TEST_F(Recurring, ClientsCannotCallTheJob) {
 }
 
 }  // namespace
+
+// Stays last: its users' payments are due on every later day.
+TEST_F(Recurring, APaymentThatCannotBePostedIsSkippedAndRetriedWhileEveryoneElseIsPosted) {
+  // The failing user comes first in the job's order, so a job that stopped there would post
+  // nothing for the three others.
+  std::vector<std::string> users = {a_, b_, sign_in(unique_email("recurring-c")).user_id,
+                                    sign_in(unique_email("recurring-d")).user_id};
+  std::sort(users.begin(), users.end());
+  const std::string failing = users[0];
+  // Earlier tests' payments far behind would be posted by these runs too.
+  sql("UPDATE public.recurring_expenses SET deleted_at = now() WHERE deleted_at IS NULL");
+  for (const auto& user : users) insert(user, {"rent", "monthly", 15, "2025-06-15"});
+  insert(failing, {"gym", "monthly", 15, "2025-06-15"});
+  // An amount written before amounts were bounded: every posting of it is refused now.
+  sql("ALTER TABLE public.recurring_expenses DISABLE TRIGGER bounded_money");
+  sql("UPDATE public.recurring_expenses SET amount = $2::numeric WHERE user_id = $1 AND id = "
+      "'rent'",
+      {failing, "9" + std::string(131'071, '9')});
+  sql("ALTER TABLE public.recurring_expenses ENABLE TRIGGER bounded_money");
+  auto failures = [&] {
+    auto r =
+        sql("SELECT failures::text, failed_state, (retry_at > now())::text"
+            " FROM jobs.recurring_failures WHERE user_id = $1 AND payment_id = 'rent'",
+            {failing});
+    return r.rows.empty() ? std::string("none")
+                          : *r.at(0, 0) + " " + *r.at(0, 1) + " " + *r.at(0, 2);
+  };
+
+  std::string out;
+  ASSERT_EQ(run_job(kToday, &out), 0) << out;
+  EXPECT_TRUE(out.ends_with("\n4\n")) << out;  // the three others' rent and the gym
+  for (const auto& user : users) {
+    SCOPED_TRACE(user);
+    EXPECT_EQ(posted_days(user, ""), "2025-06-15");
+  }
+  EXPECT_EQ(next_due(failing, "rent"), "2025-06-15");
+  EXPECT_EQ(next_due(failing, "gym"), "2025-07-15");
+  EXPECT_EQ(failures(), "1 22003 true");
+  // The log names the payment and the reason's code, never the row's values.
+  EXPECT_NE(out.find("payment rent of user " + failing + " could not be posted (22003)"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("99999999"), std::string::npos);
+
+  // Within its back-off the payment is not tried again.
+  ASSERT_EQ(run_job(kToday, &out), 0);
+  EXPECT_EQ(out, "0\n");
+  EXPECT_EQ(failures(), "1 22003 true");
+  // Once it is over, it is; each failure waits longer than the one before.
+  auto wait_of = [&] {
+    return *sql("SELECT extract(epoch FROM retry_at - failed_at)::int::text"
+                " FROM jobs.recurring_failures WHERE user_id = $1",
+                {failing})
+                .at(0, 0);
+  };
+  const int first_wait = std::stoi(wait_of());
+  sql("UPDATE jobs.recurring_failures SET retry_at = now() - interval '1 second' WHERE user_id = "
+      "$1",
+      {failing});
+  ASSERT_EQ(run_job(kToday, &out), 0);
+  EXPECT_EQ(failures(), "2 22003 true");
+  EXPECT_GT(std::stoi(wait_of()), first_wait);
+
+  // Mended, it is posted on the next try and its failures are forgotten.
+  sql("UPDATE public.recurring_expenses SET amount = 100 WHERE user_id = $1 AND id = 'rent'",
+      {failing});
+  sql("UPDATE jobs.recurring_failures SET retry_at = now() - interval '1 second' WHERE user_id = "
+      "$1",
+      {failing});
+  ASSERT_EQ(run_job(kToday, &out), 0);
+  EXPECT_EQ(out, "1\n");
+  EXPECT_EQ(failures(), "none");
+  EXPECT_EQ(next_due(failing, "rent"), "2025-07-15");
+  for (const auto& user : users)
+    sql("UPDATE public.recurring_expenses SET deleted_at = now() WHERE user_id = $1", {user});
+}

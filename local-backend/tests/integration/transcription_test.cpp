@@ -1,9 +1,12 @@
 // ai-process with hosted transcription services: the backend runs with keys for both and
 // their addresses pointing at a stand-in in this process, so the real clients speak their
 // wire forms end to end, and each failure reaches the app as its own coded answer.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "../ai_fixture.hpp"
 #include "../transcription_double.hpp"
@@ -26,6 +29,8 @@ transcription_double::Service& fake() {
     setenv("QUIBRA_ELEVENLABS_BASE_URL", s->scribe_url().c_str(), 1);
     setenv("QUIBRA_TRANSCRIPTION_TIMEOUT_MS", "1500", 1);
     setenv("QUIBRA_AI_TODAY", "2026-03-04", 1);
+    // Few workers, so that requests hanging on the service could take all of them.
+    setenv("QUIBRA_HTTP_WORKERS", "16", 1);
     return s;
   }();
   return *service;
@@ -251,6 +256,60 @@ TEST_F(Services, KeysNeverReachTheLogOrTheAnswer) {
   EXPECT_NE(log.find("groq_whisper: key set"), std::string::npos);
   EXPECT_NE(log.find("groq_whisper failed"), std::string::npos);
   EXPECT_EQ(log.find("integration_key"), std::string::npos);
+}
+
+// One user's recordings hanging on a slow service take a few workers, never all of them: the
+// user's surplus is refused at once, and other users' reads are answered meanwhile.
+TEST_F(Services, OneUsersHangingRecordingsHoldNeitherTheServerNorOtherUsers) {
+  using transcription_double::Answer;
+  fake().answer(Answer{200, "", {}, 1200ms});
+  Session reader = sign_in(unique_email("stt-reader"));
+  Session neighbour = sign_in(unique_email("stt-neighbour"));
+  auto admitted = [&] { return fake().seen().size(); };
+  auto wait_for_admitted = [&](std::size_t n) {
+    for (int i = 0; i < 200 && admitted() < n; ++i) std::this_thread::sleep_for(5ms);
+  };
+
+  std::vector<Reply> flood(40);
+  std::vector<std::thread> senders;
+  for (auto& reply : flood)
+    senders.emplace_back([&] { reply = post(form("groq_whisper", "en"), user_->access_token); });
+  wait_for_admitted(3);
+  // Another user's recordings share what is left of the workers' budget (a quarter of 16).
+  std::vector<Reply> theirs(2);
+  std::vector<std::thread> neighbours;
+  for (auto& reply : theirs)
+    neighbours.emplace_back(
+        [&] { reply = post(form("groq_whisper", "en"), neighbour.access_token); });
+  wait_for_admitted(4);
+
+  int reads_answered = 0;
+  for (int i = 0; i < 20; ++i)
+    if (Api(reader.access_token).get("/rest/v1/categories?select=id").status == 200)
+      ++reads_answered;
+  std::size_t still_hanging = admitted();
+  bool none_answered_yet =
+      std::none_of(flood.begin(), flood.end(), [](const Reply& r) { return r.status == 200; });
+  for (auto& t : senders) t.join();
+  for (auto& t : neighbours) t.join();
+  fake().answer(Answer{});
+
+  EXPECT_EQ(reads_answered, 20);
+  EXPECT_TRUE(none_answered_yet) << "the reads were answered while the recordings hung";
+  EXPECT_EQ(still_hanging, 4u);
+  std::map<std::string, int> answers;
+  for (const auto& reply : flood) {
+    ++answers[std::to_string(reply.status) + " " + reply.json.value("code", "")];
+    if (reply.status == 429) {
+      EXPECT_EQ(reply.header("Retry-After"), "5");
+    }
+  }
+  EXPECT_EQ(answers, (std::map<std::string, int>{{"200 ", 3}, {"429 too_many_recordings", 37}}));
+  std::map<std::string, int> neighbour_answers;
+  for (const auto& reply : theirs)
+    ++neighbour_answers[std::to_string(reply.status) + " " + reply.json.value("code", "")];
+  EXPECT_EQ(neighbour_answers, (std::map<std::string, int>{{"200 ", 1}, {"503 service_busy", 1}}));
+  EXPECT_EQ(fake().seen().size(), 4u) << "nothing past the limits reached the service";
 }
 
 }  // namespace

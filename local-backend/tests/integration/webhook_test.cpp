@@ -46,6 +46,8 @@ struct Certificate {
     setenv("QUIBRA_WEBHOOK_POLL_MS", "100", 1);
     // The receivers listen on loopback, which only this development setting lets through.
     setenv("QUIBRA_WEBHOOK_ALLOW_LOOPBACK", "1", 1);
+    // How often one may ask is limited too; here only the bound on waiting reports is.
+    setenv("QUIBRA_WEBHOOK_TEST_RATE", "1000/1", 1);
   }
   ~Certificate() {
     std::error_code ec;
@@ -568,6 +570,37 @@ TEST(WebhookDelivery, ATestReportIsSignedDeliveredAndListed) {
   EXPECT_EQ(listed[0]["last_status"], "HTTP 200");
   EXPECT_EQ(listed[0]["last_reason"], "http_status");
   EXPECT_EQ(listed[0]["last_detail"], "200");
+}
+
+TEST(WebhookTestReports, AFloodIsRefusedWith429AndNothingPastTheBoundIsQueued) {
+  Session user = sign_in(unique_email("hook-flood"));
+  Receiver receiver([](int) { return -1; });  // holds every report: none stops waiting
+  set_webhook(user, receiver.url());
+  std::vector<Reply> replies(40);
+  std::vector<std::thread> senders;
+  for (auto& reply : replies)
+    senders.emplace_back(
+        [&] { reply = Api(user.access_token).post("/rest/v1/webhook_deliveries", "{}"); });
+  for (auto& t : senders) t.join();
+
+  int queued = 0;
+  for (const auto& reply : replies) {
+    if (reply.status == 201) {
+      ++queued;
+      continue;
+    }
+    EXPECT_EQ(reply.status, 429) << reply.body;
+    EXPECT_EQ(reply.json.value("code", ""), "PT429");
+    EXPECT_EQ(reply.json.value("message", ""), "too many test reports are waiting to be sent");
+    EXPECT_FALSE(reply.header("Retry-After").empty());
+  }
+  EXPECT_EQ(queued, 5);
+  auto waiting = sql("SELECT count(*) FROM webhooks.outbox WHERE user_id = $1", {user.user_id});
+  EXPECT_EQ(*waiting.at(0, 0), "5");
+  // The bound is each user's own.
+  Session other = sign_in(unique_email("hook-flood-other"));
+  set_webhook(other, receiver.url());
+  EXPECT_EQ(Api(other.access_token).post("/rest/v1/webhook_deliveries", "{}").status, 201);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ function staleAfter(kind: keyof typeof INVALIDATES): string[] {
 
 describe("which entries each write makes stale", () => {
   it.each([
-    ["expense", ["expenses", "dashboard-data"]],
-    ["voiceSave", ["expenses", "dashboard-data", "debts", "recurring-page"]],
+    ["expense", ["expenses", `expenses/since/${USER}`, "dashboard-data"]],
+    ["voiceSave", ["expenses", `expenses/since/${USER}`, "dashboard-data", "debts", "recurring-page"]],
     ["recurring", ["recurring-page"]],
     ["debt", ["debts"]],
     [

@@ -60,6 +60,14 @@ export function queriesFor(db: () => BackendClient) {
     expenses: entry<Expense[]>(["expenses"], 2, ["expenses"], () =>
       db().from("expenses").select("*").is("deleted_at", null).order("date", { ascending: false }),
     ),
+    /**
+     * The expenses dated `since` or later, newest first: all that Home can show when `since` is
+     * the first day of its earliest preset. Keyed by it, so a new month reads anew.
+     */
+    expensesSince: (since: string) =>
+      entry<Expense[]>(["expenses", "since", since], 2, ["expenses"], () =>
+        db().from("expenses").select("*").is("deleted_at", null).gte("date", since).order("date", { ascending: false }),
+      ),
     enabledCategories: entry<Category[]>(["categories", "enabled"], 5, ["categories"], () =>
       db().from("categories").select("*").eq("is_enabled", true).order("sort_order"),
     ),

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { send, type BackendResult } from "./result";
 
 // A real server on loopback answering each path with a fixed status and body.
-const ANSWERS: Record<string, [number, string, string]> = {
+const ANSWERS: Record<string, [number, string, string, Record<string, string>?]> = {
   "/rows": [200, "application/json", '[{"id":"a"}]'],
   "/empty": [204, "text/plain", ""],
   "/rest-error": [
@@ -24,6 +24,8 @@ const ANSWERS: Record<string, [number, string, string]> = {
     '{"error":"invalid_grant","error_description":"Invalid Refresh Token: Refresh Token Not Found"}',
   ],
   "/not-json": [502, "text/html", "<html>Bad gateway</html>"],
+  "/too-many": [429, "application/json", '{"code":"PT429","message":"slow down"}', { "retry-after": "42" }],
+  "/too-many-until": [429, "application/json", "{}", { "retry-after": "Wed, 21 Oct 2026 07:28:00 GMT" }],
 };
 
 let server: Server;
@@ -31,8 +33,8 @@ let base = "";
 
 beforeAll(async () => {
   server = createServer((req, res) => {
-    const [status, type, body] = ANSWERS[req.url ?? ""] ?? [404, "text/plain", "nothing here"];
-    res.writeHead(status, { "content-type": type });
+    const [status, type, body, headers = {}] = ANSWERS[req.url ?? ""] ?? [404, "text/plain", "nothing here"];
+    res.writeHead(status, { "content-type": type, ...headers });
     res.end(body);
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -43,6 +45,14 @@ afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
 const get = (path: string) => send({ method: "GET", url: base + path, headers: {} });
 
 describe("request results", () => {
+  it("a refusal to wait says for how many seconds, when the backend said so in seconds", async () => {
+    const told = await get("/too-many");
+    expect(told).toMatchObject({ status: 429, retryAfter: 42, error: { code: "PT429" } });
+    const dated = await get("/too-many-until");
+    expect(dated.status).toBe(429);
+    expect(dated.retryAfter).toBeUndefined();
+  });
+
   it.each<[string, BackendResult<unknown>]>([
     ["/rows", { data: [{ id: "a" }], error: null, status: 200 }],
     ["/empty", { data: null, error: null, status: 204 }],

@@ -22,6 +22,14 @@ export interface BackendResult<T> {
   error: ErrorRecord | null;
   /** HTTP status; 0 when no response arrived. */
   status: number;
+  /** Seconds the backend asked to wait before trying again (its Retry-After), when it said. */
+  retryAfter?: number;
+}
+
+/** Retry-After in seconds; its date form and anything unreadable say nothing. */
+export function retryAfterSeconds(header: string | null): number | undefined {
+  if (header === null || !/^\d{1,9}$/.test(header.trim())) return undefined;
+  return Number(header.trim());
 }
 
 export interface HttpRequest {
@@ -85,7 +93,11 @@ export async function send<T>(request: HttpRequest): Promise<BackendResult<T>> {
   } catch (error) {
     return failure(errorFromFailure(error), 0);
   }
-  if (!response.ok) return failure(errorFromBody(text), response.status);
+  if (!response.ok) {
+    const refused = failure<T>(errorFromBody(text), response.status);
+    const retryAfter = retryAfterSeconds(response.headers.get("Retry-After"));
+    return retryAfter === undefined ? refused : { ...refused, retryAfter };
+  }
   if (text === "") return { data: null, error: null, status: response.status };
   try {
     return { data: JSON.parse(text) as T, error: null, status: response.status };

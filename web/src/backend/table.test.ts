@@ -28,6 +28,19 @@ describe("table requests", () => {
       { method: "GET", url: `${REST}/expenses?select=*&deleted_at=is.null&order=date.desc`, headers: READ_HEADERS },
     ],
     [
+      "a lower bound on a column",
+      access("expenses")
+        .select("*")
+        .is("deleted_at", null)
+        .gte("date", "2026-02-01")
+        .order("date", { ascending: false }),
+      {
+        method: "GET",
+        url: `${REST}/expenses?select=*&deleted_at=is.null&date=gte.2026-02-01&order=date.desc`,
+        headers: READ_HEADERS,
+      },
+    ],
+    [
       "several orders share one parameter in call order",
       access("debts").select("*").is("deleted_at", null).order("is_settled").order("due_date", { nullsLast: true }),
       {

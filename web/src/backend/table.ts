@@ -108,7 +108,7 @@ async function run<T>(query: TableQuery, settings: TableSettings): Promise<Backe
   const request = buildTableRequest(query, settings, await settings.bearer());
   const result = await send<unknown>(request);
   // Writes hand back no rows.
-  if (query.operation.kind !== "select") return { data: null, error: result.error, status: result.status };
+  if (query.operation.kind !== "select") return { ...result, data: null };
   if (query.shape === "maybeSingle") return reduceToOptionalRow(result as BackendResult<T[]>) as BackendResult<T>;
   return result as BackendResult<T>;
 }
@@ -117,6 +117,8 @@ async function run<T>(query: TableQuery, settings: TableSettings): Promise<Backe
 export interface FilterBuilder<T> extends PromiseLike<BackendResult<T>> {
   eq(column: string, value: string | number | boolean): FilterBuilder<T>;
   is(column: string, value: null): FilterBuilder<T>;
+  /** The column's value is at least `value`. */
+  gte(column: string, value: string | number): FilterBuilder<T>;
   order(column: string, options?: OrderOptions): FilterBuilder<T>;
   /** The request this builder sends, for inspection. */
   readonly query: TableQuery;
@@ -125,6 +127,7 @@ export interface FilterBuilder<T> extends PromiseLike<BackendResult<T>> {
 export interface ReadBuilder<Row> extends FilterBuilder<Row[]> {
   eq(column: string, value: string | number | boolean): ReadBuilder<Row>;
   is(column: string, value: null): ReadBuilder<Row>;
+  gte(column: string, value: string | number): ReadBuilder<Row>;
   order(column: string, options?: OrderOptions): ReadBuilder<Row>;
   /** Exactly one row; none or several fail with PGRST116. */
   single(): FilterBuilder<Row>;
@@ -136,6 +139,7 @@ interface AnyBuilder extends PromiseLike<BackendResult<unknown>> {
   readonly query: TableQuery;
   eq(column: string, value: string | number | boolean): AnyBuilder;
   is(column: string, value: null): AnyBuilder;
+  gte(column: string, value: string | number): AnyBuilder;
   order(column: string, options?: OrderOptions): AnyBuilder;
   single(): AnyBuilder;
   maybeSingle(): AnyBuilder;
@@ -148,6 +152,7 @@ function builder(query: TableQuery, settings: TableSettings): AnyBuilder {
     query,
     eq: (column, value) => withParam(column, `eq.${String(value)}`),
     is: (column) => withParam(column, "is.null"),
+    gte: (column, value) => withParam(column, `gte.${String(value)}`),
     order(column, options = {}) {
       const term = `${column}.${options.ascending === false ? "desc" : "asc"}${options.nullsLast ? ".nullslast" : ""}`;
       const at = query.params.findIndex(([k]) => k === "order");

@@ -28,6 +28,7 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.serviceErrors.languageNeedsService": ["language"],
   "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
   "account.recurring.next": ["date"],
+  "account.integrations.delivery.testRateLimited": ["seconds"],
   "account.updater.title": ["version"],
   "account.find.sortBy": ["column"],
   "account.import.limit": ["size"],

@@ -1,6 +1,6 @@
 // Finding and ordering expenses on Home: the search folds case, accents and Arabic vowel marks
 // on both sides, and every word typed must appear somewhere in the expense's texts.
-import { foldText } from "./importFile";
+import { foldText } from "./foldText";
 import { listConversion, type ConvertibleExpense } from "./money";
 
 export interface SearchableExpense extends ConvertibleExpense {

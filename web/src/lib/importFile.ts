@@ -1,6 +1,7 @@
 // Reading an expenses file from Quibra, another budgeting app or a bank: its bytes to text, the
 // text to records, and each record to the expense it will become or the reason it cannot.
 import Papa from "papaparse";
+import { foldText } from "./foldText";
 import { plainDecimal } from "./money";
 
 /** Larger files are refused before they are read: about half a million rows. */
@@ -521,14 +522,7 @@ export function columnDefaults(
 // ---------------------------------------------------------------------------------------------
 // Names, duplicates and ids
 
-/** Case-, accent- and (for Arabic) vowel-mark-insensitive form of a name or search text. */
-export function foldText(text: string): string {
-  // Decomposing plain ASCII changes nothing, and most texts are: a search folds a whole list.
-  const bare = NOT_ASCII.test(text) ? text.normalize("NFKD").replace(/[\p{M}\u0640]/gu, "") : text;
-  return bare.toLowerCase().replace(/\s+/g, " ").trim();
-}
-
-const NOT_ASCII = /[\u0080-\uffff]/;
+export { foldText };
 
 /** What makes two expenses "the same": date, amount, currency and description. */
 export function duplicateKey(row: { date: string; amount: number | string; currency: string; item: string }): string {

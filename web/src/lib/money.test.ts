@@ -3,6 +3,7 @@ import {
   dashboardConversion,
   exportSummary,
   formatMoney,
+  isPositiveAmount,
   listConversion,
   mainCurrency,
   plainAmount,
@@ -141,5 +142,24 @@ describe("numbers for charts and fields", () => {
     [1.5e22, "15000000000000000000000"],
   ])("%s as field text is %s", (value, expected) => {
     expect(plainDecimal(value)).toBe(expected);
+  });
+});
+
+describe("amounts a form may save", () => {
+  it.each([
+    ["12.50", true],
+    ["0.0001", true],
+    ["999999999999.9999", true],
+    ["0", false],
+    ["-5", false],
+    ["", false],
+    ["abc", false],
+    ["0.00001", false],
+    ["1000000000000", false],
+    ["1e300", false],
+    ["9".repeat(400), false],
+    ["Infinity", false],
+  ])("%s: %s", (text, allowed) => {
+    expect(isPositiveAmount(text)).toBe(allowed);
   });
 });

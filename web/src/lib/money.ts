@@ -136,8 +136,19 @@ export function plainDecimal(value: number | string): string {
   return `${sign}${digits.slice(0, point)}.${digits.slice(point)}`;
 }
 
-/** Typed amount text a form may save: a finite number above zero. */
+/** The backend keeps amounts below a trillion with at most four decimal places (the most any currency has). */
+export const AMOUNT_LIMIT = 1e12;
+export const AMOUNT_DECIMALS = 4;
+
+/** Whether the backend keeps this amount as it is, rather than refusing it. */
+export function isStorableAmount(amount: number): boolean {
+  if (!Number.isFinite(amount) || Math.abs(amount) >= AMOUNT_LIMIT) return false;
+  const decimals = plainDecimal(amount).split(".")[1] ?? "";
+  return decimals.length <= AMOUNT_DECIMALS;
+}
+
+/** Typed amount text a form may save: a number above zero that the backend keeps. */
 export function isPositiveAmount(text: string): boolean {
   const amount = Number(text);
-  return text.trim() !== "" && Number.isFinite(amount) && amount > 0;
+  return text.trim() !== "" && amount > 0 && isStorableAmount(amount);
 }

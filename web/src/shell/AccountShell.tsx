@@ -1,5 +1,5 @@
 import { Direction } from "radix-ui";
-import { useEffect, useRef, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
 import { useRouter } from "../router/router";
 import { signOut } from "../backend/client";
 import { QueryCacheProvider } from "../backend/useQuery";
@@ -9,7 +9,10 @@ import { direction } from "../i18n/locales";
 import { SidebarInset, SidebarProvider } from "../ui/Sidebar";
 import { AppSidebar } from "./AppSidebar";
 import { ShellPlaceholder } from "./ShellPlaceholder";
-import { UpdatePrompt } from "./UpdatePrompt";
+import { isDesktopHost } from "../lib/bridge";
+
+// Only the desktop host offers updates; its prompt and dialog load there, after the first paint.
+const UpdatePrompt = lazy(() => import("./UpdatePrompt").then((m) => ({ default: m.UpdatePrompt })));
 
 /** Guards the signed-in area and frames its views; lives as long as the user stays inside it. */
 export default function AccountShell({ children }: { children: ReactNode }) {
@@ -40,7 +43,11 @@ export default function AccountShell({ children }: { children: ReactNode }) {
   return (
     <Direction.Provider dir={direction(locale)}>
       <QueryCacheProvider>
-        <UpdatePrompt />
+        {isDesktopHost() && (
+          <Suspense fallback={null}>
+            <UpdatePrompt />
+          </Suspense>
+        )}
         <SidebarProvider>
           <AppSidebar user={session.data.user} onSignOut={handleSignOut} />
           <SidebarInset>

@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { useTranslations } from "../i18n/I18nProvider";
+import { AmountLimitNote } from "./AmountLimitNote";
 import { ChoiceSelect } from "./ChoiceSelect";
 import { Field } from "./Field";
 import { FormDialog } from "./FormDialog";
@@ -74,6 +75,7 @@ export function AmountFormDialog({
             value={amount}
             onChange={(e) => onAmountChange(e.target.value)}
           />
+          <AmountLimitNote text={amount} />
         </Field>
         <Field id={`${name}-currency`} label={t("currency")}>
           <ChoiceSelect

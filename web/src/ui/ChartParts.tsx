@@ -13,15 +13,6 @@ export interface ChartRow {
   amount: number;
 }
 
-/** Axis labels in the text colour of the chart's box, so they follow the theme. */
-export const AXIS_TICK = { fontSize: 12, fill: "currentColor" } as const;
-
-/** What the charting library hands a custom tooltip. */
-export interface TooltipArgs {
-  active?: boolean;
-  payload?: readonly { value?: unknown; payload?: unknown }[];
-}
-
 interface TooltipBoxProps {
   heading?: ReactNode;
   label: ReactNode;
@@ -75,13 +66,9 @@ export function ChartCard({
   );
 }
 
-/** For a grid without vertical lines: the library would otherwise place the lines it does not draw. */
-export const NO_GRID_POINTS = () => [];
-
 /**
  * Whether a chart's tooltip can show: the pointer or the keyboard focus is inside the chart.
- * The charting library places a mounted tooltip again on every change of data, so a chart
- * keeps one only meanwhile. Spread the handlers on the chart's box.
+ * Spread the handlers on the chart's box.
  */
 export function useTooltipPresence() {
   const [isPointed, setPointed] = useState(false);

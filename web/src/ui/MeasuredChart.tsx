@@ -6,9 +6,8 @@ interface Size {
 }
 
 /**
- * Fills its parent and draws the chart at the parent's size. The library's responsive container
- * reads its box on every render, which forces a layout of the whole page each time the data
- * changes; here only a resize, reported by a ResizeObserver, measures again.
+ * Fills its parent and draws the chart at the parent's size. Only a resize, reported by a
+ * ResizeObserver, measures again: a change of data forces no layout of the page.
  */
 export function MeasuredChart({ children }: { children: ReactElement<Partial<Size>> }) {
   const box = useRef<HTMLDivElement>(null);

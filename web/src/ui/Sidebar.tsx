@@ -1,8 +1,10 @@
-import { Direction, VisuallyHidden } from "radix-ui";
+import { Direction } from "radix-ui";
 import { PanelLeft } from "lucide-react";
 import {
   createContext,
   forwardRef,
+  lazy,
+  Suspense,
   useCallback,
   useContext,
   useEffect,
@@ -14,9 +16,10 @@ import {
 } from "react";
 import { Button } from "./Button";
 import { cn, FOCUS_RING } from "./cn";
-import { Sheet, SheetContent, SheetTitle } from "./Sheet";
 import { Tooltip, TooltipProvider } from "./Tooltip";
 import { NARROW_QUERY, useMediaQuery } from "./useMediaQuery";
+
+const SidebarDrawer = lazy(() => import("./SidebarDrawer"));
 
 interface SidebarState {
   isNarrow: boolean;
@@ -85,40 +88,18 @@ interface SidebarProps {
 /** The side column: fixed beside the content on wide windows, a drawer on narrow ones. */
 export function Sidebar({ label, children }: SidebarProps) {
   const { isNarrow, isExpanded, isDrawerOpen, setDrawerOpen } = useSidebar();
+  // The drawer's dialog code loads when it is first opened: wide windows and the first paint
+  // never need it.
+  const [hasOpened, setHasOpened] = useState(false);
+  if (isNarrow && isDrawerOpen && !hasOpened) setHasOpened(true);
   if (isNarrow) {
-    return (
-      <Sheet open={isDrawerOpen} onOpenChange={setDrawerOpen}>
-        <SheetContent
-          data-sidebar="drawer"
-          data-state="expanded"
-          className="group/sidebar w-72 text-base"
-          aria-describedby={undefined}
-          onCloseAutoFocus={(event) => {
-            // The drawer has no trigger of its own; focus goes back to the header's button.
-            const trigger = document.querySelector<HTMLElement>('[data-sidebar="trigger"]');
-            if (trigger) {
-              event.preventDefault();
-              trigger.focus();
-            }
-          }}
-          onOpenAutoFocus={(event) => {
-            // Start on the current entry rather than on the first button of the drawer.
-            const current = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLElement>(
-              '[aria-current="page"]',
-            );
-            if (current) {
-              event.preventDefault();
-              current.focus();
-            }
-          }}
-        >
-          <VisuallyHidden.Root asChild>
-            <SheetTitle>{label}</SheetTitle>
-          </VisuallyHidden.Root>
+    return hasOpened ? (
+      <Suspense fallback={null}>
+        <SidebarDrawer label={label} isOpen={isDrawerOpen} onOpenChange={setDrawerOpen}>
           {children}
-        </SheetContent>
-      </Sheet>
-    );
+        </SidebarDrawer>
+      </Suspense>
+    ) : null;
   }
   const state = isExpanded ? "expanded" : "collapsed";
   return (

@@ -29,6 +29,8 @@ interface Geometry {
   ringTurnsUp: boolean;
   /** The bar's amount as written, when the chart writes it. */
   firstAmount: string | null;
+  /** Every day label of the daily chart lies whole inside the chart's box. */
+  dayLabelsInside: boolean;
 }
 
 function geometry(page: Page, chart: { trend: string; bars: string; ring: string }): Promise<Geometry> {
@@ -38,13 +40,15 @@ function geometry(page: Page, chart: { trend: string; bars: string; ring: string
       return element.getBoundingClientRect();
     };
     const middle = (rect: DOMRect) => rect.left + rect.width / 2;
-    const dots = [...document.querySelectorAll(`${trend} .recharts-area-dots circle`)];
-    const curve = box(document.querySelector(`${trend} .recharts-area-curve`));
-    const axis = box(document.querySelector(`${trend} .recharts-yAxis-tick-labels`));
+    const dots = [...document.querySelectorAll(`${trend} [data-dots] circle`)];
+    const curve = box(document.querySelector(`${trend} [data-curve]`));
+    const axis = box(document.querySelector(`${trend} [data-money-axis]`));
     const rows = [...document.querySelectorAll(`${bars} [data-bar]`)].map((row) => ({
       label: box(row.querySelector("[data-bar-label]")),
       shape: box(row.querySelector("[data-bar-shape]")),
     }));
+    const surface = box(document.querySelector(`${trend} [data-trend-surface]`));
+    const dayLabels = [...document.querySelectorAll(`${trend} [data-time-axis] text`)].map(box);
     const edges = (side: "left" | "right") => new Set(rows.map(({ shape }) => Math.round(shape[side])));
     // The outline of the first slice starts on the ring's outer edge, where the ring starts.
     const firstSlice = document.querySelector<SVGPathElement>(`${ring} [data-slice-shape]`);
@@ -58,8 +62,26 @@ function geometry(page: Page, chart: { trend: string; bars: string; ring: string
       ringStartsAtRight: start!.x > 0,
       ringTurnsUp: next!.y < start!.y,
       firstAmount: document.querySelector(`${bars} [data-bar-shape] span`)?.textContent ?? null,
+      dayLabelsInside:
+        dayLabels.length > 0 &&
+        dayLabels.every((label) => label.left >= surface.left - 0.5 && label.right <= surface.right + 0.5),
     };
   }, chart);
+}
+
+/**
+ * The days' totals the daily chart's tooltip shows from the keyboard: on focus, then after each
+ * key, as the tooltip's last figure.
+ */
+async function keyedTotals(page: Page, trend: string, keys: readonly string[]): Promise<string[]> {
+  const figure = () => page.locator(`${trend} [data-tooltip] .font-mono`).innerText();
+  await page.locator(`${trend} [data-trend-surface]`).focus();
+  const totals = [await figure()];
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    totals.push(await figure());
+  }
+  return totals;
 }
 
 /** The direction the tooltip of the chart's first bar reads in, once the bar is focused. */
@@ -94,6 +116,7 @@ describe("Charts", () => {
       barsFromRight: mirrored,
       ringStartsAtRight: !mirrored,
       ringTurnsUp: true,
+      dayLabelsInside: true,
     };
 
     await page.goto(`${suite.site}/${locale}/account/`);
@@ -103,18 +126,31 @@ describe("Charts", () => {
       ring: "[data-section=monthly-spending]",
     };
     await page.locator(`${home.bars} [data-bar]`).nth(2).waitFor();
-    await page.locator(`${home.trend} .recharts-area-dots circle`).nth(2).waitFor();
+    await page.locator(`${home.trend} [data-dots] circle`).nth(2).waitFor();
     expect(await geometry(page, home)).toEqual({ ...side, firstAmount: amount });
     const legend = await page
       .locator(`${home.ring} [data-legend] li`)
       .evaluateAll((items) => items.map((item) => item.getBoundingClientRect().left));
     expect(legend[0]! > legend.at(-1)!).toBe(mirrored);
     expect(await barTooltipDirection(page, home.bars)).toBe(mirrored ? "rtl" : "ltr");
+    // The arrows move along the screen: towards the older days on the side the page starts from.
+    const [older, newer] = mirrored ? ["ArrowRight", "ArrowLeft"] : ["ArrowLeft", "ArrowRight"];
+    expect(await keyedTotals(page, home.trend, [older, older, older, newer, "End", "Home"])).toEqual([
+      "10",
+      "30",
+      "90",
+      "90",
+      "30",
+      "10",
+      "90",
+    ]);
+    await page.locator(`${home.trend} [data-trend-surface]`).blur();
+    await page.locator(`${home.trend} [data-tooltip]`).waitFor({ state: "detached" });
 
     await page.goto(`${suite.site}/${locale}/account/dashboard/`);
     const stats = { trend: "[data-chart=trend]", bars: "[data-section=bars]", ring: "[data-section=share]" };
     await page.locator(`${stats.bars} [data-bar]`).nth(2).waitFor();
-    await page.locator(`${stats.trend} .recharts-area-dots circle`).nth(2).waitFor();
+    await page.locator(`${stats.trend} [data-dots] circle`).nth(2).waitFor();
     expect(await geometry(page, stats)).toEqual({ ...side, firstAmount: null });
     expect(await barTooltipDirection(page, stats.bars)).toBe(mirrored ? "rtl" : "ltr");
     expect(errors).toEqual([]);

@@ -207,8 +207,8 @@ describe("Home", () => {
         { amount: 4.25, item: "Coffee", date: TODAY, category_id: "food" },
       ]);
     });
-    const chart = page.locator("[data-section=daily-spending] .recharts-surface");
-    const tooltip = page.locator("[data-section=daily-spending] .recharts-tooltip-wrapper");
+    const chart = page.locator("[data-section=daily-spending] [data-trend-surface]");
+    const tooltip = page.locator("[data-section=daily-spending] [data-tooltip]");
     await chart.scrollIntoViewIfNeeded();
     const box = (await chart.boundingBox())!;
     // The last day is drawn at the right end of the chart.
@@ -242,6 +242,36 @@ describe("Home", () => {
     const colour = (locator: typeof met) =>
       locator.locator("[data-percent]").evaluate((el) => getComputedStyle(el).color);
     expect(await colour(met)).not.toBe(await colour(over));
+    await context.close();
+  });
+
+  it("reads only from the 1st of last month, local time, and shows last month and the goals whole", async () => {
+    const { page, context } = await homeWith(suite, "home-first-read", async ({ db, userId }) => {
+      await db.from("wallets").update({ monthly_goal: 100 }).eq("id", "personal");
+      await addExpenses(db, userId, [
+        { amount: 1000, item: "Before last month", date: "2026-01-31", wallet_id: "personal" },
+        { amount: 7, item: "First of last month", date: "2026-02-01", wallet_id: "personal" },
+        { amount: 5, item: "Last of last month", date: "2026-02-28", wallet_id: "personal" },
+        { amount: 20, item: "This month", date: "2026-03-01", wallet_id: "personal" },
+      ]);
+    });
+    // Home's read again from the start, with what the backend sent it.
+    const bodies: Promise<string>[] = [];
+    page.on("response", (response) => {
+      if (new URL(response.url()).pathname.endsWith("/rest/v1/expenses")) bodies.push(response.text());
+    });
+    await page.reload();
+    await page.locator("[data-section=recent-expenses] tbody tr").first().waitFor();
+    expect(await tableItems(page)).toEqual(["This month"]);
+    expect(await page.locator("[data-goal]").first().innerText()).toContain("20%");
+
+    await page.getByRole("tab", { name: "Last month" }).click();
+    await expect.poll(() => tableItems(page)).toEqual(["Last of last month", "First of last month"]);
+    expect(await cardValue(page, "total-spent")).toBe("$12.00");
+    expect(await cardValue(page, "expense-count")).toBe("2");
+    // Rows older than every preset never reach the page.
+    expect(bodies.length).toBeGreaterThan(0);
+    for (const body of await Promise.all(bodies)) expect(body).not.toContain("Before last month");
     await context.close();
   });
 
@@ -316,7 +346,7 @@ describe("Home", () => {
         { viewport: { width: 1280, height: 900 }, colorScheme: theme },
         locale,
       );
-      await page.locator("[data-section=daily-spending] .recharts-area").waitFor();
+      await page.locator("[data-section=daily-spending] [data-curve]").waitFor();
       await page.screenshot({ path: `test-results/screenshots/home-${locale}-${theme}.png`, fullPage: true });
       expect(errors).toEqual([]);
       await context.close();

@@ -86,6 +86,32 @@ describe("every view shows every write", () => {
     await context.close();
   });
 
+  it("an amount larger or finer than any money keeps Save off and says why, on Home and on Debts", async () => {
+    const { page, context, db } = await signedInPage(suite, "money-bound");
+    await goTo(page, "Home", "home");
+    await page.getByRole("button", { name: "Add manually" }).click();
+    const expense = page.locator('[data-dialog="add-expense"]');
+    await expense.getByLabel("Description").fill("Island");
+    const note = "Amounts are below 1,000,000,000,000 and have at most 4 decimal places.";
+    for (const amount of ["1e300", "1000000000000", "0.00001"]) {
+      await expense.getByLabel("Amount").fill(amount);
+      await expect.poll(() => expense.getByRole("status").textContent()).toBe(note);
+      expect(await expense.getByRole("button", { name: "Save expense" }).isDisabled()).toBe(true);
+    }
+    await expense.getByLabel("Amount").fill("999999999999.99");
+    expect(await expense.getByRole("status").count()).toBe(0);
+    expect(await expense.getByRole("button", { name: "Save expense" }).isEnabled()).toBe(true);
+    await page.keyboard.press("Escape");
+
+    await goTo(page, "Debts", "debts");
+    await page.getByRole("button", { name: "Add debt" }).click();
+    const debt = page.getByRole("dialog");
+    await debt.getByLabel("Amount").fill("1e13");
+    await expect.poll(() => debt.getByRole("status").textContent()).toBe(note);
+    expect(await liveExpenses(db)).toEqual([]);
+    await context.close();
+  });
+
   it("a voice save is in Stats and Recurring, a category renamed in Settings in both, without a reload", async () => {
     const { page, context } = await signedInPage(suite, "stale-voice", { acceptDownloads: true });
     await goTo(page, "Recurring", "recurring");

@@ -409,7 +409,7 @@ describe("Stats", () => {
         { viewport: { width: 1280, height: 900 }, colorScheme: theme },
         locale,
       );
-      await page.locator("[data-chart=trend] .recharts-area").waitFor();
+      await page.locator("[data-chart=trend] [data-curve]").waitFor();
       await page.locator("[data-chart=bars] [data-bar]").first().waitFor();
       await page.screenshot({ path: `test-results/screenshots/stats-${locale}-${theme}.png`, fullPage: true });
       await openPicker(page);

@@ -185,4 +185,26 @@ describe("webhook reports", () => {
     expect(below!.y).toBeGreaterThanOrEqual(above!.y + above!.height - 1);
     await context.close();
   });
+
+  it("a user who keeps asking for test reports is told how long to wait, in their language", async () => {
+    const { page, context, db, userId } = await signedInPage(suite, "webhook-test-flood");
+    await page.goto(`${suite.site}/en/account/integrations/`);
+    await storeAddress(page, db, userId, `https://127.0.0.1:${(receiver.server.address() as AddressInfo).port}/quibra`);
+    await page.goto(`${suite.site}/fr/account/integrations/`);
+    const sendTest = page.getByRole("button", { name: "Envoyer un rapport de test" });
+    for (let sent = 0; sent < 5; sent++) {
+      await sendTest.click();
+      await expect
+        .poll(() => page.getByRole("status").first().textContent())
+        .toBe("Rapport de test mis en file. Il apparaît ci-dessous une fois envoyé.");
+      await expect.poll(() => sendTest.isEnabled()).toBe(true);
+    }
+    await sendTest.click();
+    await expect
+      .poll(() => page.getByRole("alert").first().textContent())
+      .toMatch(/^Trop de rapports de test pour le moment\. Réessayez dans \d+ s\.$/);
+    const queued = await rows(db.from("webhook_deliveries").select<{ event: string }>("event"));
+    expect(queued.filter((r) => r.event === "webhook.test")).toHaveLength(5);
+    await context.close();
+  });
 });

@@ -31,6 +31,13 @@ describe("cache entries", () => {
   it.each<[string, () => QueryDef<unknown>, unknown[], number, string[]]>([
     ["expenses", () => q().expenses, ["expenses"], 2, ["expenses?select=*&deleted_at=is.null&order=date.desc"]],
     [
+      "expenses from a day on",
+      () => q().expensesSince("2026-02-01"),
+      ["expenses", "since", "2026-02-01"],
+      2,
+      ["expenses?select=*&deleted_at=is.null&date=gte.2026-02-01&order=date.desc"],
+    ],
+    [
       "enabled categories",
       () => q().enabledCategories,
       ["categories", "enabled"],

@@ -11,6 +11,7 @@ import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../ui/Dialo
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../ui/Select";
+import { AmountLimitNote } from "../../ui/AmountLimitNote";
 import { canSave, clearedForm, expenseFields, shownCurrency, type ExpenseForm } from "./expenseForm";
 import { insertExpense, updateExpense } from "./writes";
 
@@ -146,6 +147,7 @@ export function ExpenseDialog({
                 placeholder={t("amountPlaceholder")}
                 onChange={(e) => set({ amount: e.target.value })}
               />
+              <AmountLimitNote text={form.amount} />
             </div>
             <div className="flex flex-col gap-2">
               <Label htmlFor="expense-currency">{t("currency")}</Label>

@@ -4,7 +4,7 @@ import type { Category, Currency, ExchangeRate, Expense, Wallet } from "../../ba
 import { QUERIES } from "../../backend/queries";
 import { useQuery } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
-import { dayOf, daySpan, presetRange, type HomePreset } from "../../lib/dates";
+import { dayOf, daySpan, presetRange, type Day, type HomePreset } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { enabledCurrencies } from "../../expense/currencies";
 import { DEFAULT_SORT, lazySearchTexts, searchExpenses, sortExpenses, type SortOrder } from "../../lib/expenseSearch";
@@ -15,29 +15,46 @@ import { Button } from "../../ui/Button";
 import { Separator } from "../../ui/Separator";
 import { Skeleton } from "../../ui/Skeleton";
 import { useToday } from "../../ui/useToday";
-import { DeleteExpenseDialog } from "./DeleteExpenseDialog";
-import { ExpenseDialog } from "./ExpenseDialog";
 import { EMPTY_FORM, formFromExpense, type ExpenseForm } from "./expenseForm";
 import { ExpenseTable } from "./ExpenseTable";
 import { GoalCards } from "./GoalCards";
 import { HomeFilters } from "./HomeFilters";
 import { HomePlaceholder } from "./HomePlaceholder";
 import { SummaryCards } from "./SummaryCards";
-import { summarize } from "./summary";
+import { firstShownDay, summarize } from "./summary";
 import { VoicePanelSlot } from "./VoicePanelSlot";
 
-// The charting library is most of Home's code: it starts loading with the view, beside the
-// reads, and the cards and the table do not wait for it.
+// The charts start loading with the view, beside the reads, and the cards and the table do not
+// wait for them.
 const charts = import("./HomeCharts");
 const DailySpendingChart = lazy(() => charts.then((m) => ({ default: m.DailySpendingChart })));
 const MonthlySpendingChart = lazy(() => charts.then((m) => ({ default: m.MonthlySpendingChart })));
 const CategoryBarsChart = lazy(() => charts.then((m) => ({ default: m.CategoryBarsChart })));
+
+// The editor and the delete prompt load when first asked for: most visits open neither.
+const ExpenseDialog = lazy(() => import("./ExpenseDialog").then((m) => ({ default: m.ExpenseDialog })));
+const DeleteExpenseDialog = lazy(() =>
+  import("./DeleteExpenseDialog").then((m) => ({ default: m.DeleteExpenseDialog })),
+);
 
 const NO_EXPENSES: Expense[] = [];
 const NO_CATEGORIES: Category[] = [];
 const NO_WALLETS: Wallet[] = [];
 const NO_CURRENCIES: Currency[] = [];
 const NO_RATES: ExchangeRate[] = [];
+
+/**
+ * The expenses Home can show. When the day moves on to a new month, the rows read for the old
+ * month, which hold every row the new one needs, stay on screen until the new read returns.
+ */
+function useExpensesSince(since: Day) {
+  const read = useQuery(QUERIES.expensesSince(since));
+  const [kept, setKept] = useState<{ since: Day; data: Expense[] } | null>(null);
+  if (read.data && (kept?.data !== read.data || kept.since !== since)) setKept({ since, data: read.data });
+  if (read.status === "pending" && kept && kept.since <= since)
+    return { ...read, status: "success" as const, data: kept.data };
+  return read;
+}
 
 function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<string, string> {
   return new Map(rows.map((row) => [row.id, row.name]));
@@ -46,7 +63,10 @@ function namesOf(rows: readonly { id: string; name: string }[]): ReadonlyMap<str
 export default function HomeView() {
   const t = useTranslations("account.expenses");
   const importTexts = useTranslations("account.import");
-  const expensesRead = useQuery(QUERIES.expenses);
+  const today = dayOf(useToday());
+  const noon = useMemo(() => new Date(`${today}T12:00:00`), [today]);
+  const since = useMemo(() => firstShownDay(noon), [noon]);
+  const expensesRead = useExpensesSince(since);
   const categoriesRead = useQuery(QUERIES.enabledCategories);
   const walletsRead = useQuery(QUERIES.enabledWallets);
   const settingsRead = useQuery(QUERIES.settings);
@@ -74,10 +94,19 @@ export default function HomeView() {
   const [editing, setEditing] = useState<{ expense: Expense; form: ExpenseForm } | null>(null);
   const [deleting, setDeleting] = useState<Expense | null>(null);
 
-  const openAdd = useCallback(() => setAddOpen(true), []);
+  // Once opened, a dialog stays mounted so that it can play its closing animation next time.
+  const [hasAdded, setHasAdded] = useState(false);
+  const [hasDeleted, setHasDeleted] = useState(false);
+  const openAdd = useCallback(() => {
+    setHasAdded(true);
+    setAddOpen(true);
+  }, []);
+  const openDelete = useCallback((expense: Expense) => {
+    setHasDeleted(true);
+    setDeleting(expense);
+  }, []);
   const closeDelete = useCallback(() => setDeleting(null), []);
 
-  const today = dayOf(useToday());
   // A wallet tab whose wallet was disabled meanwhile shows every wallet.
   const shownWallet = wallet === "all" || wallets.some((w) => w.id === wallet) ? wallet : "all";
   const categoryNames = useMemo(() => namesOf(categories), [categories]);
@@ -187,35 +216,44 @@ export default function HomeView() {
               categoryNames={categoryNames}
               walletNames={walletNames}
               onEdit={(expense) => setEditing({ expense, form: formFromExpense(expense) })}
-              onDelete={setDeleting}
+              onDelete={openDelete}
             />
           </section>
         </>
       )}
-      <ExpenseDialog
-        mode={{ kind: "add" }}
-        isOpen={isAddOpen}
-        onOpenChange={setAddOpen}
-        form={addForm}
-        onFormChange={setAddForm}
-        categories={categories}
-        wallets={wallets}
-        currencies={offeredCurrencies}
-      />
-      {editing && (
-        <ExpenseDialog
-          key={editing.expense.id}
-          mode={{ kind: "edit", id: editing.expense.id }}
-          isOpen
-          onOpenChange={(isOpen) => !isOpen && setEditing(null)}
-          form={editing.form}
-          onFormChange={(form) => setEditing({ ...editing, form })}
-          categories={categories}
-          wallets={wallets}
-          currencies={offeredCurrencies}
-        />
-      )}
-      <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />
+      {/* One boundary each: a dialog still loading never hides one already open. */}
+      <Suspense fallback={null}>
+        {hasAdded && (
+          <ExpenseDialog
+            mode={{ kind: "add" }}
+            isOpen={isAddOpen}
+            onOpenChange={setAddOpen}
+            form={addForm}
+            onFormChange={setAddForm}
+            categories={categories}
+            wallets={wallets}
+            currencies={offeredCurrencies}
+          />
+        )}
+      </Suspense>
+      <Suspense fallback={null}>
+        {editing && (
+          <ExpenseDialog
+            key={editing.expense.id}
+            mode={{ kind: "edit", id: editing.expense.id }}
+            isOpen
+            onOpenChange={(isOpen) => !isOpen && setEditing(null)}
+            form={editing.form}
+            onFormChange={(form) => setEditing({ ...editing, form })}
+            categories={categories}
+            wallets={wallets}
+            currencies={offeredCurrencies}
+          />
+        )}
+      </Suspense>
+      <Suspense fallback={null}>
+        {hasDeleted && <DeleteExpenseDialog expense={deleting} onClose={closeDelete} />}
+      </Suspense>
     </div>
   );
 }

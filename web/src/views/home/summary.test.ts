@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { cutLabel, pageOf, skippedLabels, summarize, type HomeExpense } from "./summary";
+import { daySpan, HOME_PRESETS, presetRange } from "../../lib/dates";
+import { cutLabel, firstShownDay, pageOf, skippedLabels, summarize, type HomeExpense } from "./summary";
 
 let next = 0;
 function expense(date: string, amount: number, rest: Partial<HomeExpense> = {}): HomeExpense {
@@ -133,5 +134,19 @@ describe("the chart and table helpers", () => {
     [3, 11, { page: 2, pages: 2, from: 10, to: 11 }],
   ])("page %s of %s rows", (requested, count, expected) => {
     expect(pageOf(requested, count)).toEqual(expected);
+  });
+});
+
+describe("the first day Home reads", () => {
+  it.each([
+    { now: "2024-03-15", first: "2024-02-01" },
+    // The last seven days reach into the previous month, which starts earlier still.
+    { now: "2024-03-03", first: "2024-02-01" },
+    { now: "2024-01-01", first: "2023-12-01" },
+    { now: "2024-12-31", first: "2024-11-01" },
+  ])("on $now is $first, and no preset starts before it", ({ now, first }) => {
+    const noon = new Date(`${now}T12:00:00`);
+    expect(firstShownDay(noon)).toBe(first);
+    for (const preset of HOME_PRESETS) expect(daySpan(presetRange(preset, noon)).first >= first).toBe(true);
   });
 });

@@ -1,6 +1,6 @@
 // Everything Home shows about the loaded expenses, worked out in one pass over the days shown.
 import type { Category, Expense, Wallet } from "../../backend/rows";
-import { type Day, type DaySpan } from "../../lib/dates";
+import { daySpan, HOME_PRESETS, presetRange, type Day, type DaySpan } from "../../lib/dates";
 import { newestFirst, spanRun } from "../../lib/daySlices";
 import { CategoryTally, type CategorySpending } from "../../expense/categories";
 import { listConversion } from "../../lib/money";
@@ -91,6 +91,14 @@ export function summarize<E extends HomeExpense>(input: SummaryInput<E>): HomeSu
   });
 
   return { filtered, total, groups, daily, goals };
+}
+
+/**
+ * The first day Home can show at `now`: the earliest first day of its presets and of the month's
+ * goals. Older expenses are in no preset, no goal and no search, so Home does not read them.
+ */
+export function firstShownDay(now: Date): Day {
+  return HOME_PRESETS.map((preset) => daySpan(presetRange(preset, now)).first).reduce((a, b) => (b < a ? b : a));
 }
 
 /** How many labels the daily chart skips between two it shows. */

@@ -1,5 +1,6 @@
 import { Send, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
+import type { BackendResult } from "../../backend/result";
 import type { WebhookDelivery } from "../../backend/rows";
 import { useWriteTarget } from "../../backend/useQuery";
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
@@ -55,6 +56,18 @@ const STATE_STYLE: Record<DeliveryState, string> = {
   pending: "text-zinc-600 dark:text-zinc-400",
 };
 
+/** What the view says after asking for a test report: queued, wait (too many), or failed. */
+export function testReportMessage(
+  answer: Pick<BackendResult<unknown>, "error" | "status" | "retryAfter">,
+  locale: string,
+  t: (key: string, values?: Record<string, string>) => string,
+): string {
+  if (!answer.error) return t("testQueued");
+  if (answer.status !== 429) return t("testError");
+  if (answer.retryAfter === undefined) return t("testRateLimitedSoon");
+  return t("testRateLimited", { seconds: formatNumber(answer.retryAfter, locale) });
+}
+
 /** The latest reports with their outcome, a plain warning when they fail, and a test report. */
 export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
   const t = useTranslations("account.integrations.delivery");
@@ -93,7 +106,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
     setIsSending(true);
     const answer = await target.client.from("webhook_deliveries").insert({});
     setIsSending(false);
-    setStatus({ isError: Boolean(answer.error), text: t(answer.error ? "testError" : "testQueued") });
+    setStatus({ isError: Boolean(answer.error), text: testReportMessage(answer, locale, t) });
     setReadCount((n) => n + 1);
   };
 

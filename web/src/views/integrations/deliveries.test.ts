@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { deliveryReason, deliveryWarning, type Delivery } from "./Deliveries";
+import { errorRecord } from "../../backend/result";
+import { deliveryReason, deliveryWarning, testReportMessage, type Delivery } from "./Deliveries";
 
 const report = (state: Delivery["state"], n: number): Delivery => ({
   id: `msg_${n}`,
@@ -38,5 +39,30 @@ describe("deliveryReason", () => {
     const shown = deliveryReason({ last_status: status, last_reason: reason, last_detail: detail });
     expect(shown?.key ?? null).toBe(key);
     if (detail) expect(shown?.detail).toBe(`\u2068${detail}\u2069`);
+  });
+});
+
+describe("testReportMessage", () => {
+  const t = (key: string, values?: Record<string, string>) => (values ? `${key} ${JSON.stringify(values)}` : key);
+  const refused = errorRecord("too many test reports", "PT429");
+  it.each([
+    ["queued", { error: null, status: 201 }, "en", "testQueued"],
+    ["no address", { error: errorRecord("no webhook address is saved", "23514"), status: 400 }, "en", "testError"],
+    [
+      "too many, with a wait",
+      { error: refused, status: 429, retryAfter: 42 },
+      "en",
+      'testRateLimited {"seconds":"42"}',
+    ],
+    [
+      "the wait in the page's digits, Latin on Arabic pages",
+      { error: refused, status: 429, retryAfter: 1234 },
+      "ar",
+      'testRateLimited {"seconds":"1,234"}',
+    ],
+    ["too many, no wait said", { error: refused, status: 429 }, "en", "testRateLimitedSoon"],
+    ["no answer", { error: errorRecord("TypeError: failed"), status: 0 }, "en", "testError"],
+  ] as const)("%s", (_, answer, locale, expected) => {
+    expect(testReportMessage(answer, locale, t)).toBe(expected);
   });
 });

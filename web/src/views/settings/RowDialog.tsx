@@ -13,7 +13,8 @@ import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
 import { Popover, PopoverContent, PopoverTrigger } from "../../ui/Popover";
-import { CATEGORY_COLORS, formFromRow, rowFields, type RowForm } from "./rowForm";
+import { AmountLimitNote } from "../../ui/AmountLimitNote";
+import { CATEGORY_COLORS, canSaveRow, formFromRow, rowFields, type RowForm } from "./rowForm";
 import { insertRow, updateRow, type ListKind } from "./writes";
 
 interface RowDialogProps {
@@ -39,7 +40,7 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (form.name.trim() === "" || isSaving) return;
+    if (!canSaveRow(form) || isSaving) return;
     setSaving(true);
     const fields = rowFields(kind, form);
     const { error } = row
@@ -127,6 +128,7 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
                 placeholder={t("goalPlaceholder")}
                 onChange={(e) => set({ goal: e.target.value })}
               />
+              <AmountLimitNote text={form.goal} />
             </div>
           )}
           <div className="flex flex-col gap-2">
@@ -147,7 +149,7 @@ export function RowDialog({ kind, userId, row, nextSortOrder, isOpen, onOpenChan
             <Label htmlFor="row-enabled">{t("enabled")}</Label>
           </div>
           <DialogFooter>
-            <Button type="submit" disabled={form.name.trim() === "" || isSaving}>
+            <Button type="submit" disabled={!canSaveRow(form) || isSaving}>
               {isSaving ? t("saving") : t("save")}
             </Button>
           </DialogFooter>

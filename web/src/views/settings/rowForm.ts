@@ -1,5 +1,6 @@
 // The fields of the category and wallet dialogs and what they write.
 import type { Category, Wallet } from "../../backend/rows";
+import { isStorableAmount } from "../../lib/money";
 import type { CategoryFields, ListKind, WalletFields } from "./writes";
 
 export const CATEGORY_COLORS = [
@@ -51,6 +52,17 @@ export function formFromRow(kind: ListKind, row: Category | Wallet | null): RowF
     is_enabled: row.is_enabled,
     goal,
   };
+}
+
+/** A goal a dialog may save: none (also what an unreadable one stores), or an amount of 0 or more that the backend keeps. */
+export function isAllowedGoal(text: string): boolean {
+  const value = parseGoal(text);
+  return value === null || (value >= 0 && isStorableAmount(value));
+}
+
+/** Whether a dialog may save its form. */
+export function canSaveRow(form: RowForm): boolean {
+  return form.name.trim() !== "" && isAllowedGoal(form.goal);
 }
 
 /** An empty or unreadable goal stores none; a typed 0 stores 0. */

@@ -10,7 +10,7 @@ import {
   variantForLanguage,
 } from "./language";
 import { displayOrder, moveUpdates, nextSortOrder } from "./ordering";
-import { formFromRow, parseGoal, rowFields } from "./rowForm";
+import { canSaveRow, formFromRow, parseGoal, rowFields } from "./rowForm";
 
 describe("language grouping", () => {
   it.each([
@@ -216,6 +216,19 @@ describe("dialog fields", () => {
     ["abc", null],
   ])("goal %j stores %j", (typed, stored) => {
     expect(parseGoal(typed)).toBe(stored);
+  });
+
+  it.each([
+    ["", true],
+    ["0", true],
+    ["2500.5", true],
+    ["-1", false],
+    ["1e300", false],
+    ["1000000000000", false],
+    ["0.00001", false],
+  ])("a wallet with the goal %j may be saved: %j", (goal, allowed) => {
+    const form = { name: "Cash", icon: "", color_hex: "#007AFF", description: "", is_enabled: true, goal };
+    expect(canSaveRow(form)).toBe(allowed);
   });
 
   it("writes the name as typed, an empty description as null, and only the kind's own columns", () => {

@@ -23,8 +23,7 @@ import { RecentExpenses } from "./RecentExpenses";
 import { RECENT_COUNT, statistics, walletBudgets } from "./statistics";
 import { StatsPlaceholder } from "./StatsPlaceholder";
 
-// The charting library is most of the view's code: it loads beside the read, and the figures do
-// not wait for it.
+// The charts load beside the read, and the figures do not wait for them.
 const charts = import("./StatsCharts");
 const TrendChart = lazy(() => charts.then((m) => ({ default: m.TrendChart })));
 const ShareChart = lazy(() => charts.then((m) => ({ default: m.ShareChart })));

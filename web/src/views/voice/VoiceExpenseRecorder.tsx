@@ -15,7 +15,7 @@ import { Tooltip, TooltipProvider } from "../../ui/Tooltip";
 import { appendCorrection, carryIds } from "./correction";
 import { offeredCurrencies } from "./currencies";
 import { LevelMeter } from "./LevelMeter";
-import { processRecording } from "./process";
+import { processRecording } from "./deferred";
 import { clockText } from "./review";
 import { ReviewItemCard } from "./ReviewItemCard";
 import { HINT_COUNT, RotatingHint } from "./RotatingHint";
