@@ -48,6 +48,10 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.import.finished": ["count"],
   "account.import.undone": ["count"],
   "account.import.undoFailed": ["count"],
+  "account.integrations.delivery.reasons.http_status": ["detail"],
+  "account.integrations.delivery.reasons.not_public": ["detail"],
+  "account.integrations.delivery.reasons.unresolved": ["detail"],
+  "account.integrations.delivery.reasons.connect_failed": ["detail"],
 };
 
 interface Flat {
