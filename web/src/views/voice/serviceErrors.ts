@@ -1,6 +1,7 @@
 // The coded refusals of `ai-process`, shown in the user's language instead of the English
 // text that comes beside them. A code the panel does not know falls back to that text.
 import type { Locale } from "../../i18n/locales";
+import { formatPercent } from "../../lib/intl";
 
 export type ServiceErrorKey =
   | "languageNeedsService"
@@ -106,9 +107,7 @@ export function errorForCode(
   if (key === "speechPreparing") {
     const progress = typeof fields.progress === "number" && Number.isFinite(fields.progress) ? fields.progress : 0;
     // Never "100 %" while the answer still says it is not ready.
-    const percent = new Intl.NumberFormat(locale, { style: "percent", maximumFractionDigits: 0 }).format(
-      Math.min(Math.max(progress, 0), 0.99),
-    );
+    const percent = formatPercent(Math.min(Math.max(progress, 0), 0.99) * 100, locale);
     return { serviceKey: key, args: { percent }, canRetry: true };
   }
   if (key === "speechBusy") {
