@@ -7,6 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import tseslint from "typescript-eslint";
 import { layersPlugin } from "./eslint/layers.js";
+import { localeFormatPlugin } from "./eslint/localeFormat.js";
 
 const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "src");
 
@@ -18,8 +19,12 @@ export default tseslint.config(
     files: ["src/**/*.{ts,tsx}"],
     extends: [reactHooks.configs.flat.recommended, jsxA11y.flatConfigs.recommended],
     languageOptions: { globals: globals.browser },
-    plugins: { quibra: layersPlugin(srcDir) },
-    rules: { "quibra/layers": "error", "react-hooks/exhaustive-deps": "error" },
+    plugins: { quibra: layersPlugin(srcDir), "quibra-locale": localeFormatPlugin() },
+    rules: {
+      "quibra/layers": "error",
+      "quibra-locale/locale-format": "error",
+      "react-hooks/exhaustive-deps": "error",
+    },
   },
   {
     files: ["tests/**", "scripts/**", "eslint/**", "*.config.{js,ts}"],

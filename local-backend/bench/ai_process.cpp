@@ -1,13 +1,11 @@
-// ai-process end to end on sentences spoken by espeak-ng (several voices and speeds,
-// English and French): the share of items whose amount, currency and category come out
-// right, and the processing time against the audio's length. Beside it, the same audio
-// through the grammar without the second, adapted pass, through the per-request language
-// model alone (what the grammar is there to beat) and through pocketsphinx's stock US
-// English language model. Starts its own backend on private ports,
-// prints a table, exits. First, without audio: extraction from transcripts in en, fr, es
-// and ar, over the tests' tables and over sentences tuned on by nothing, printed beside.
-#include <httplib.h>
-#include <pocketsphinx.h>
+// The offline recognisers side by side on the same recordings: sentences in en, fr, es and ar
+// spoken by espeak-ng with two voices at two speeds, and the tuned part again under background
+// noise. For each Whisper model given: items read right
+// (amount, currency and category), words right, the language found when the request says
+// "auto", time per second of audio, peak memory and load time. Each recogniser runs in its own
+// process so that its memory and load time are its own. Held-out sentences are scored apart.
+// First, without audio: extraction from transcripts in en, fr, es and ar.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,160 +16,82 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../tests/ai_fixture.hpp"
-#include "ai/decode.hpp"
-#include "ai/extract.hpp"
-#include "ai/recognizer.hpp"
-#include "ai/request.hpp"
+#include "../tests/ai_transcripts.hpp"
+#include "ai/offline.hpp"
 #include "ai_heldout.hpp"
-#include "core/settings.hpp"
-#include "tokens/tokens.hpp"
+#include "ai_spoken.hpp"
+#include "hearing/whisper.hpp"
+#include "reading/extract.hpp"
+#include "reading/text.hpp"
 
 namespace {
 
 using nlohmann::json;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kHttpPort = 54397;
-constexpr int kPgPort = 54398;
-constexpr const char* kModel = "/usr/share/pocketsphinx/model/en-us";
-
-struct Expect {
-  double amount;
-  const char* currency;
-  const char* category;
+struct Recording {
+  const spoken::Sentence* sentence;
+  std::string voice;
+  int speed;
+  bool noisy;
+  std::vector<std::int16_t> pcm;
 };
 
-struct Sentence {
-  const char* language;
-  const char* text;
-  std::vector<Expect> items;
-};
-
-const std::vector<Sentence> kSentences = {
-    {"en",
-     "Groceries at the supermarket, 240 dirhams, from my personal wallet",
-     {{240, "MAD", "groceries"}}},
-    {"en", "Taxi to work this morning, 35 dirhams, transport", {{35, "MAD", "transport"}}},
-    {"en", "Dinner with friends yesterday, 180 dirhams at the restaurant", {{180, "MAD", "food"}}},
-    {"en", "Internet subscription, 250 dirhams, recurring every month", {{250, "MAD", "housing"}}},
-    {"en", "Coffee, 15 dirhams", {{15, "MAD", "food"}}},
-    {"en", "Lunch at the office, 60 dirhams", {{60, "MAD", "food"}}},
-    {"en", "Fuel for the car, 400 dirhams", {{400, "MAD", "transport"}}},
-    {"en", "Electricity bill, 320 dirhams", {{320, "MAD", "housing"}}},
-    {"en", "Pharmacy, 85 dirhams", {{85, "MAD", "health"}}},
-    {"en", "Cinema tickets, 90 dirhams", {{90, "MAD", "entertainment"}}},
-    {"en", "New shoes, 450 dirhams", {{450, "MAD", "shopping"}}},
-    {"en", "Rent, 3000 dirhams, every month", {{3000, "MAD", "housing"}}},
-    {"en", "Bus ticket, 8 dirhams", {{8, "MAD", "transport"}}},
-    {"en", "Breakfast, 25 euros", {{25, "EUR", "food"}}},
-    {"en", "Train to the airport, 40 euros", {{40, "EUR", "transport"}}},
-    {"en", "Groceries, 75 dollars", {{75, "USD", "groceries"}}},
-    {"en", "Doctor visit, 300 dirhams", {{300, "MAD", "health"}}},
-    {"en", "Netflix, 65 dirhams, every month", {{65, "MAD", "entertainment"}}},
-    {"en", "Phone bill, 199 dirhams", {{199, "MAD", "housing"}}},
-    {"en",
-     "Taxi, 50 dirhams, and coffee, 20 dirhams",
-     {{50, "MAD", "transport"}, {20, "MAD", "food"}}},
-    {"en", "Pizza, 120 dirhams", {{120, "MAD", "food"}}},
-    {"en", "Parking, 10 dirhams", {{10, "MAD", "transport"}}},
-    {"en", "Clothes, 600 dirhams, from my business wallet", {{600, "MAD", "shopping"}}},
-    {"en", "Water bill, 150 dirhams", {{150, "MAD", "housing"}}},
-    {"fr", "Courses au supermarché, 240 dirhams", {{240, "MAD", "groceries"}}},
-    {"fr", "Taxi pour le travail, 35 dirhams", {{35, "MAD", "transport"}}},
-    {"fr", "Dîner avec des amis hier, 180 dirhams", {{180, "MAD", "food"}}},
-    {"fr", "Abonnement internet, 250 dirhams, tous les mois", {{250, "MAD", "housing"}}},
-    {"fr", "Pharmacie, 85 euros", {{85, "EUR", "health"}}},
-    {"fr", "Cinéma, 90 dirhams", {{90, "MAD", "entertainment"}}},
-    {"fr", "Café, 15 dirhams", {{15, "MAD", "food"}}},
-    {"fr", "Loyer, 3000 dirhams", {{3000, "MAD", "housing"}}},
-};
-
-// Sentences of the same kind that nothing was tuned on, spoken with other voices: the
-// figures above can be read against them.
-const std::vector<Sentence> kOtherSentences = {
-    {"en", "Coffee, 4 euros", {{4, "EUR", "food"}}},
-    {"en", "Uber home, 12 dollars", {{12, "USD", "transport"}}},
-    {"en", "Groceries at the market, 140 dirhams", {{140, "MAD", "groceries"}}},
-    {"en", "Fuel for the car, 60 dollars", {{60, "USD", "transport"}}},
-    {"en", "Lunch with Karim, 95 dirhams", {{95, "MAD", "food"}}},
-    {"en", "Taxi to the station, 45 dirhams", {{45, "MAD", "transport"}}},
-    {"en", "Medicine at the pharmacy, 70 dirhams", {{70, "MAD", "health"}}},
-    {"en", "Movie tickets, 14 euros", {{14, "EUR", "entertainment"}}},
-    {"en", "Electricity bill, 410 dirhams", {{410, "MAD", "housing"}}},
-    {"en", "Shoes, 90 dollars", {{90, "USD", "shopping"}}},
-    {"en", "Dinner at the restaurant, 220 dirhams", {{220, "MAD", "food"}}},
-    {"en", "Bread and milk, 18 dirhams", {{18, "MAD", "groceries"}}},
-    {"en", "Spotify, 30 dirhams, every month", {{30, "MAD", "entertainment"}}},
-    {"en", "Parking at the airport, 70 dirhams", {{70, "MAD", "transport"}}},
-    {"en", "Water bill, 200 dirhams", {{200, "MAD", "housing"}}},
-    {"en", "Pizza, 16 euros, and drinks, 9 euros", {{16, "EUR", "food"}, {9, "EUR", "food"}}},
-};
-
-// A recording as long as the panel takes, full of amounts: the time against the audio's
-// length where it costs the most.
-const std::vector<Sentence> kLongSentences = {
-    {"en",
-     "Taxi to work this morning, 35 dirhams, and coffee, 20 dirhams, and lunch at the office, "
-     "60 dirhams, and groceries at the market, 240 dirhams, and fuel for the car, 400 dirhams, "
-     "and cinema tickets, 90 dirhams, and pharmacy, 85 dirhams, and dinner with friends, 180 "
-     "dirhams, and parking, 10 dirhams, and a bus ticket, 8 dirhams",
-     {{35, "MAD", "transport"},
-      {20, "MAD", "food"},
-      {60, "MAD", "food"},
-      {240, "MAD", "groceries"},
-      {400, "MAD", "transport"},
-      {90, "MAD", "entertainment"},
-      {85, "MAD", "health"},
-      {180, "MAD", "food"},
-      {10, "MAD", "transport"},
-      {8, "MAD", "transport"}}},
-};
-
-// English words as a recogniser writes them: lower case, numbers spelt out.
-std::vector<std::string> spoken_words(const std::string& text) {
-  static const char* const kOnes[] = {"zero",    "one",     "two",       "three",    "four",
-                                      "five",    "six",     "seven",     "eight",    "nine",
-                                      "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                      "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-  static const char* const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
-                                      "fifty", "sixty", "seventy", "eighty", "ninety"};
-  std::function<void(int, std::string&)> say = [&](int n, std::string& out) {
-    if (n >= 1000) {
-      say(n / 1000, out);
-      out += " thousand ";
-      if (!(n %= 1000)) return;
-    }
-    if (n >= 100) {
-      out += kOnes[n / 100];
-      out += " hundred ";
-      if (!(n %= 100)) return;
-    }
-    if (n >= 20) {
-      out += kTens[n / 10];
-      out += ' ';
-      if (!(n %= 10)) return;
-    }
-    out += kOnes[n];
-    out += ' ';
-  };
+std::string run(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
   std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (std::isdigit(static_cast<unsigned char>(text[i]))) {
-      std::size_t j = i;
-      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-      out += ' ';
-      say(std::stoi(text.substr(i, j - i)), out);
-      i = j;
-    } else {
-      out += text[i++];
-    }
+  char buffer[1 << 16];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::int16_t> speak(const std::string& folder, std::size_t index,
+                                const std::string& voice, int speed, const std::string& text,
+                                bool noisy) {
+  const std::string wav = folder + "/r" + std::to_string(index) + ".wav";
+  const std::string raw = folder + "/r" + std::to_string(index) + ".s16";
+  run("espeak-ng -v " + voice + " -s " + std::to_string(speed) + " -w " + wav + " " + quoted(text));
+  if (noisy) {
+    // Brown noise about 15 dB under the voice, the same on every run, over a second more than the
+    // speech.
+    const std::string noise = wav + ".noise.wav", mixed = wav + ".mixed.wav";
+    run("sox -R -n -r 22050 -b 16 -c 1 " + noise + " synth " + run("soxi -D " + wav).substr(0, 8) +
+        " brownnoise vol 0.08 && sox -m " + wav + " " + noise + " " + mixed + " && mv " + mixed +
+        " " + wav);
   }
-  return quibra::ai::words_of(out);
+  run("sox " + wav + " -r 16000 -c 1 -b 16 -e signed-integer -t raw " + raw);
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<std::int16_t> pcm;
+  std::int16_t sample;
+  while (in.read(reinterpret_cast<char*>(&sample), 2)) pcm.push_back(sample);
+  return pcm;
+}
+
+int right_items(const std::vector<quibra::ai::Item>& got, const std::vector<spoken::Item>& want) {
+  int right = 0;
+  std::vector<bool> taken(got.size(), false);
+  for (const auto& w : want)
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (!taken[i] && std::fabs(got[i].amount - w.amount) < 0.005 &&
+          got[i].currency == w.currency && got[i].category == w.category) {
+        taken[i] = true;
+        ++right;
+        break;
+      }
+  return right;
 }
 
 // Words to change (replace, add or drop) to get from what was said to what was heard.
@@ -190,298 +110,248 @@ int words_wrong(const std::vector<std::string>& said, const std::vector<std::str
   return row[heard.size()];
 }
 
-const json& kWallets = ai_fixture::wallets();
-const json& kCategories = ai_fixture::categories();
-const json& kCurrencies = ai_fixture::currencies();
-
-std::string run(const std::string& cmd, int* status = nullptr) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[1 << 16];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int right_items(const std::vector<quibra::ai::Item>& got, const std::vector<Expect>& want) {
-  int right = 0;
-  for (std::size_t i = 0; i < want.size() && i < got.size(); ++i)
-    if (std::fabs(got[i].amount - want[i].amount) < 0.005 && got[i].currency == want[i].currency &&
-        got[i].category == want[i].category)
-      ++right;
-  return right;
-}
-
-std::vector<quibra::ai::Item> items_of(const json& expenses) {
-  std::vector<quibra::ai::Item> out;
-  for (const auto& e : expenses) {
-    quibra::ai::Item it;
-    it.amount = e.value("amount", 0.0);
-    it.currency = e.value("currency", "");
-    it.category = e.value("category", "");
-    out.push_back(it);
-  }
-  return out;
-}
-
-// The stock model: the whole US English dictionary and its general language model.
-struct Stock {
-  ps_decoder_t* ps = nullptr;
-  Stock() {
-    std::string m = kModel;
-    cmd_ln_t* c = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (m + "/en-us").c_str(), "-dict",
-                              (m + "/cmudict-en-us.dict").c_str(), "-lm",
-                              (m + "/en-us.lm.bin").c_str(), "-logfn", "/dev/null", nullptr);
-    ps = ps_init(c);
-    cmd_ln_free_r(c);
-  }
-  ~Stock() { ps_free(ps); }
-  std::string hear(const std::vector<std::int16_t>& pcm) {
-    ps_start_utt(ps);
-    ps_process_raw(ps, pcm.data(), pcm.size(), FALSE, TRUE);
-    ps_end_utt(ps);
-    std::int32_t score = 0;
-    const char* h = ps_get_hyp(ps, &score);
-    return h ? h : "";
-  }
+struct Heard {
+  std::string text, language;
+  double seconds = 0;
 };
 
-quibra::ai::Request request_for(const std::string& language) {
-  // Parts are views: the texts they show must outlive the parse.
-  const std::string wallets = kWallets.dump(), categories = kCategories.dump(),
-                    currencies = kCurrencies.dump();
-  std::multimap<std::string, quibra::ai::Part> parts = {
-      {"audio", {"x", "voice-expense.wav", "audio/wav"}},
-      {"wallets", {wallets, "", ""}},
-      {"categories", {categories, "", ""}},
-      {"currencies", {currencies, "", ""}},
-      {"language", {language, "", ""}}};
-  return *quibra::ai::parse_request(parts);
-}
-
-// Items read right from transcripts, and amounts read that were never said.
-struct ExtractionScore {
-  int items = 0, right = 0, invented = 0, sentences = 0;
+// One recogniser over every recording, in a child process; answers come back as JSON lines.
+struct Outcome {
+  std::vector<Heard> heard;
+  double load_seconds = 0;
+  long peak_kb = 0;
+  std::string error;
 };
 
-ExtractionScore score_extraction(const std::vector<quibra::ai::transcripts::Transcript>& table) {
-  namespace t = quibra::ai::transcripts;
-  ExtractionScore s;
-  for (const auto& c : table) {
-    // The language is left to the words, as for a service that does not say it.
-    auto got = quibra::ai::extract_items(c.said, t::user_request(), t::kToday);
-    ++s.sentences;
-    s.items += static_cast<int>(c.want.size());
-    std::vector<bool> taken(got.size(), false);
-    for (const auto& w : c.want)
-      for (std::size_t i = 0; i < got.size(); ++i)
-        if (!taken[i] && t::matches(got[i], w)) {
-          taken[i] = true;
-          ++s.right;
-          break;
-        }
-    for (const auto& g : got)
-      if (t::invented(g, c.want)) ++s.invented;
+Outcome in_child(const std::function<void(FILE*)>& work) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {{}, 0, 0, "no pipe"};
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    FILE* out = fdopen(pipe_ends[1], "w");
+    work(out);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(out, "%s\n", json{{"peak_kb", usage.ru_maxrss}}.dump().c_str());
+    std::fclose(out);
+    _exit(0);
   }
-  return s;
+  close(pipe_ends[1]);
+  FILE* in = fdopen(pipe_ends[0], "r");
+  Outcome outcome;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  while (getline(&line, &capacity, in) > 0) {
+    auto message = json::parse(line, nullptr, false);
+    if (message.contains("error")) outcome.error = message["error"];
+    if (message.contains("load")) outcome.load_seconds = message["load"];
+    if (message.contains("peak_kb")) outcome.peak_kb = message["peak_kb"];
+    if (message.contains("text"))
+      outcome.heard.push_back({message["text"], message.value("language", ""), message["seconds"]});
+  }
+  free(line);
+  std::fclose(in);
+  waitpid(child, nullptr, 0);
+  return outcome;
 }
+
+void send(FILE* out, const json& message) {
+  std::fprintf(out, "%s\n", message.dump().c_str());
+  std::fflush(out);
+}
+
+Outcome hear_with_whisper(const std::string& folder, const std::vector<Recording>& recordings,
+                          bool detect) {
+  return in_child([&](FILE* out) {
+    auto began = Clock::now();
+    auto whisper = quibra::hearing::Whisper::load(folder);
+    if (!whisper) {
+      send(out, {{"error", whisper.error()}});
+      return;
+    }
+    send(out, {{"load", std::chrono::duration<double>(Clock::now() - began).count()}});
+    for (const auto& r : recordings) {
+      auto request = quibra::ai::transcripts::user_request(r.sentence->language);
+      auto t0 = Clock::now();
+      auto heard =
+          quibra::ai::hear_offline(**whisper, r.pcm, request, detect ? "" : r.sentence->language);
+      double took = std::chrono::duration<double>(Clock::now() - t0).count();
+      send(out, {{"text", heard ? heard->text : "(" + heard.error() + ")"},
+                 {"language", heard ? heard->language : ""},
+                 {"seconds", took}});
+    }
+  });
+}
+
+struct Tally {
+  int items = 0, right = 0, words = 0, wrong = 0, recordings = 0, languages_found = 0;
+  double audio = 0, seconds = 0, five_second_seconds = 0, five_second_audio = 0;
+};
 
 void print_extraction() {
   namespace t = quibra::ai::transcripts;
   auto held_out = t::held_out_tables();
   auto tables = t::tables();
-  std::printf("%-8s %28s %28s\n", "language", "tables: right / items", "held out: right / items");
+  std::printf("\nextraction from transcripts\n%-8s %22s %22s\n", "language", "tables: right/items",
+              "held out: right/items");
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    auto a = score_extraction(tables[i].cases);
-    auto b = score_extraction(held_out[i].cases);
-    auto share = [](int x, int n) { return n ? 100.0 * x / n : 100.0; };
-    std::printf("%-8s %8d/%-3d %5.1f%% inv %-3d %8d/%-3d %5.1f%% inv %-3d\n", tables[i].language,
-                a.right, a.items, share(a.right, a.items), a.invented, b.right, b.items,
-                share(b.right, b.items), b.invented);
+    auto score = [](const std::vector<t::Transcript>& table) {
+      int items = 0, right = 0;
+      for (const auto& c : table) {
+        auto got = quibra::ai::extract_items(c.said, t::user_request(), t::kToday);
+        items += static_cast<int>(c.want.size());
+        std::vector<bool> taken(got.size(), false);
+        for (const auto& w : c.want)
+          for (std::size_t j = 0; j < got.size(); ++j)
+            if (!taken[j] && t::matches(got[j], w)) {
+              taken[j] = true;
+              ++right;
+              break;
+            }
+      }
+      return std::pair{right, items};
+    };
+    auto [a_right, a_items] = score(tables[i].cases);
+    auto [b_right, b_items] = score(held_out[i].cases);
+    std::printf("%-8s %15d/%-6d %15d/%-6d\n", tables[i].language, a_right, a_items, b_right,
+                b_items);
   }
-  std::printf(
-      "extraction goals: >= 95%% of items right per language; inv (amounts never said) 0\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--transcripts-only") {  // no audio, in a second
+  // quibra-ai-bench [--held-out] [--verbose] [NAME=WHISPER_FOLDER ...]
+  bool held_out = false, verbose = false, transcripts_only = false;
+  std::vector<std::pair<std::string, std::string>> whispers;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--held-out")
+      held_out = true;
+    else if (arg == "--verbose")
+      verbose = true;
+    else if (arg == "--transcripts-only")
+      transcripts_only = true;
+    else if (auto eq = arg.find('='); eq != std::string::npos)
+      whispers.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
+  }
+  if (transcripts_only) {
     print_extraction();
     return 0;
   }
-  char tmpl[] = "/tmp/quibra-ai-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string data = tmpl;
-  const std::string env = "env QUIBRA_BACKEND_DATA=" + data +
-                          " QUIBRA_BACKEND_PORT=" + std::to_string(kHttpPort) +
-                          " QUIBRA_PG_PORT=" + std::to_string(kPgPort) +
-                          " QUIBRA_BACKEND_BIN=" QUIBRA_BACKEND_BIN " QUIBRA_AI_TODAY=2026-03-04 ";
-  int status = 0;
-  std::string said = run(env + QUIBRA_BACKENDCTL " start 2>&1", &status);
-  if (status != 0) {
-    std::fprintf(stderr, "%s", said.c_str());
-    run(env + QUIBRA_BACKENDCTL " stop 2>&1");
-    std::filesystem::remove_all(data);
-    return 1;
+  char scratch[] = "/tmp/quibra-ai-bench-XXXXXX";
+  if (!mkdtemp(scratch)) return 1;
+
+  const std::map<std::string, std::vector<std::string>> voices = {{"en", {"en-us", "en-us+m3"}},
+                                                                  {"fr", {"fr", "fr+f2"}},
+                                                                  {"es", {"es", "es+m3"}},
+                                                                  {"ar", {"ar", "ar+f2"}}};
+  std::vector<Recording> recordings;
+  std::size_t index = 0;
+  for (const auto& sentence : spoken::sentences()) {
+    if (sentence.held_out && !held_out) continue;
+    const auto& pair = voices.at(sentence.language);
+    for (int speed : {130, 170}) {
+      const std::string& voice = pair[(index + static_cast<std::size_t>(speed)) % 2];
+      recordings.push_back({&sentence, voice, speed, false,
+                            speak(scratch, index++, voice, speed, sentence.text, false)});
+    }
+    if (!sentence.held_out)
+      recordings.push_back({&sentence, pair[0], 150, true,
+                            speak(scratch, index++, pair[0], 150, sentence.text, true)});
   }
-  quibra::Settings settings = quibra::settings_from_environment();
-  auto now = quibra::tokens::now_seconds();
-  const std::string token =
-      quibra::tokens::sign_jwt({{"sub", "6d1f7a52-4c1e-4c55-9a39-3d3f1b0c2a11"},
-                                {"role", "authenticated"},
-                                {"aud", "authenticated"},
-                                {"iat", now},
-                                {"exp", now + 3600}},
-                               settings.jwt_secret);
+  std::filesystem::remove_all(scratch);
 
-  httplib::Client client("127.0.0.1", kHttpPort);
-  client.set_read_timeout(120, 0);
-  const httplib::Headers headers = {{"apikey", settings.publishable_key},
-                                    {"Authorization", "Bearer " + token}};
-  const char* voices_en[] = {"en-us", "en-us+m3", "en-us+f2", "en-us+m7"};
-  const char* voices_fr[] = {"fr", "fr+m3", "fr+f2", "fr+m7"};
-
-  Stock stock;
-  quibra::ai::Recognizer recognizer(kModel);
-  const char* voices_other[] = {"en-us+m1", "en-us+f3", "en-us+m4", "en-us+f1"};
-  struct Tally {
-    int items = 0, right = 0, unadapted_right = 0, lm_right = 0, stock_right = 0, words = 0,
-        words_wrong = 0;
-    double audio_s = 0, processing_s = 0;
-  } en, other, padded, fr, full_length;
-
-  struct Spoken {
-    const Sentence* sentence;
-    std::string voice;
-    int speed;
-    Tally* tally;
-    const char* group;
-    bool quiet_around = false;
+  struct Column {
+    std::string name;
+    Outcome heard, detected;
   };
-  std::vector<Spoken> spoken;
-  for (std::size_t i = 0; i < kSentences.size(); ++i) {
-    bool is_en = std::string(kSentences[i].language) == "en";
-    spoken.push_back({&kSentences[i], is_en ? voices_en[i % 4] : voices_fr[i % 4],
-                      140 + static_cast<int>((i * 7) % 40), is_en ? &en : &fr,
-                      kSentences[i].language});
+  std::vector<Column> columns;
+  for (const auto& [name, folder] : whispers) {
+    auto heard = hear_with_whisper(folder, recordings, false);
+    auto detected = hear_with_whisper(folder, recordings, true);
+    columns.push_back({name, std::move(heard), std::move(detected)});
   }
-  for (std::size_t i = 0; i < kSentences.size(); ++i)
-    if (std::string(kSentences[i].language) == "en")
-      spoken.push_back({&kSentences[i], voices_en[i % 4], 140 + static_cast<int>((i * 7) % 40),
-                        &padded, "en+", true});
-  for (std::size_t i = 0; i < kOtherSentences.size(); ++i)
-    spoken.push_back({&kOtherSentences[i], voices_other[i % 4],
-                      150 + static_cast<int>((i * 11) % 35), &other, "en*"});
-  for (const auto& s : kLongSentences) spoken.push_back({&s, "en-us", 160, &full_length, "en#"});
 
-  std::printf("%-3s %-9s %5s %6s %7s %5s  %-4s %-5s %-4s %-5s %5s  %s\n", "", "voice", "speed",
-              "audio", "time", "rtf", "ours", "unad.", "lm", "stock", "wrong", "transcript");
-  for (std::size_t i = 0; i < spoken.size(); ++i) {
-    const auto& s = *spoken[i].sentence;
-    const std::string& voice = spoken[i].voice;
-    int speed = spoken[i].speed;
-    std::string wav = data + "/s" + std::to_string(i) + ".wav";
-    run("espeak-ng -v '" + voice + "' -s " + std::to_string(speed) + " -w " + wav + " \"" + s.text +
-        "\"");
-    if (spoken[i].quiet_around) {
-      // As a recording started and stopped by hand: a microphone's faint hiss (about 60 dB
-      // below full scale) before the first word and after the last; the same hiss on every run,
-      // so that two runs differ only by the code.
-      std::string hiss = wav + ".hiss.wav", padded = wav + ".padded.wav";
-      run("sox -R -n -r 22050 -b 16 -c 1 " + hiss + " synth 1.5 whitenoise vol 0.001 && sox " +
-          hiss + " " + wav + " " + hiss + " " + padded + " && mv " + padded + " " + wav);
-    }
-    std::string audio = read_file(wav);
-    auto pcm = quibra::ai::decode_to_pcm16k(audio, 60);
-    double audio_s = pcm ? static_cast<double>(pcm->size()) / quibra::ai::kSampleRate : 0;
-
-    httplib::MultipartFormDataItems form = {{"audio", audio, "voice-expense.wav", "audio/wav"},
-                                            {"provider", "groq_whisper", "", ""},
-                                            {"wallets", kWallets.dump(), "", ""},
-                                            {"categories", kCategories.dump(), "", ""},
-                                            {"currencies", kCurrencies.dump(), "", ""},
-                                            {"dictionaryHints", "[]", "", ""},
-                                            {"correctionMappings", "[]", "", ""},
-                                            {"language", s.language, "", ""}};
-    auto t0 = std::chrono::steady_clock::now();
-    auto res = client.Post("/functions/v1/ai-process", headers, form);
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    json body = res ? json::parse(res->body, nullptr, false) : json();
-    std::string transcript = body.is_object() ? body.value("transcript", "") : "(no answer)";
-    int right = body.is_object() && body.contains("expenses")
-                    ? right_items(items_of(body["expenses"]), s.items)
-                    : 0;
-
-    int stock_right = 0, lm_right = 0, unadapted_right = 0;
-    if (pcm) {
-      auto request = request_for(s.language);
-      auto unadapted =
-          recognizer.transcribe(*pcm, request, quibra::ai::Recognizer::Search::grammar_unadapted);
-      if (unadapted)
-        unadapted_right =
-            right_items(quibra::ai::extract_items(*unadapted, request, "2026-03-04"), s.items);
-      auto by_lm =
-          recognizer.transcribe(*pcm, request, quibra::ai::Recognizer::Search::language_model_only);
-      if (by_lm)
-        lm_right = right_items(quibra::ai::extract_items(*by_lm, request, "2026-03-04"), s.items);
-      std::string heard = stock.hear(*pcm);
-      stock_right = right_items(
-          quibra::ai::extract_items(heard, request_for(s.language), "2026-03-04"), s.items);
-    }
-    Tally& t = *spoken[i].tally;
-    // Spelt-out numbers are English; French sentences are left out of the word count.
-    std::string wrong = "-";
-    if (std::string(s.language) == "en") {
-      auto said = spoken_words(s.text);
-      int n = words_wrong(said, quibra::ai::words_of(transcript));
+  // Rows: language × (tuned, noisy, held out); the written sentence itself is the ceiling.
+  auto group_of = [](const Recording& r) {
+    return std::string(r.sentence->language) + (r.sentence->held_out ? " held"
+                                                : r.noisy            ? " noise"
+                                                                     : "");
+  };
+  std::map<std::string, std::map<std::string, Tally>> tallies;  // group → column → tally
+  for (std::size_t i = 0; i < recordings.size(); ++i) {
+    const auto& r = recordings[i];
+    auto request = quibra::ai::transcripts::user_request(r.sentence->language);
+    const double audio = r.pcm.size() / 16000.0;
+    auto said = quibra::ai::words_of(r.sentence->text);
+    auto count = [&](Tally& t, const std::string& text, double seconds) {
+      t.items += static_cast<int>(r.sentence->items.size());
+      t.right +=
+          right_items(quibra::ai::extract_items(text, request, quibra::ai::transcripts::kToday),
+                      r.sentence->items);
       t.words += static_cast<int>(said.size());
-      t.words_wrong += n;
-      wrong = std::to_string(n) + "/" + std::to_string(said.size());
+      t.wrong +=
+          std::min(static_cast<int>(said.size()), words_wrong(said, quibra::ai::words_of(text)));
+      t.audio += audio;
+      t.seconds += seconds;
+      ++t.recordings;
+    };
+    count(tallies[group_of(r)]["written"], r.sentence->text, 0);
+    for (const auto& column : columns) {
+      if (i >= column.heard.heard.size()) continue;
+      const auto& heard = column.heard.heard[i];
+      Tally& t = tallies[group_of(r)][column.name];
+      count(t, heard.text, heard.seconds);
+      if (audio > 3.5 && audio < 6.5) {
+        t.five_second_seconds += heard.seconds;
+        t.five_second_audio += audio;
+      }
+      if (i < column.detected.heard.size() &&
+          column.detected.heard[i].language == r.sentence->language)
+        ++t.languages_found;
+      if (verbose)
+        std::printf("%-12s %-10s %-9s %3d %5.1fs %5.2fs  %s\n", column.name.c_str(),
+                    group_of(r).c_str(), r.voice.c_str(), r.speed, audio, heard.seconds,
+                    heard.text.c_str());
     }
-    t.items += static_cast<int>(s.items.size());
-    t.right += right;
-    t.unadapted_right += unadapted_right;
-    t.lm_right += lm_right;
-    t.stock_right += stock_right;
-    t.audio_s += audio_s;
-    t.processing_s += took;
-    std::printf("%-3s %-9s %5d %5.1fs %6.2fs %5.2f  %d/%zu  %d/%zu  %d/%zu  %d/%zu  %5s  %s\n",
-                spoken[i].group, voice.c_str(), speed, audio_s, took,
-                audio_s > 0 ? took / audio_s : 0, right, s.items.size(), unadapted_right,
-                s.items.size(), lm_right, s.items.size(), stock_right, s.items.size(),
-                wrong.c_str(), transcript.c_str());
-    std::fflush(stdout);
   }
-  auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
-  std::printf("\n%-8s %6s %18s %18s %18s %18s %12s %14s\n", "language", "items", "right (ours)",
-              "right (unadapted)", "right (LM only)", "right (stock LM)", "time/audio",
-              "words wrong");
-  for (auto [name, t] : {std::pair{"en", en}, std::pair{"en+", padded}, std::pair{"en*", other},
-                         std::pair{"en#", full_length}, std::pair{"fr", fr}}) {
-    std::string words =
-        t.words ? std::to_string(static_cast<int>(share(t.words_wrong, t.words) + 0.5)) + "%" : "-";
-    std::printf("%-8s %6d %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11d %5.1f%% %11.2fx %14s\n", name,
-                t.items, t.right, share(t.right, t.items), t.unadapted_right,
-                share(t.unadapted_right, t.items), t.lm_right, share(t.lm_right, t.items),
-                t.stock_right, share(t.stock_right, t.items),
-                t.audio_s > 0 ? t.processing_s / t.audio_s : 0, words.c_str());
-  }
-  std::printf("en+: the same sentences with a second and a half of hiss before and after\n");
-  std::printf("en*: other sentences in other voices, tuned on by nothing\n");
-  std::printf("en#: ten items in one recording of 27 s\n");
-  std::printf("goals: >= 90%% of English items right; time/audio <= 1.00x\n\n");
-  print_extraction();
 
-  run(env + QUIBRA_BACKENDCTL " stop 2>&1");
-  std::filesystem::remove_all(data);
+  auto share = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
+  std::printf("\n%-10s %-13s %13s %12s %8s %9s %9s\n", "group", "recogniser", "items right",
+              "words right", "language", "time/aud", "5 s: t/a");
+  for (const auto& [group, by_column] : tallies) {
+    for (const std::string& name : [&] {
+           std::vector<std::string> names{"written"};
+           for (const auto& c : columns) names.push_back(c.name);
+           return names;
+         }()) {
+      if (!by_column.contains(name)) continue;
+      const Tally& t = by_column.at(name);
+      char language[16] = "-";
+      if (name != "written")
+        std::snprintf(language, sizeof language, "%5.1f%%", share(t.languages_found, t.recordings));
+      std::printf("%-10s %-13s %4d/%-3d %5.1f%% %11.1f%% %8s %8.3fx %8.3fx\n", group.c_str(),
+                  name.c_str(), t.right, t.items, share(t.right, t.items),
+                  100.0 - share(t.wrong, t.words), language, t.audio > 0 ? t.seconds / t.audio : 0,
+                  t.five_second_audio > 0 ? t.five_second_seconds / t.five_second_audio : 0);
+    }
+  }
+  std::printf("\n%-13s %10s %10s %s\n", "recogniser", "load", "peak RSS", "");
+  for (const auto& c : columns)
+    std::printf("%-13s %9.3fs %8ld MB %s\n", c.name.c_str(), c.heard.load_seconds,
+                c.heard.peak_kb / 1024, c.heard.error.c_str());
+  std::printf(
+      "groups: LANG = espeak-ng voices at 130 and 170 words a minute; LANG noise = the same "
+      "sentences with brown noise"
+      "\nabout 15 dB under the voice; LANG held = sentences nothing was tuned on. \"written\" "
+      "reads the sentence itself."
+      "\nlanguage: found among en, fr, es, ar when the request says auto. time/aud: time per "
+      "second of audio on"
+      "\n2 threads; 5 s: the same for recordings of 3.5 to 6.5 s."
+      "\ngoals for the default model: items >= 90%% en, fr, es and >= 85%% ar; 5 s <= 0.15x; load "
+      "<= 1 s (warm)\n");
+  print_extraction();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "db/db.hpp"
 #include "http/http.hpp"
 #include "mailbox/mailbox.hpp"
+#include "models/fetch_command.hpp"
 #include "recurring/job.hpp"
 #include "rest/service.hpp"
 #include "storage/storage.hpp"
@@ -41,6 +42,8 @@ static int run_recurring_once(const Settings& settings, const std::string& today
 }
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "fetch-model")
+    return models::fetch_model_command(argc, argv);
   Settings settings = settings_from_environment();
   if (argc >= 2 && std::string(argv[1]) == "--run-recurring") {
     return run_recurring_once(settings, argc >= 3 ? argv[2] : recurring::local_today());
@@ -68,19 +71,21 @@ int main(int argc, char** argv) {
   auth::Service auth(pool, settings);
   mailbox::Pages mailbox(pool);
   storage::PublicFiles storage(settings.storage_dir);
-  ai::Service ai(settings, *ai_options);
+  ai::Service ai(settings, *ai_options, pool);
   support::Desk support_desk(pool, settings.support_address);
 
   // The routing table: each area adds its own routes. Edge functions
   // (/functions/v1) join here as a module of their own.
   http::Router router;
-  router.add(
-      "GET", "/health", http::Access::public_page,
-      [&pool](const httplib::Request&, httplib::Response& res) {
-        auto conn = pool.acquire();
-        bool ok = conn && (*conn)->exec("SELECT 1");
-        http::send_json(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database unavailable"}});
-      });
+  router.add("GET", "/health", http::Access::public_page,
+             [&pool, &ai](const httplib::Request&, httplib::Response& res) {
+               auto conn = pool.acquire();
+               bool ok = conn && (*conn)->exec("SELECT 1");
+               // Speech being prepared is no reason to call the server unhealthy.
+               http::send_json(res, ok ? 200 : 503,
+                               {{"status", ok ? "ok" : "database unavailable"},
+                                {"speech", ai.speech_status()}});
+             });
   rest.add_routes(router);
   auth.add_routes(router);
   mailbox.add_routes(router);

@@ -3,8 +3,8 @@
 // self-corrections and several items per sentence. A right amount or no item, never another.
 #include <gtest/gtest.h>
 
-#include "ai/extract.hpp"
 #include "ai_transcripts.hpp"
+#include "reading/extract.hpp"
 
 using namespace quibra::ai;
 namespace t = quibra::ai::transcripts;

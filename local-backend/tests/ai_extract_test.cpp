@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ai/extract.hpp"
+#include "reading/extract.hpp"
 
 using namespace quibra::ai;
 
@@ -17,6 +17,7 @@ constexpr const char* kToday = "2026-03-04";  // a Wednesday
 Request user_request(const std::string& language = "") {
   Request r;
   r.language = language;
+  r.main_currency = "EUR";
   r.currencies = {{"EUR", "€", "Euro", {"euro", "euros", "eur"}},
                   {"MAD", "DH", "Moroccan Dirham", {"dirham", "dirhams", "dh", "mad"}},
                   {"USD", "$", "US Dollar", {"dollar", "dollars", "usd", "bucks"}}};
@@ -48,6 +49,7 @@ struct Want {
   bool is_debt = false;
   std::string due_date = "";
   std::string frequency = "";  // set: a recurring payment of this period
+  std::string direction = "";  // set: a debt this way
 };
 
 void expect_items(const std::vector<Item>& got, const std::vector<Want>& want,
@@ -74,6 +76,9 @@ void expect_items(const std::vector<Item>& got, const std::vector<Want>& want,
     }
     EXPECT_EQ(g.is_debt, w.is_debt);
     EXPECT_EQ(g.due_date, w.due_date);
+    if (!w.direction.empty()) {
+      EXPECT_EQ(g.direction, w.direction);
+    }
     EXPECT_EQ(g.is_recurring, !w.frequency.empty());
     if (!w.frequency.empty()) {
       EXPECT_EQ(g.frequency, w.frequency);
@@ -165,19 +170,27 @@ TEST(Extract, DatesAgainstAFixedDay) {
 }
 
 TEST(Extract, Debts) {
-  auto debt = [](double amount, const char* currency, const char* person, const char* due = "") {
+  auto debt = [](double amount, const char* currency, const char* person, const char* direction,
+                 const char* due = "") {
     Want w{amount, currency};
     w.is_debt = true;
     w.merchant = person;
     w.due_date = due;
+    w.direction = direction;
     return w;
   };
+  const char* by_me = "owed_by_me";
+  const char* to_me = "owed_to_me";
   run({
-      {"I owe Sam 50", {debt(50, "EUR", "Sam")}},
-      {"lent Karim 200 dirhams", {debt(200, "MAD", "Karim")}},
-      {"I owe Sam 50 euros due on Friday", {debt(50, "EUR", "Sam", "2026-03-06")}},
-      {"Sara owes me 30 dollars", {debt(30, "USD", "Sara")}},
-      {"Je dois 100 euros à Karim avant lundi", {debt(100, "EUR", "Karim", "2026-03-09")}},
+      {"I owe Sam 50", {debt(50, "EUR", "Sam", by_me)}},
+      {"lent Karim 200 dirhams", {debt(200, "MAD", "Karim", to_me)}},
+      {"I owe Sam 50 euros due on Friday", {debt(50, "EUR", "Sam", by_me, "2026-03-06")}},
+      {"Sara owes me 30 dollars", {debt(30, "USD", "Sara", to_me)}},
+      {"borrowed 100 euros from Leila", {debt(100, "EUR", "Leila", by_me)}},
+      {"a loan of 80 euros", {debt(80, "EUR", "", "unspecified")}},
+      {"Je dois 100 euros à Karim avant lundi", {debt(100, "EUR", "Karim", by_me, "2026-03-09")}},
+      {"Karim me doit 60 euros", {debt(60, "EUR", "Karim", to_me)}},
+      {"Le debo 40 euros a Omar", {debt(40, "EUR", "Omar", by_me)}},
   });
 }
 
@@ -233,6 +246,110 @@ TEST(Extract, TheNumberBeforeACurrencyIsAnAmountNotADay) {
       {"lunch the twelve dirhams", {{12, "MAD", "food"}}},
       {"Coffee 3 euros on the 15th of December", {{3, "EUR", "", "2025-12-15"}}},
   });
+}
+
+// Times, numbered things and phone numbers are never prices, unless a currency stands by them.
+TEST(Extract, OnlyPricesAreAmounts) {
+  run({
+      {"breakfast at 9 am 40 dirhams", {{40, "MAD", "food"}}},
+      {"meeting at 10", {}},
+      {"seat 23 on the train, 120 dirhams", {{120, "MAD", "transport"}}},
+      {"line 7", {}},
+      {"his number is 07 11 22 33 44", {}},
+      {"call 0612345678", {}},
+      {"number 612 345 678", {}},
+      {"platform 9 ticket 9 euros", {{9, "EUR", "transport"}}},
+      {"coffee at 3 euros", {{3, "EUR", "food"}}},
+  });
+  run({{"rendez-vous vers 18 heures", {}}, {"taxi à 20 heures 60 dirhams", {{60, "MAD"}}}}, "fr");
+  run({{"quedamos a las 7", {}}, {"vuelo 450 a Madrid 90 euros", {{90, "EUR"}}}}, "es");
+  run({{"موعد الساعة ٩", {}}, {"غرفة ٢٢، ١٠٠ درهم", {{100, "MAD"}}}}, "ar");
+}
+
+TEST(Extract, EverySpokenFormOfAPrice) {
+  run({
+      {"juice for 3 forty", {{3.4, "EUR", "food"}}},
+      {"taxi seven and a half dirhams", {{7.5, "MAD", "transport"}}},
+      {"laptop 12 500 dirhams", {{12500, "MAD", "shopping"}}},
+      {"rent €1.250,00", {{1250, "EUR", "housing"}}},
+      {"phone 1,250.00 dollars", {{1250, "USD"}}},
+      {"MAD 30 taxi", {{30, "MAD", "transport"}}},
+      {"30dh taxi", {{30, "MAD", "transport"}}},
+  });
+  run({{"un thé deux cinquante", {{2.5, "EUR", "food"}}},
+       {"taxi douze euros et demi", {{12.5, "EUR", "transport"}}},
+       {"loyer 2.500 euros", {{2500, "EUR", "housing"}}}},
+      "fr");
+  run({{"un café uno con veinte", {{1.2, "EUR", "food"}}},
+       {"gasolina cuarenta y medio", {{40.5, "EUR", "transport"}}}},
+      "es");
+  run({{"قهوة عشرة دراهم ونصف", {{10.5, "MAD", "food"}}}}, "ar");
+}
+
+// Each language read has its own numbers; a language without a lexicon is never read by
+// another's rules.
+TEST(Extract, GermanPortugueseAndItalianAreReadByTheirOwnRules) {
+  run({{"Taxi dreiundvierzig Euro", {{43, "EUR", "transport"}}},
+       {"Pizza zweieinhalb Euro", {{2.5, "EUR", "food"}}},
+       {"Miete siebenhundertfünfzig Euro jeden Monat",
+        {{750, "EUR", "housing", "", "", "", "", false, "", "monthly"}}},
+       {"Termin um 9 Uhr", {}}},
+      "de-DE");
+  run({{"táxi trinta e cinco euros", {{35, "EUR", "transport"}}},
+       {"almoço doze e cinquenta", {{12.5, "EUR", "food"}}},
+       {"devo 20 euros à Ana", {{20, "EUR", "", "", "", "Ana", "", true, "", "", "owed_by_me"}}}},
+      "pt-BR");
+  run({{"taxi trentacinque euro", {{35, "EUR", "transport"}}},
+       {"cena ventotto euro e cinquanta", {{28.5, "EUR", "food"}}},
+       {"affitto milleduecento euro", {{1200, "EUR", "housing"}}}},
+      "it");
+  for (const char* code : {"nl", "nl-NL", "sv"})
+    EXPECT_THROW(extract_items("koffie 5 euro", user_request(code), kToday), LanguageNotRead)
+        << code;
+}
+
+// "I owe her", "je lui dois", "Juan me debe" with no name: the person is left empty, never
+// a pronoun.
+TEST(Extract, APronounIsNeverTheDebtsPerson) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"I owe her 50 dirhams", "en"},  {"she owes me 20 euros", "en"},
+      {"je lui dois 30 euros", "fr"},  {"il me doit 10 euros", "fr"},
+      {"ella me debe 15 euros", "es"}, {"ich schulde ihm 40 Euro", "de"},
+      {"ele me deve 25 euros", "pt"},  {"lei mi deve 12 euro", "it"},
+  };
+  for (const auto& [said, language] : cases) {
+    auto got = extract_items(said, user_request(language), kToday);
+    ASSERT_EQ(got.size(), 1u) << said;
+    EXPECT_TRUE(got[0].is_debt) << said;
+    EXPECT_EQ(got[0].merchant, "") << said;
+    EXPECT_NE(got[0].direction, "unspecified") << said;
+  }
+}
+
+// A subscription is to something: what it is to names the category.
+TEST(Extract, AStreamingSubscriptionIsEntertainmentAndInternetIsABill) {
+  run({{"Netflix subscription 65 dirhams", {{65, "MAD", "entertainment"}}},
+       {"YouTube premium subscription 70 dirhams", {{70, "MAD", "entertainment"}}},
+       {"internet subscription 250 dirhams", {{250, "MAD", "housing"}}}});
+  run({{"abonnement Disney 90 dirhams", {{90, "MAD", "entertainment"}}}}, "fr");
+  run({{"suscripción de Netflix 65 dírhams", {{65, "MAD", "entertainment"}}}}, "es");
+  run({{"اشتراك نتفليكس ٦٥ درهم", {{65, "MAD", "entertainment"}}}}, "ar");
+}
+
+// Words and digit groups that only look like numbers give nothing, whatever their length.
+TEST(Extract, HostileNumbersGiveNoItem) {
+  std::string groups = "taxi 1", joined = "taxi ", ands = "cena ";
+  for (int i = 0; i < 400; ++i) groups += " 000";
+  for (int i = 0; i < 3000; ++i) joined += "zwei", ands += "e";
+  const std::pair<std::string, std::string> cases[] = {
+      {groups + " dirhams", "en"}, {joined + " euro", "de"}, {ands + " euro", "it"}};
+  for (const auto& [said, language] : cases) {
+    std::vector<Item> got;
+    EXPECT_NO_THROW(got = extract_items(said, user_request(language), kToday)) << said.size();
+    for (const auto& it : got) EXPECT_LE(it.amount, 1e12) << said.size();
+    EXPECT_NO_THROW(apply_correction(said, user_request(language), kToday));
+  }
+  EXPECT_TRUE(extract_items(joined + " euro", user_request("de"), kToday).empty());
 }
 
 TEST(Extract, NothingToReadGivesNoItem) {

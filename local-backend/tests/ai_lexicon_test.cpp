@@ -2,7 +2,7 @@
 // file format itself.
 #include <gtest/gtest.h>
 
-#include "ai/lexicon.hpp"
+#include "reading/lexicon.hpp"
 
 using namespace quibra::ai;
 

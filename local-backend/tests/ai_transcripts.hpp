@@ -31,6 +31,7 @@ struct Transcript {
 inline Request user_request(const std::string& language = "") {
   Request r;
   r.language = language;
+  r.main_currency = "EUR";
   r.currencies = {{"EUR", "€", "Euro", {"euro", "euros", "eur"}},
                   {"MAD", "DH", "Moroccan Dirham", {"dirham", "dirhams", "dh", "mad"}},
                   {"USD", "$", "US Dollar", {"dollar", "dollars", "usd", "bucks"}}};

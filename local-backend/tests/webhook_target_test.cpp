@@ -72,7 +72,9 @@ TEST(WebhookTarget, RefusesEveryAddressThatIsNotPublicUnicast) {
     auto target = resolve_target(url, false);
     EXPECT_FALSE(target.ok()) << url;
     if (!target.ok()) {
-      EXPECT_TRUE(target.error().starts_with("refused: ")) << url << ": " << target.error();
+      EXPECT_TRUE(target.error().text.starts_with("refused: "))
+          << url << ": " << target.error().text;
+      EXPECT_EQ(target.error().reason, "not_public") << url;
     }
   }
 }
@@ -94,7 +96,7 @@ TEST(WebhookTarget, AcceptsPublicAddressesAndPinsExactlyThoseChecked) {
   };
   for (const auto& c : cases) {
     auto target = resolve_target(c.url, false);
-    ASSERT_TRUE(target.ok()) << c.url << ": " << target.error();
+    ASSERT_TRUE(target.ok()) << c.url << ": " << target.error().text;
     EXPECT_EQ(target->resolve_entry(), c.resolve_entry) << c.url;
     EXPECT_EQ(target->addresses.size(), 1u) << c.url;
   }
@@ -113,10 +115,23 @@ TEST(WebhookTarget, LoopbackOnlyWithTheDevelopmentSettingAndNothingElseInside) {
 }
 
 TEST(WebhookTarget, OnlyWellFormedHttpsAddresses) {
-  for (const char* url : {"http://8.8.8.8/h", "ftp://8.8.8.8/h", "file:///etc/passwd",
-                          "gopher://8.8.8.8/", "https://", "not a url", ""}) {
-    auto target = resolve_target(url, true);
-    EXPECT_FALSE(target.ok()) << url;
+  struct Case {
+    const char* url;
+    const char* reason;
+  } cases[] = {
+      {"http://8.8.8.8/h", "not_https"},
+      {"ftp://8.8.8.8/h", "not_https"},
+      {"file:///etc/passwd", "not_https"},
+      {"gopher://8.8.8.8/", "not_https"},
+      {"https://", "invalid_address"},
+      {"not a url", "invalid_address"},
+      {"", "invalid_address"},
+      {"https://no-such-host.invalid/h", "unresolved"},
+  };
+  for (const auto& c : cases) {
+    auto target = resolve_target(c.url, true);
+    ASSERT_FALSE(target.ok()) << c.url;
+    EXPECT_EQ(target.error().reason, c.reason) << c.url << ": " << target.error().text;
   }
 }
 

@@ -174,6 +174,23 @@ int run(const Variant& variant, int argc, char** argv) {
   // 7. The host's own command (and the window shell's default commands).
   facilities::deeplink::register_host_command(setup, context.urls);
   facilities::defaults::install(setup, context.info(), context.events);
+  // The menu bar speaks the views' language: they pass its texts once their locale is known.
+  setup.command("plugin:menu|set_text", [&context](const bridge::Call& call,
+                                                   const bridge::Reply& reply) {
+    auto texts = call.args.find("texts");
+    if (texts == call.args.end() || !texts->is_object())
+      return reply.fail("invalid arguments: expected texts");
+    auto rtl = call.args.find("rtl");
+    context.set_menu_texts(*texts, rtl != call.args.end() && rtl->is_boolean() && rtl->get<bool>());
+    reply.ok();
+  });
+  setup.command("plugin:menu|text",
+                [&context](const bridge::Call& call, const bridge::Reply& reply) {
+                  auto rid = call.args.find("rid");
+                  if (rid == call.args.end() || !rid->is_string())
+                    return reply.fail("invalid arguments: expected rid");
+                  reply.ok(context.menu_text(rid->get<std::string>()));
+                });
 
   // 8. Configuration, site table and access table on the start-up thread.
   StartupOutcome outcome = build_startup_on_thread(variant);

@@ -183,6 +183,14 @@ void Window::restart() {
   quit(0);
 }
 
+void Window::set_menu_texts(const bridge::Json& texts, bool right_to_left) {
+  platform::set_menu_texts(impl_.get(), texts, right_to_left);
+}
+
+bridge::Json Window::menu_text(const std::string& item) const {
+  return platform::menu_text(impl_.get(), item);
+}
+
 std::string Window::shell_version() const {
   return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
          std::to_string(webkit_get_minor_version()) + "." +

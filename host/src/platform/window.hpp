@@ -41,6 +41,8 @@ class Window final : public ports::Shell {
   void quit(int code) override;
   void restart() override;
   std::string shell_version() const override;
+  void set_menu_texts(const bridge::Json& texts, bool right_to_left) override;
+  bridge::Json menu_text(const std::string& item) const override;
 
   struct Impl;
 

@@ -6,7 +6,9 @@
 #include <spdlog/spdlog.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "platform/gobject.hpp"
 #include "platform/window.hpp"
@@ -23,6 +25,8 @@ struct Window::Impl {
   Object<WebKitWebContext> web;
   Object<WebKitUserContentManager> content;
   GtkWidget* window = nullptr;
+  GtkWidget* menu_bar = nullptr;
+  std::map<std::string, GtkWidget*, std::less<>> menu_items;  // by name: "edit", "edit.copy", ...
   WebKitWebView* view = nullptr;
   std::set<std::filesystem::path> downloads;
   int exit_code = 0;
@@ -44,5 +48,7 @@ void connect_downloads(Window::Impl* impl);
 void connect_permissions(Window::Impl* impl);
 // menu.cpp: the menu bar with its keys.
 GtkWidget* build_menu(Window::Impl* impl, Window* owner);
+void set_menu_texts(Window::Impl* impl, const bridge::Json& texts, bool right_to_left);
+bridge::Json menu_text(const Window::Impl* impl, const std::string& item);
 
 }  // namespace quibra::host::platform

@@ -56,6 +56,10 @@ struct Startup {
 class Shell : public Pages, public Opener, public Lifecycle {
  public:
   virtual std::string shell_version() const = 0;
+  // The menu bar in the views' language: labels by item name, and its direction.
+  virtual void set_menu_texts(const bridge::Json& texts, bool right_to_left) = 0;
+  // An item's label and the bar's direction as drawn, or null for an unknown item.
+  virtual bridge::Json menu_text(const std::string& item) const = 0;
 };
 
 // The URLs of the most recent open request; shared with the command handlers.
@@ -87,6 +91,13 @@ class Context final : Pages, Opener, Lifecycle, AppInfo {
 
   Setup setup() { return Setup(commands, facilities); }
   void attach(Shell* shell) { shell_ = shell; }
+  // The menu's texts reach the window once it is open; before that there is no menu to name.
+  void set_menu_texts(const bridge::Json& texts, bool right_to_left) {
+    if (shell_) shell_->set_menu_texts(texts, right_to_left);
+  }
+  bridge::Json menu_text(const std::string& item) const {
+    return shell_ ? shell_->menu_text(item) : bridge::Json(nullptr);
+  }
 
   Pages& pages() { return *this; }
   Opener& opener() { return *this; }

@@ -1,9 +1,11 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { useDesktop, until } from "./support/harness.mjs";
+import { repo, useDesktop, until } from "./support/harness.mjs";
 
 const run = promisify(execFile);
 const ctx = useDesktop();
@@ -33,4 +35,22 @@ test("copy and paste work in text fields through the Edit menu's keys", async ()
 
   await keys("ctrl+z");
   await until("the undone paste", async () => (await ctx.session.execute("return document.getElementById('to').value")) === "");
+});
+
+const catalog = (locale) =>
+  JSON.parse(fs.readFileSync(path.join(repo, "web/src/i18n/messages", `${locale}.json`), "utf8")).menu;
+
+test("the menu bar speaks the page's language and turns right to left for Arabic", async () => {
+  const shown = async (item) => (await ctx.session.invoke("plugin:menu|text", { rid: item })).value;
+  for (const [locale, rtl] of [["ar", true], ["fr", false], ["en", false]]) {
+    const texts = catalog(locale);
+    await ctx.session.navigate(`app://main/${locale}/sign-in/`);
+    await until(`the ${locale} menu`, async () => (await shown("edit.copy"))?.text === texts.copy);
+    for (const [item, key] of [["app.quit", "quit"], ["file", "file"], ["window.closeWindow", "closeWindow"], ["help", "help"]])
+      assert.deepEqual(await shown(item), { text: texts[key], rtl }, `${locale} ${item}`);
+  }
+  assert.equal((await ctx.session.invoke("plugin:menu|text", { rid: "no.such.item" })).value, null);
+  const refused = await ctx.session.invoke("plugin:menu|set_text", { texts: "Quit" });
+  assert.equal(refused.ok, false);
+  assert.equal((await shown("app.quit")).text, catalog("en").quit);
 });

@@ -166,11 +166,20 @@ test("the same URL delivered again is handled once", async () => {
   assert.ok(await atHome());
 });
 
-test("a page loaded anew tries the last URL again, is refused, and the kept session still leads Home", async () => {
+test("a page loaded anew stays where it points and does not replay the last URL", async () => {
   const before = await session.execute(`return localStorage.getItem('${sessionKey}')`);
-  await session.execute("location.reload()");
-  await sleep(500);
-  await until("Home", atHome);
+  for (const [address, title] of [
+    ["app://main/en/account/debts/", "Debts"],
+    ["app://main/ar/account/dashboard/", "الإحصائيات"],
+  ]) {
+    await session.navigate(address);
+    const shown = () => session.execute("return document.querySelector('h1')?.textContent ?? null");
+    await until(`the view at ${address}`, async () => (await shown()) === title);
+    await session.execute("location.reload()");
+    await sleep(1500);
+    await until(`the view at ${address} again`, async () => (await shown()) === title);
+    assert.equal(await session.url(), address);
+  }
   assert.equal(await session.execute(`return localStorage.getItem('${sessionKey}')`), before);
   assert.ok(await storedEmail(), "the session is still there");
 });

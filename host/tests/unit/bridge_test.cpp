@@ -34,6 +34,8 @@ struct RecordingShell final : ports::Shell {
   void quit(int) override {}
   void restart() override {}
   std::string shell_version() const override { return "test shell"; }
+  void set_menu_texts(const Json&, bool) override {}
+  Json menu_text(const std::string&) const override { return nullptr; }
 };
 
 // The host's context with every facility installed, as the start-up sequence builds it.

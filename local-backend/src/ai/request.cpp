@@ -96,6 +96,8 @@ Item item_of(const json& e) {
   it.frequency = text_of(e.value("frequency", json()));
   it.is_debt = e.value("is_debt", json(false)).is_boolean() && e["is_debt"].get<bool>();
   it.due_date = text_of(e.value("due_date", json()));
+  std::string direction = text_of(e.value("direction", json()));
+  if (direction == "owed_by_me" || direction == "owed_to_me") it.direction = direction;
   if (it.is_debt) it.is_recurring = false;
   return it;
 }
@@ -204,6 +206,7 @@ nlohmann::json to_json(const Item& it) {
   if (!it.note.empty()) out["note"] = it.note;
   if (it.is_recurring) out["frequency"] = it.frequency.empty() ? "monthly" : it.frequency;
   if (!it.due_date.empty()) out["due_date"] = it.due_date;
+  if (it.is_debt) out["direction"] = it.direction;
   return out;
 }
 

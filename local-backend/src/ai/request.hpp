@@ -50,6 +50,8 @@ struct Item {
   std::string frequency;  // empty unless recurring
   bool is_debt = false;
   std::string due_date;  // empty when none
+  // A debt's way: "owed_by_me", "owed_to_me", or "unspecified" when the sentence does not say.
+  std::string direction = "unspecified";
 };
 
 struct Replacement {
@@ -63,6 +65,9 @@ struct Request {
   std::vector<Wallet> wallets;
   std::vector<Category> categories;
   std::vector<Currency> currencies;
+  // What a price said without a currency is in: the user's own main currency, read from their
+  // settings, never the order of `currencies`.
+  std::string main_currency = "USD";
   std::vector<std::string> dictionary_hints;
   std::vector<Replacement> corrections;
   std::string language;  // empty when the client leaves it to us

@@ -11,11 +11,14 @@
 #include <sstream>
 
 #include "ai/decode.hpp"
-#include "ai/extract.hpp"
-#include "ai/recognizer.hpp"
+#include "ai/offline_hearing.hpp"
 #include "ai/request.hpp"
 #include "auth/caller.hpp"
 #include "http/form.hpp"
+#include "reading/categories.hpp"
+#include "reading/encoder.hpp"
+#include "reading/extract.hpp"
+#include "reading/lexicon.hpp"
 #include "tokens/tokens.hpp"
 #include "transcription/client.hpp"
 #include "transcription/language.hpp"
@@ -70,6 +73,12 @@ const char* decode_code(const std::string& message) {
   return message.find("longer than") != std::string::npos ? "too_long" : "undecodable_audio";
 }
 
+void send_refusal(httplib::Response& res, const Unheard& refusal) {
+  if (refusal.retry_after_seconds >= 0)
+    res.set_header("Retry-After", std::to_string(refusal.retry_after_seconds));
+  send_error(res, refusal.status, refusal.code, refusal.message, refusal.extra);
+}
+
 long ms_since(Clock::time_point t) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
@@ -81,10 +90,13 @@ Result<Options, std::string> options_from_environment() {
   Options o;
   const char* queue = std::getenv("QUIBRA_AI_QUEUE_DIR");
   const char* today = std::getenv("QUIBRA_AI_TODAY");
-  const char* model = std::getenv("QUIBRA_AI_MODEL_DIR");
   if (queue && *queue) o.transcript_queue_dir = queue;
   if (today && *today) o.fixed_today = today;
-  if (model && *model) o.model_dir = model;
+  auto offline = offline_options_from_environment(http::limits_from_environment().workers);
+  if (!offline) return fail(offline.error());
+  o.offline = std::move(*offline);
+  if (const char* reading = std::getenv("QUIBRA_READING_MODEL"); reading && *reading)
+    o.reading_model = reading;
   auto count = [](const char* name, std::size_t fallback) {
     const char* text = std::getenv(name);
     long n = text && *text ? std::strtol(text, nullptr, 10) : 0;
@@ -110,11 +122,22 @@ Result<Options, std::string> options_from_environment() {
   return o;
 }
 
-Service::Service(const Settings& settings, Options options)
+Service::Service(const Settings& settings, Options options, db::Pool& pool)
     : settings_(settings),
       options_(std::move(options)),
-      recognizer_(std::make_unique<Recognizer>(options_.model_dir)) {
+      pool_(pool),
+      offline_(std::make_unique<OfflineHearing>(options_.offline)) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (!options_.reading_model.empty()) {
+    // Without it extraction reads categories by the lexicons' words, as it always could.
+    auto encoder = SentenceEncoder::load(options_.reading_model, 2);
+    if (encoder) {
+      use_category_encoder(*encoder);
+      http::log_line("INFO", "ai", "categories by meaning with " + options_.reading_model);
+    } else {
+      http::log_line("WARN", "ai", "categories by the lexicons only: " + encoder.error());
+    }
+  }
   service_slots_ =
       std::make_unique<ConcurrencyLimiter>(options_.service_per_user, options_.service_workers);
   // Which services are set up, never their keys.
@@ -123,7 +146,7 @@ Service::Service(const Settings& settings, Options options)
     http::log_line("INFO", "ai",
                    std::string(provider) + ": " +
                        (e->has_key() ? "key set, " + e->base_url + ", model " + e->model
-                                     : std::string("no key (English is heard offline)")));
+                                     : std::string("no key (speech is heard offline)")));
   }
 }
 
@@ -179,8 +202,28 @@ std::optional<std::string> Service::next_queued_transcript() {
   return std::nullopt;
 }
 
-bool Service::hear(const std::string& id, const std::string& user, Request& request,
-                   httplib::Response& res, std::string& heard, std::string& timings) {
+std::string Service::main_currency(const auth::Caller& caller) {
+  // The row rules show the caller their own settings row only.
+  auto read = db::run_as<std::string>(
+      pool_, db::Caller{caller.role, caller.claims},
+      [&](db::Connection& c) -> Result<std::string, db::DbError> {
+        auto rows = c.exec("SELECT enabled_currencies[1] FROM public.settings LIMIT 1");
+        if (!rows) return fail(rows.error());
+        if (rows->rows.empty() || !rows->at(0, 0)) return std::string();
+        return *rows->at(0, 0);
+      });
+  if (!read) {
+    // The items are still read; only a price said without its currency may need a change.
+    http::log_line("WARN", "ai",
+                   "the caller's main currency could not be read: " + read.error().message);
+    return "USD";
+  }
+  return read->empty() ? "USD" : *read;
+}
+
+bool Service::hear(const std::string& id, const std::string& user, Clock::time_point arrived,
+                   Request& request, httplib::Response& res, std::string& heard,
+                   std::string& timings) {
   if (auto queued = next_queued_transcript()) {
     heard = *queued;
     return true;
@@ -226,20 +269,11 @@ bool Service::hear(const std::string& id, const std::string& user, Request& requ
     return true;
   }
 
-  // Offline: pocketsphinx hears US English and nothing else. "auto" means the app's own
-  // language; anything but English would come back as English words that were never said.
-  std::string language = transcription::language_code(request.language);
-  if (language.empty()) language = transcription::language_code(request.ui_locale);
-  if (language.empty()) language = "en";
-  if (language != "en") {
-    send_error(res, 422, "language_needs_service",
-               "Speech in this language (" + language +
-                   ") needs a transcription service, and this server has no key for one. "
-                   "The pencil button adds an expense by hand.",
-               {{"language", language}});
+  // Offline: the model on this machine hears every language the app offers.
+  if (auto refusal = offline_->not_ready()) {
+    send_refusal(res, *refusal);
     return false;
   }
-  request.language = "en";
   auto t = Clock::now();
   auto pcm = decode_to_pcm16k(request.audio.content, kMaxSeconds);
   long decode_ms = ms_since(t);
@@ -250,17 +284,19 @@ bool Service::hear(const std::string& id, const std::string& user, Request& requ
     return false;
   }
   t = Clock::now();
-  auto text = recognizer_->transcribe(*pcm, request);
+  auto said = offline_->hear(user, *pcm, request, arrived);
   long recognise_ms = ms_since(t);
-  if (!text) {
-    http::log_line("ERROR", "ai", "request " + id + ": " + text.error());
-    send_error(res, 500, "recognition_unavailable",
-               "Speech recognition is not available: " + text.error());
+  if (!said) {
+    http::log_line("INFO", "ai",
+                   "request " + id + ": " + said.error().code + " after " +
+                       std::to_string(recognise_ms) + "ms");
+    send_refusal(res, said.error());
     return false;
   }
-  heard = *text;
+  heard = said->silence ? std::string() : said->text;
+  if (transcription::language_code(request.language).empty()) request.language = said->language;
   timings = "decode " + std::to_string(decode_ms) + "ms, recognition " +
-            std::to_string(recognise_ms) + "ms";
+            std::to_string(recognise_ms) + "ms (" + said->language + ")";
   return true;
 }
 
@@ -308,10 +344,27 @@ void Service::handle(const httplib::Request& req, const http::BodyReader& read_b
   for (const auto& f : *form) parts.emplace(f.name, Part{f.content, f.filename, f.content_type});
   auto request = parse_request(parts);
   if (!request) return send_error(res, 400, request.error().code, request.error().message);
+  request->main_currency = main_currency(*caller);
+
+  // Speech in a language nothing reads is refused before anything is paid for or heard.
+  auto not_read = [&] {
+    std::string code = transcription::language_code(request->language);
+    if (code.empty() || reads_language(code)) return false;
+    send_error(res, 422, "language_not_read",
+               "Quibra does not read spoken expenses in this language (" + code +
+                   ") yet. Choose another spoken language in Settings, or add the expense by "
+                   "hand with the pencil button.",
+               {{"language", code}});
+    return true;
+  };
+  if (not_read()) return;
 
   std::string id = tokens::random_token(4);
   std::string heard, timings = "decode 0ms, recognition 0ms (queued transcript)";
-  if (!hear(id, caller->user_id, *request, res, heard, timings)) return;
+  if (!hear(id, caller->user_id, started, *request, res, heard, timings)) return;
+  // The service may have heard a language the request left open.
+  if (not_read()) return;
+  request->language = transcription::language_code(request->language);
 
   auto t = Clock::now();
   std::string transcript = apply_replacements(heard, request->corrections);

@@ -54,7 +54,9 @@ struct Due {
 
 struct Outcome {
   bool delivered = false;
-  std::string status;  // "HTTP 500", "timed out", ...
+  std::string status;  // "HTTP 500", "timed out", ...: the text of the server's log
+  std::string reason;  // the stable code the delivery log translates: http_status, timed_out, ...
+  std::string detail;  // what the reason is about: the answer's code, an address
 };
 
 const db::DbError& log_db(const db::DbError& e) {
@@ -95,7 +97,7 @@ curl_socket_t open_checked_socket(void* data, curlsocktype, curl_sockaddr* addre
 Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping) {
   // Resolved once, here; the transfer below may use these addresses and no others.
   auto target = resolve_target(due.url, options.allow_loopback);
-  if (!target) return {false, target.error()};
+  if (!target) return {false, target.error().text, target.error().reason, target.error().detail};
   Pinned pinned{&*target, options.allow_loopback};
   curl_slist* raw_resolve = curl_slist_append(nullptr, target->resolve_entry().c_str());
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> resolve(raw_resolve,
@@ -104,10 +106,10 @@ Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping
   std::int64_t now = tokens::now_seconds();
   std::string msg_id = "msg_" + due.id;
   auto signature = sign(due.secret, msg_id, now, due.body);
-  if (!signature) return {false, "no signing secret"};
+  if (!signature) return {false, "no signing secret", "no_secret", ""};
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return {false, "no HTTP client"};
+  if (!curl) return {false, "no HTTP client", "transfer_failed", ""};
   curl_slist* raw_headers = nullptr;
   for (const std::string& h :
        {std::string("Content-Type: application/json"), "webhook-id: " + msg_id,
@@ -140,15 +142,15 @@ Outcome post(const Options& options, const Due& due, std::atomic<bool>& stopping
 
   CURLcode rc = curl_easy_perform(c);
   if (rc == CURLE_COULDNT_CONNECT && !target->addresses.empty()) {
-    return {false, "could not connect to " + target->addresses.front()};
+    return {false, "could not connect to " + target->addresses.front(), "connect_failed",
+            target->addresses.front()};
   }
-  if (rc != CURLE_OK) {
-    return {false,
-            rc == CURLE_OPERATION_TIMEDOUT ? "timed out" : std::string(curl_easy_strerror(rc))};
-  }
+  if (rc == CURLE_OPERATION_TIMEDOUT) return {false, "timed out", "timed_out", ""};
+  if (rc != CURLE_OK) return {false, curl_easy_strerror(rc), "transfer_failed", ""};
   long code = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-  return {code >= 200 && code < 300, "HTTP " + std::to_string(code)};
+  return {code >= 200 && code < 300, "HTTP " + std::to_string(code), "http_status",
+          std::to_string(code)};
 }
 
 // Takes the oldest undelivered report of some user whose reports are not already being sent,
@@ -204,22 +206,23 @@ std::optional<Due> claim(db::Pool& pool, const Options& options) {
 
 void record(db::Pool& pool, const Options& options, const Due& due, const Outcome& outcome) {
   const char* sql;
-  std::vector<db::Value> params{due.seq, outcome.status};
+  std::vector<db::Value> params{due.seq, outcome.status, outcome.reason, outcome.detail};
   std::string where =
       "report " + due.id + " for user " + due.user_id + ", attempt " + std::to_string(due.attempts);
   auto delay = retry_delay(options, due.attempts);
   if (outcome.delivered) {
     sql =
-        "UPDATE webhooks.outbox SET delivered_at = now(), leased_until = NULL, last_status = $2 "
-        "WHERE seq = $1::bigint";
+        "UPDATE webhooks.outbox SET delivered_at = now(), leased_until = NULL, last_status = $2,"
+        " last_reason = $3, last_detail = $4 WHERE seq = $1::bigint";
   } else {
     // When the user changed the address while this attempt ran, the report starts afresh at
     // the new one (the change reset its attempts): it is neither delayed nor given up.
     sql =
         "UPDATE webhooks.outbox o SET leased_until = NULL, last_status = $2,"
-        " next_attempt_at = CASE WHEN moved.yes OR $3::double precision IS NULL THEN now()"
-        "  ELSE now() + make_interval(secs => $3::double precision) END,"
-        " given_up_at = CASE WHEN NOT moved.yes AND $3::double precision IS NULL THEN now() END"
+        " last_reason = $3, last_detail = $4,"
+        " next_attempt_at = CASE WHEN moved.yes OR $5::double precision IS NULL THEN now()"
+        "  ELSE now() + make_interval(secs => $5::double precision) END,"
+        " given_up_at = CASE WHEN NOT moved.yes AND $5::double precision IS NULL THEN now() END"
         " FROM (SELECT o2.url IS DISTINCT FROM (SELECT s.webhook_url FROM public.settings s"
         "        WHERE s.user_id = o2.user_id) AS yes FROM webhooks.outbox o2"
         "       WHERE o2.seq = $1::bigint) AS moved"

@@ -126,18 +126,18 @@ std::string Target::resolve_entry() const {
   return entry;
 }
 
-Result<Target, std::string> resolve_target(std::string_view url, bool allow_loopback) {
+Result<Target, Refusal> resolve_target(std::string_view url, bool allow_loopback) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
   if (!parsed ||
       curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
-    return fail(std::string("not a valid address"));
+    return fail(Refusal{"invalid_address", "", "not a valid address"});
   if (url_part(parsed.get(), CURLUPART_SCHEME) != "https")
-    return fail(std::string("not an https address"));
+    return fail(Refusal{"not_https", "", "not an https address"});
   Target target;
   target.host = url_part(parsed.get(), CURLUPART_HOST);
   if (target.host.size() >= 2 && target.host.front() == '[' && target.host.back() == ']')
     target.host = target.host.substr(1, target.host.size() - 2);
-  if (target.host.empty()) return fail(std::string("not a valid address"));
+  if (target.host.empty()) return fail(Refusal{"invalid_address", "", "not a valid address"});
   std::string port = url_part(parsed.get(), CURLUPART_PORT);
   if (!port.empty()) target.port = std::stoi(port);
 
@@ -146,13 +146,15 @@ Result<Target, std::string> resolve_target(std::string_view url, bool allow_loop
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(target.host.c_str(), nullptr, &hints, &found) != 0 || !found)
-    return fail("could not resolve " + target.host);
+    return fail(Refusal{"unresolved", target.host, "could not resolve " + target.host});
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owned(found, &freeaddrinfo);
   // One inside address is enough to refuse: the connection could pick any of them.
   for (const addrinfo* a = found; a; a = a->ai_next) {
     std::string text = numeric(a->ai_addr);
-    if (text.empty() || !is_allowed_address(a->ai_addr, allow_loopback))
-      return fail("refused: " + (text.empty() ? target.host : text) + " is not a public address");
+    if (text.empty() || !is_allowed_address(a->ai_addr, allow_loopback)) {
+      const std::string shown = text.empty() ? target.host : text;
+      return fail(Refusal{"not_public", shown, "refused: " + shown + " is not a public address"});
+    }
     bool seen = false;
     for (const auto& known : target.addresses) seen = seen || known == text;
     if (!seen) target.addresses.push_back(text);

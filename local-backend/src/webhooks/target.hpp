@@ -28,8 +28,16 @@ struct Target {
   std::string resolve_entry() const;
 };
 
-// Parses an https URL, resolves its host once and checks every address. The error is the text
+// Why a report did not go out: a stable code the views translate ("not_public"), what it is
+// about ("10.0.0.1"), and the text for the server's log.
+struct Refusal {
+  std::string reason;
+  std::string detail;
+  std::string text;
+};
+
+// Parses an https URL, resolves its host once and checks every address. The refusal's text is
 // recorded for the report, e.g. "refused: 10.0.0.1 is not a public address".
-Result<Target, std::string> resolve_target(std::string_view url, bool allow_loopback);
+Result<Target, Refusal> resolve_target(std::string_view url, bool allow_loopback);
 
 }  // namespace quibra::webhooks

@@ -103,9 +103,9 @@ TEST_F(AiProcess, SpokenRecordingsInEachFormatAnswerTheirItems) {
     const char* currency;
     const char* category;
   } cases[] = {
-      {"Coffee, 15 dirhams", "wav", "audio/wav", 15, "MAD", "food"},
-      {"Groceries, 75 dollars", "ogg", "audio/ogg;codecs=opus", 75, "USD", "groceries"},
-      {"Taxi, 20 euros", "ogg", "audio/ogg;codecs=opus", 20, "EUR", "transport"},
+      {"Coffee, 15 dollars", "wav", "audio/wav", 15, "USD", "food"},
+      {"Pharmacy, 85 euros", "ogg", "audio/ogg;codecs=opus", 85, "EUR", "health"},
+      {"Pharmacy, 40 euros", "ogg", "audio/ogg;codecs=opus", 40, "EUR", "health"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.said) + " as " + c.format);
@@ -146,6 +146,34 @@ TEST_F(AiProcess, QueuedTranscriptsAreReadInsteadOfTheAudio) {
   EXPECT_EQ(debt["merchant"], "Sam");
   EXPECT_EQ(debt["due_date"], "2026-03-06");
   EXPECT_EQ(debt["currency"], "EUR");
+}
+
+// A price said without its currency is in the user's main currency (the first they enabled),
+// whatever order the panel lists the currencies in.
+TEST_F(AiProcess, APriceWithoutItsCurrencyIsInTheUsersMainCurrency) {
+  const std::string audio = spoken("hello", "wav");
+  Session fresh = sign_in(unique_email("ai-main"));
+  Session moroccan = sign_in(unique_email("ai-main"));
+  ASSERT_EQ(Api(moroccan.access_token)
+                .patch("/rest/v1/settings?user_id=eq." + moroccan.user_id,
+                       R"({"enabled_currencies":["MAD","EUR"]})")
+                .status,
+            204);
+  struct Case {
+    const Session* user;
+    const char* said;
+    const char* currency;
+  } cases[] = {{&fresh, "bus 12", "USD"},
+               {&moroccan, "bus 12", "MAD"},
+               {&moroccan, "bus 12 euros", "EUR"},
+               {&fresh, "taxi 30 dirhams", "MAD"}};
+  for (const auto& c : cases) {
+    queue(c.said);
+    auto r = post(form(audio, "audio/wav"), c.user->access_token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    ASSERT_EQ(r.json["expenses"].size(), 1u) << c.said;
+    EXPECT_EQ(r.json["expenses"][0]["currency"], c.currency) << c.said;
+  }
 }
 
 TEST_F(AiProcess, UserMappingsAndCorrectionsShapeTheAnswer) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "http/http.hpp"
 
@@ -53,6 +54,8 @@ class Environment : public ::testing::Environment {
     g_data_dir = tmpl;
     // Short enough that the slow-client test sees the server hang up on its clients.
     setenv("QUIBRA_HTTP_HEADER_DEADLINE_MS", "2000", 1);
+    // The smallest Whisper model hears offline, as fetched by ctest's whisper_tiny fixture.
+    setenv("QUIBRA_SPEECH_MODEL", "openai/whisper-tiny", 0);
     std::string out;
     if (backendctl("start", &out) != 0) {
       // Nothing can run without the backend; stop here with a failing status.
@@ -60,6 +63,23 @@ class Environment : public ::testing::Environment {
       backendctl("stop");
       std::filesystem::remove_all(g_data_dir);
       std::exit(1);
+    }
+    wait_for_speech();
+  }
+
+  // The model loads in the background after the server answers; recordings wait for it.
+  static void wait_for_speech() {
+    // A test that watches the preparation itself asks not to.
+    if (const char* wait = std::getenv("QUIBRA_TEST_WAIT_FOR_SPEECH");
+        wait && std::string(wait) == "0")
+      return;
+    for (int i = 0; i < 1200; ++i) {
+      auto health = Api().raw_get("/health", {});
+      std::string stage = health.json.is_object() && health.json.contains("speech")
+                              ? health.json["speech"].value("stage", "")
+                              : "";
+      if (stage != "fetching" && stage != "loading") return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
   void TearDown() override {

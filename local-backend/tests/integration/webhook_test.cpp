@@ -518,13 +518,15 @@ TEST(WebhookDelivery, InsideAddressesAreRefusedAtDeliveryAndShownToTheirOwner) {
 
   auto mine = Api(user.access_token)
                   .get(
-                      "/rest/v1/webhook_deliveries?select=event,attempts,state,last_status"
-                      "&order=created_at.desc&limit=5");
+                      "/rest/v1/webhook_deliveries?select=event,attempts,state,last_status,"
+                      "last_reason,last_detail&order=created_at.desc&limit=5");
   ASSERT_EQ(mine.status, 200) << mine.body;
   ASSERT_EQ(mine.json.size(), 1u) << mine.body;
   EXPECT_EQ(mine.json[0]["event"], "expense.created");
   EXPECT_EQ(mine.json[0]["state"], "retrying");
   EXPECT_EQ(mine.json[0]["last_status"], "refused: 169.254.169.254 is not a public address");
+  EXPECT_EQ(mine.json[0]["last_reason"], "not_public");
+  EXPECT_EQ(mine.json[0]["last_detail"], "169.254.169.254");
   auto theirs = Api(other.access_token).get("/rest/v1/webhook_deliveries");
   EXPECT_EQ(theirs.json, json::array()) << theirs.body;
   EXPECT_NE(Api().get("/rest/v1/webhook_deliveries").status, 200);
@@ -554,7 +556,11 @@ TEST(WebhookDelivery, ATestReportIsSignedDeliveredAndListed) {
   auto until = std::chrono::steady_clock::now() + 5s;
   json listed;
   while (std::chrono::steady_clock::now() < until) {
-    listed = api.get("/rest/v1/webhook_deliveries?select=id,event,state,attempts,last_status").json;
+    listed =
+        api.get(
+               "/rest/v1/webhook_deliveries?select=id,event,state,attempts,last_status,last_reason,"
+               "last_detail")
+            .json;
     if (listed.size() == 1 && listed[0]["state"] == "delivered") break;
     std::this_thread::sleep_for(50ms);
   }
@@ -562,6 +568,8 @@ TEST(WebhookDelivery, ATestReportIsSignedDeliveredAndListed) {
   EXPECT_EQ(listed[0]["state"], "delivered");
   EXPECT_EQ(listed[0]["attempts"], 1);
   EXPECT_EQ(listed[0]["last_status"], "HTTP 200");
+  EXPECT_EQ(listed[0]["last_reason"], "http_status");
+  EXPECT_EQ(listed[0]["last_detail"], "200");
 }
 
 TEST(WebhookTestReports, AFloodIsRefusedWith429AndNothingPastTheBoundIsQueued) {

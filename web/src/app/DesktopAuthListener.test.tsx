@@ -56,6 +56,7 @@ describe("the desktop sign-in listener", () => {
   let visited: string[];
   beforeEach(() => {
     window.history.replaceState(null, "", "/en/sign-in");
+    window.sessionStorage.clear();
     failures = [];
     visited = [];
     vi.spyOn(console, "error").mockImplementation((...args) => {
@@ -93,6 +94,23 @@ describe("the desktop sign-in listener", () => {
     expect(failures).toHaveLength(2);
   });
 
+  it("a page loaded anew does not sign in again with the callback the host still keeps", async () => {
+    const url = "quibra://auth/callback?error=spent";
+    standInHost([url]);
+    const first = mount();
+    await vi.waitFor(() => expect(visited).toEqual(["/en/sign-in?error=auth_failed"]));
+    first.unmount();
+    window.history.replaceState(null, "", "/en/account/debts");
+    const host = standInHost([url]);
+    mount();
+    await settle();
+    expect(host.commands).toContain("plugin:event|listen");
+    expect(window.location.pathname).toBe("/en/account/debts");
+    expect(failures).toHaveLength(1);
+    host.emit(["quibra://auth/callback?error=fresh"]);
+    await vi.waitFor(() => expect(failures).toHaveLength(2));
+  });
+
   it.each([
     ["another host", "quibra://other/callback?error=x"],
     ["another scheme", "https://example.com/auth/callback?error=x"],
@@ -113,7 +131,11 @@ describe("the desktop sign-in listener", () => {
     const host = standInHost(new Error("bridge refused"));
     mount();
     await settle();
-    expect(host.commands).toEqual(["get_startup_deeplink", "plugin:event|listen"]);
+    // The layout also hands the host its menu texts; the listener's own calls are these two.
+    expect(host.commands.filter((c) => c !== "plugin:menu|set_text")).toEqual([
+      "get_startup_deeplink",
+      "plugin:event|listen",
+    ]);
     host.emit(["quibra://auth/callback?error=late"]);
     await vi.waitFor(() => expect(visited).toEqual(["/en/sign-in?error=auth_failed"]));
     expect(failures).toEqual([["[desktop-auth] callback failed:", "late"]]);

@@ -17,11 +17,33 @@ async function complete(action: CallbackAction): Promise<string | null> {
   return error ? error.message || error.code || "sign-in refused" : null;
 }
 
+// The host keeps the last callback for every page that asks, so a page loaded anew (a reload, an
+// address typed) would sign in again with a spent code and leave the user's view. The handled
+// addresses therefore outlive the page for as long as the window's session storage does.
+const HANDLED_KEY = "quibra-handled-callbacks";
+
+function readHandled(): Set<string> {
+  try {
+    const stored: unknown = JSON.parse(window.sessionStorage.getItem(HANDLED_KEY) ?? "[]");
+    return new Set(Array.isArray(stored) ? stored.filter((item) => typeof item === "string") : []);
+  } catch {
+    return new Set();
+  }
+}
+
+function keepHandled(handled: ReadonlySet<string>) {
+  try {
+    window.sessionStorage.setItem(HANDLED_KEY, JSON.stringify([...handled]));
+  } catch {
+    // Without storage the set lasts as long as the page, as before.
+  }
+}
+
 /** Turns sign-in callbacks that the host receives into a session, then shows Home or sign-in. */
 export function DesktopAuthListener() {
   const { navigate } = useRouter();
   const goTo = useEffectEvent((path: string) => navigate(path));
-  const handled = useRef(new Set<string>());
+  const handled = useRef<Set<string> | null>(null);
 
   useEffect(() => {
     if (!isDesktopHost()) return;
@@ -29,8 +51,10 @@ export function DesktopAuthListener() {
     let unlisten: (() => Promise<void>) | undefined;
 
     const handle = async (address: string) => {
+      handled.current ??= readHandled();
       if (handled.current.has(address)) return;
       handled.current.add(address);
+      keepHandled(handled.current);
       const action = readAuthCallback(address);
       if (!action) return;
       const failure = await complete(action);

@@ -132,6 +132,9 @@ export interface WebhookDelivery {
   last_status: string | null;
   last_attempt_at: string | null;
   next_attempt_at: string | null;
+  /** The latest outcome as a stable code ("http_status", "not_public", ...) and what it is about. */
+  last_reason: string | null;
+  last_detail: string | null;
 }
 
 /** Table name to row type, so that `from("debts")` reads typed rows. */

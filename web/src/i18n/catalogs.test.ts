@@ -26,7 +26,10 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.voiceExpense.confirm": ["count"],
   "account.voiceExpense.savedDescription": ["count"],
   "account.voiceExpense.serviceErrors.languageNeedsService": ["language"],
+  "account.voiceExpense.serviceErrors.languageNotRead": ["language"],
   "account.voiceExpense.serviceErrors.serviceRateLimited": ["seconds"],
+  "account.voiceExpense.serviceErrors.speechPreparing": ["percent"],
+  "account.voiceExpense.serviceErrors.speechBusy": ["seconds"],
   "account.recurring.next": ["date"],
   "account.integrations.delivery.testRateLimited": ["seconds"],
   "account.updater.title": ["version"],
@@ -52,6 +55,10 @@ const ENGLISH_PLACEHOLDERS: Record<string, string[]> = {
   "account.import.hint.amount": ["column"],
   "account.import.hint.amountNone": ["column"],
   "account.import.useChoice": ["choice"],
+  "account.integrations.delivery.reasons.http_status": ["detail"],
+  "account.integrations.delivery.reasons.not_public": ["detail"],
+  "account.integrations.delivery.reasons.unresolved": ["detail"],
+  "account.integrations.delivery.reasons.connect_failed": ["detail"],
 };
 
 interface Flat {

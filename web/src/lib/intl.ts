@@ -7,6 +7,21 @@ const TAGS: Readonly<Record<string, string>> = {
   ar: "ar-u-nu-latn",
 };
 
+/** Whether a UI locale writes right to left. */
+export function isRightToLeft(locale: string): boolean {
+  return /^(ar|he|fa|ur)(-|$)/.test(locale);
+}
+
+/** Text set apart as its own direction (first strong isolate), e.g. "US$" inside Arabic. */
+export function isolate(text: string): string {
+  return `\u2068${text}\u2069`;
+}
+
+/** Text set apart inside a right-to-left page; other pages need no marks and get none. */
+export function isolateIn(locale: string, text: string): string {
+  return isRightToLeft(locale) ? isolate(text) : text;
+}
+
 /** The Intl locale tag for a UI locale ("ar" → "ar-u-nu-latn"); other tags pass unchanged. */
 export function intlLocale(locale: string): string {
   return TAGS[locale] ?? locale;

@@ -17,6 +17,8 @@ const NBSP = "\u00a0";
 const NNBSP = "\u202f";
 const RLM = "\u200f";
 const LRM = "\u200e";
+const FSI = "\u2068";
+const PDI = "\u2069";
 
 const rates = rateLookup([
   { currency_code: "MAD", rate_to_usd: 10 },
@@ -76,10 +78,10 @@ describe("money texts", () => {
     ["es", "EUR", 2, 1234567.125, `1.234.567,13${NBSP}€`],
     ["es", "USD", 0, 2.5, `3${NBSP}US$`],
     ["es", "KWD", undefined, 0.0005, `0,001${NBSP}KWD`],
-    ["ar", "EUR", 2, 1234567.125, `${RLM}1,234,567.13${NBSP}€`],
-    ["ar", "USD", 0, -2.5, `${RLM}${LRM}-3${NBSP}US$`],
-    ["ar", "JPY", undefined, 1234.5, `${RLM}1,235${NBSP}JP¥`],
-    ["ar", "KWD", undefined, 0.0005, `${RLM}0.001${NBSP}د.ك.${RLM}`],
+    ["ar", "EUR", 2, 1234567.125, `${RLM}1,234,567.13${NBSP}${FSI}€${PDI}`],
+    ["ar", "USD", 0, -2.5, `${RLM}${LRM}-3${NBSP}${FSI}US$${PDI}`],
+    ["ar", "JPY", undefined, 1234.5, `${RLM}1,235${NBSP}${FSI}JP¥${PDI}`],
+    ["ar", "KWD", undefined, 0.0005, `${RLM}0.001${NBSP}${FSI}د.ك.${PDI}${RLM}`],
   ])("%s %s with %s decimals: %s", (locale, code, decimals, value, expected) => {
     expect(formatMoney(value, code, locale, decimals)).toBe(expected);
   });

@@ -1,4 +1,4 @@
-import { numberFormat } from "./intl";
+import { isolate, isRightToLeft, numberFormat } from "./intl";
 
 // Conversion of expenses into one currency and the texts money is written in. Every view that
 // sums or shows an amount goes through here, so that figures agree to the cent everywhere.
@@ -63,15 +63,17 @@ export function dashboardConversion(expense: ConvertibleExpense, main: MainCurre
 export function formatMoney(value: number, code: string, locale: string, decimals?: number): string {
   const digits = decimals === undefined ? {} : { minimumFractionDigits: decimals, maximumFractionDigits: decimals };
   try {
-    return numberFormat(locale, {
-      style: "currency",
-      currency: code,
-      roundingMode: "halfExpand",
-      ...digits,
-    }).format(value);
+    const format = numberFormat(locale, { style: "currency", currency: code, roundingMode: "halfExpand", ...digits });
+    if (!isRightToLeft(locale)) return format.format(value);
+    // Inside right-to-left text a Latin symbol's "$" would run to the other side ("$US").
+    return format
+      .formatToParts(value)
+      .map((part) => (part.type === "currency" ? isolate(part.value) : part.value))
+      .join("");
   } catch {
     // A stored code that is not a well-formed currency still shows its figure.
-    return `${numberFormat(locale, { roundingMode: "halfExpand", ...digits }).format(value)} ${code}`;
+    const figure = numberFormat(locale, { roundingMode: "halfExpand", ...digits }).format(value);
+    return `${figure} ${isRightToLeft(locale) ? isolate(code) : code}`;
   }
 }
 

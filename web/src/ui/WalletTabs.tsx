@@ -1,4 +1,5 @@
 import { Wallet as WalletIcon } from "lucide-react";
+import { cn, USER_TEXT } from "./cn";
 import { SymbolIcon } from "./SymbolIcon";
 import { Tabs, TabsList, TabsTrigger } from "./Tabs";
 
@@ -24,7 +25,7 @@ export function WalletTabs({ wallets, wallet, onWallet, allLabel, label }: Walle
         {wallets.map((row) => (
           <TabsTrigger key={row.id} value={row.id} className="h-8 flex-none px-3">
             <SymbolIcon name={row.icon} style={{ color: row.color_hex || undefined }} />
-            <span className="max-w-40 truncate">{row.name}</span>
+            <span className={cn(USER_TEXT, "max-w-40")}>{row.name}</span>
           </TabsTrigger>
         ))}
       </TabsList>

@@ -136,6 +136,37 @@ describe("the voice panel", () => {
     expect(errors).toEqual([]);
   });
 
+  it("shows who owes whom as said, takes a change from the keyboard, and saves each debt with its direction", async () => {
+    const { page, panel, db, errors } = await voiceHome(suite, "voice-debt-ways");
+    await dictate(page, panel, "I lent Nadia 300 dirhams and I owe Omar 40 euros and a loan of 50 dirhams");
+    expect(await panel.locator("[data-kind]").allInnerTexts()).toEqual(["Debt", "Debt", "Debt"]);
+    const direction = (position: number) => card(panel, position).getByRole("combobox", { name: "Who owes" });
+    expect(await Promise.all([1, 2, 3].map((position) => direction(position).textContent()))).toEqual([
+      "Owed to me",
+      "I owe",
+      "Not specified",
+    ]);
+    expect(await card(panel, 1).getByLabel("Person").inputValue()).toBe("Nadia");
+    expect(await card(panel, 2).getByLabel("Person").inputValue()).toBe("Omar");
+
+    await direction(3).focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("option", { name: "I owe", exact: true }).waitFor();
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    expect(await direction(3).textContent()).toBe("I owe");
+
+    await panel.getByRole("button", { name: "Save (3)" }).click();
+    await panel.getByText("3 item(s) synced.", { exact: true }).waitFor();
+    const { debts } = await saved(db);
+    expect(debts.map((row) => [row.amount, row.currency, row.person, row.direction]).sort()).toEqual([
+      [300, "MAD", "Nadia", "owed_to_me"],
+      [40, "EUR", "Omar", "owed_by_me"],
+      [50, "MAD", null, "owed_by_me"],
+    ]);
+    expect(errors).toEqual([]);
+  });
+
   it("cancelling a correction leaves the review as it was and sends nothing", async () => {
     const { page, panel } = await voiceHome(suite, "voice-cancel");
     await dictate(page, panel, "Coffee 12 dirhams");

@@ -12,6 +12,8 @@ import type { Page } from "playwright-core";
 import type { BackendClient } from "../../src/backend/client";
 import { Webhook } from "standardwebhooks";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import ar from "../../src/i18n/messages/ar.json";
+import fr from "../../src/i18n/messages/fr.json";
 import { isoDay } from "../support/clock";
 import { browserSuite, rows, signedInPage } from "./suite";
 
@@ -141,7 +143,7 @@ describe("webhook reports", () => {
       await expect.poll(() => row.first().getAttribute("data-state"), { timeout: 20_000 }).toBe("retrying");
       expect(await row.first().textContent()).toContain("webhook.test");
       expect(await row.first().textContent()).toContain("Failing, will retry");
-      expect(await row.first().textContent()).toContain("HTTP 500");
+      expect(await row.first().textContent()).toContain("Answered \u2068500\u2069");
       expect(await log.getByRole("alert").textContent()).toBe(
         "Reports to this address are failing. They are retried for about a day before they are given up.",
       );
@@ -150,7 +152,7 @@ describe("webhook reports", () => {
       await storeAddress(page, db, userId, at(healthy));
       await expect.poll(() => row.first().getAttribute("data-state"), { timeout: 30_000 }).toBe("delivered");
       expect(await row.count()).toBe(1);
-      expect(await row.first().textContent()).toContain("HTTP 204");
+      expect(await row.first().textContent()).toContain("Answered \u2068204\u2069");
       expect(await log.getByRole("alert").count()).toBe(0);
       const delivered = healthy.reports.map((r) => JSON.parse(r.body) as { event: string });
       expect(delivered.map((r) => r.event)).toEqual(["webhook.test"]);
@@ -159,6 +161,29 @@ describe("webhook reports", () => {
       failing.server.close();
       healthy.server.close();
     }
+  });
+
+  it.each([
+    ["ar", ar.account.integrations],
+    ["fr", fr.account.integrations],
+  ] as const)("%s: a refused report says its state and reason in the page's language, apart", async (locale, texts) => {
+    const { page, context, db, userId } = await signedInPage(suite, `webhook-reason-${locale}`);
+    await rows(db.from("settings").update({ webhook_url: "https://169.254.169.254/hook" }).eq("user_id", userId));
+    await rows(db.from("webhook_deliveries").insert({}));
+    await page.goto(`${suite.site}/${locale}/account/integrations/`);
+    await page.getByRole("heading", { name: texts.webhookTitle, exact: true }).waitFor();
+    const row = page.getByTestId("webhook-deliveries").locator("tbody tr").first();
+    await expect.poll(() => row.getAttribute("data-state"), { timeout: 20_000 }).toBe("retrying");
+    const state = row.locator("[data-delivery-state]");
+    const reason = row.locator("[data-delivery-reason]");
+    expect(await state.textContent()).toBe(texts.delivery.states.retrying);
+    expect(await reason.textContent()).toBe(
+      texts.delivery.reasons.not_public.replace("{detail}", "\u2068169.254.169.254\u2069"),
+    );
+    // One under the other, whatever the direction: the state never runs into its reason.
+    const [above, below] = [await state.boundingBox(), await reason.boundingBox()];
+    expect(below!.y).toBeGreaterThanOrEqual(above!.y + above!.height - 1);
+    await context.close();
   });
 
   it("a user who keeps asking for test reports is told how long to wait, in their language", async () => {

@@ -12,6 +12,7 @@ import { AddButton } from "../../ui/AddButton";
 import { Badge } from "../../ui/Badge";
 import { Button } from "../../ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../ui/Card";
+import { cn, USER_TEXT } from "../../ui/cn";
 import { EmptyState } from "../../ui/EmptyState";
 import { Skeleton } from "../../ui/Skeleton";
 import { useFocusLanding } from "../../ui/useFocusLanding";
@@ -43,7 +44,7 @@ function DebtRow({ debt, onEdit, focus }: { debt: Debt; onEdit: () => void; focu
     <li data-debt={debt.id} className="flex flex-wrap items-center gap-x-4 gap-y-2 py-3">
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex min-w-0 items-center gap-2">
-          <span data-description className="truncate font-medium">
+          <span data-description className={cn(USER_TEXT, "font-medium")}>
             {debt.description}
           </span>
           {badge.kind === "settled" ? (
@@ -72,9 +73,7 @@ function DebtRow({ debt, onEdit, focus }: { debt: Debt; onEdit: () => void; focu
           </span>
         )}
       </div>
-      <span className="font-semibold tabular-nums" dir="ltr">
-        {formatMoney(Number(debt.amount), debt.currency, locale)}
-      </span>
+      <span className="font-semibold tabular-nums">{formatMoney(Number(debt.amount), debt.currency, locale)}</span>
       <div className="flex items-center gap-1">
         <Button
           variant="ghost"

@@ -133,10 +133,12 @@ export function ExpenseTable({
                         <span dir="ltr">{plainAmount(expense.amount, expense.currency)}</span>
                       </td>
                       <td className="px-2 py-2 max-sm:hidden">
-                        {(expense.category_id && categoryNames.get(expense.category_id)) || t("uncategorized")}
+                        <bdi>
+                          {(expense.category_id && categoryNames.get(expense.category_id)) || t("uncategorized")}
+                        </bdi>
                       </td>
                       <td className="px-2 py-2 max-md:hidden">
-                        {(expense.wallet_id && walletNames.get(expense.wallet_id)) || "—"}
+                        <bdi>{(expense.wallet_id && walletNames.get(expense.wallet_id)) || "—"}</bdi>
                       </td>
                       <td className="px-2 py-1 text-end whitespace-nowrap">
                         {/* Shown on hover, and whenever one of them has the keyboard focus. */}

@@ -9,7 +9,10 @@ import { formatNumber } from "../../lib/intl";
 import { Button } from "../../ui/Button";
 import { StatusMessage, type Status } from "./StatusMessage";
 
-export type Delivery = Pick<WebhookDelivery, "id" | "event" | "created_at" | "attempts" | "state" | "last_status">;
+export type Delivery = Pick<
+  WebhookDelivery,
+  "id" | "event" | "created_at" | "attempts" | "state" | "last_status" | "last_reason" | "last_detail"
+>;
 type DeliveryState = Delivery["state"];
 
 // Reports change on the server's own schedule, so the list is read again while it is shown.
@@ -21,6 +24,29 @@ export function deliveryWarning(rows: readonly Delivery[]): "failing" | "givenUp
   // The newest report that has an outcome decides: a later success means the receiver is back.
   const settled = rows.find((r) => r.state === "delivered" || r.state === "given_up");
   return settled?.state === "given_up" ? "givenUp" : null;
+}
+
+/** The outcomes the server names by code; each has its text under `reasons`. */
+const REASONS = new Set([
+  "http_status",
+  "timed_out",
+  "not_public",
+  "unresolved",
+  "connect_failed",
+  "not_https",
+  "invalid_address",
+  "no_secret",
+  "transfer_failed",
+]);
+
+// An address or a host keeps its own left-to-right order inside a sentence of either direction.
+const isolated = (text: string) => `\u2068${text}\u2069`;
+
+/** The catalog key and the detail of a report's latest outcome; null before any outcome. */
+export function deliveryReason(row: Pick<Delivery, "last_status" | "last_reason" | "last_detail">) {
+  if (row.last_reason === null && row.last_status === null) return null;
+  const key = row.last_reason !== null && REASONS.has(row.last_reason) ? row.last_reason : "other";
+  return { key: `reasons.${key}`, detail: isolated(row.last_detail ?? "") };
 }
 
 const STATE_STYLE: Record<DeliveryState, string> = {
@@ -39,7 +65,7 @@ export function testReportMessage(
   if (!answer.error) return t("testQueued");
   if (answer.status !== 429) return t("testError");
   if (answer.retryAfter === undefined) return t("testRateLimitedSoon");
-  return t("testRateLimited", { seconds: new Intl.NumberFormat(locale).format(answer.retryAfter) });
+  return t("testRateLimited", { seconds: formatNumber(answer.retryAfter, locale) });
 }
 
 /** The latest reports with their outcome, a plain warning when they fail, and a test report. */
@@ -58,7 +84,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
     const read = () =>
       void target.client
         .from("webhook_deliveries")
-        .select<Delivery>("id, event, created_at, attempts, state, last_status")
+        .select<Delivery>("id, event, created_at, attempts, state, last_status, last_reason, last_detail")
         .order("created_at", { ascending: false })
         .then((answer) => {
           if (!isCurrent) return;
@@ -149,12 +175,7 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
                     </code>
                   </td>
                   <td className="py-1.5 pe-3">
-                    <span className={STATE_STYLE[row.state]}>{t(`states.${row.state}`)}</span>
-                    {row.last_status && (
-                      <span dir="ltr" className="ms-2 font-mono text-xs text-zinc-500 dark:text-zinc-400">
-                        {row.last_status}
-                      </span>
-                    )}
+                    <DeliveryResult row={row} />
                   </td>
                   <td className="py-1.5 text-end tabular-nums">{formatNumber(row.attempts, locale)}</td>
                 </tr>
@@ -164,5 +185,23 @@ export function Deliveries({ hasAddress }: { hasAddress: boolean }) {
         </div>
       )}
     </section>
+  );
+}
+
+/** The state on its line and, beneath it, why: two lines, so no direction runs them together. */
+function DeliveryResult({ row }: { row: Delivery }) {
+  const t = useTranslations("account.integrations.delivery");
+  const reason = deliveryReason(row);
+  return (
+    <div className="flex flex-col">
+      <span className={STATE_STYLE[row.state]} data-delivery-state>
+        {t(`states.${row.state}`)}
+      </span>
+      {reason && (
+        <span className="text-xs text-zinc-500 dark:text-zinc-400" data-delivery-reason={row.last_reason ?? "other"}>
+          {t(reason.key, { detail: reason.detail })}
+        </span>
+      )}
+    </div>
   );
 }

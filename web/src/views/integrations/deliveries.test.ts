@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { errorRecord } from "../../backend/result";
-import { deliveryWarning, testReportMessage, type Delivery } from "./Deliveries";
+import { deliveryReason, deliveryWarning, testReportMessage, type Delivery } from "./Deliveries";
 
 const report = (state: Delivery["state"], n: number): Delivery => ({
   id: `msg_${n}`,
@@ -9,6 +9,8 @@ const report = (state: Delivery["state"], n: number): Delivery => ({
   attempts: state === "pending" ? 0 : 1,
   state,
   last_status: null,
+  last_reason: null,
+  last_detail: null,
 });
 
 describe("deliveryWarning (rows newest first)", () => {
@@ -26,6 +28,20 @@ describe("deliveryWarning (rows newest first)", () => {
   });
 });
 
+describe("deliveryReason", () => {
+  it.each([
+    ["not tried yet", null, null, null, null],
+    ["a coded refusal", "refused: 10.0.0.1 is not a public address", "not_public", "10.0.0.1", "reasons.not_public"],
+    // Written by an older server, or a code this view does not know: still said, in the user's language.
+    ["a report from before the codes", "HTTP 500", null, null, "reasons.other"],
+    ["an unknown code", "something new", "brand_new", "x", "reasons.other"],
+  ])("%s", (_, status, reason, detail, key) => {
+    const shown = deliveryReason({ last_status: status, last_reason: reason, last_detail: detail });
+    expect(shown?.key ?? null).toBe(key);
+    if (detail) expect(shown?.detail).toBe(`\u2068${detail}\u2069`);
+  });
+});
+
 describe("testReportMessage", () => {
   const t = (key: string, values?: Record<string, string>) => (values ? `${key} ${JSON.stringify(values)}` : key);
   const refused = errorRecord("too many test reports", "PT429");
@@ -39,10 +55,10 @@ describe("testReportMessage", () => {
       'testRateLimited {"seconds":"42"}',
     ],
     [
-      "the wait in the user's digits",
-      { error: refused, status: 429, retryAfter: 42 },
-      "ar-EG",
-      'testRateLimited {"seconds":"٤٢"}',
+      "the wait in the page's digits, Latin on Arabic pages",
+      { error: refused, status: 429, retryAfter: 1234 },
+      "ar",
+      'testRateLimited {"seconds":"1,234"}',
     ],
     ["too many, no wait said", { error: refused, status: 429 }, "en", "testRateLimitedSoon"],
     ["no answer", { error: errorRecord("TypeError: failed"), status: 0 }, "en", "testError"],

@@ -12,7 +12,7 @@ import { AddButton } from "../../ui/AddButton";
 import { Badge } from "../../ui/Badge";
 import { Button } from "../../ui/Button";
 import { Card } from "../../ui/Card";
-import { cn } from "../../ui/cn";
+import { cn, USER_TEXT } from "../../ui/cn";
 import { EmptyState } from "../../ui/EmptyState";
 import { Skeleton } from "../../ui/Skeleton";
 import { useFocusLanding } from "../../ui/useFocusLanding";
@@ -54,14 +54,16 @@ function RecurringCard({
       <div className="flex items-start justify-between gap-3">
         <div className="flex min-w-0 flex-col gap-1">
           <div className="flex min-w-0 items-center gap-2">
-            <span className="truncate font-semibold">{row.item}</span>
+            <span className={cn(USER_TEXT, "font-semibold")} data-item>
+              {row.item}
+            </span>
             <Badge tone={row.is_active ? "default" : "muted"}>{row.is_active ? t("active") : t("inactive")}</Badge>
           </div>
           <span className="truncate text-sm text-zinc-500 dark:text-zinc-400">
             <bdi>{nameOrId(row.category_id, categories)}</bdi> · <bdi>{nameOrId(row.wallet_id, wallets)}</bdi>
           </span>
         </div>
-        <span className="text-lg font-semibold tabular-nums" dir="ltr">
+        <span className="text-lg font-semibold tabular-nums">
           {formatMoney(Number(row.amount), row.currency, locale)}
         </span>
       </div>

@@ -1,5 +1,6 @@
 import { useLocale, useTranslations } from "../../i18n/I18nProvider";
 import { monthDay, monthDayYear, type DateRange } from "../../lib/dates";
+import { isolateIn } from "../../lib/intl";
 import { formatMoney } from "../../lib/money";
 import { Card } from "../../ui/Card";
 import { deltaText } from "./statistics";
@@ -32,10 +33,13 @@ export function HeadlineCard({ range, total, count, averagePerDay, delta, curren
       <div className="flex min-w-0 flex-col gap-3">
         <span
           className="w-fit rounded-full border border-zinc-200 px-3 py-1 text-xs font-medium text-zinc-600 dark:border-zinc-700 dark:text-zinc-300"
-          dir="ltr"
           data-period
         >
-          {t("periodLabel", { from: monthDay(range.start, locale), to: monthDayYear(range.end, locale) })}
+          {/* Each day keeps its own order of words and digits; the page's direction orders the two. */}
+          {t("periodLabel", {
+            from: isolateIn(locale, monthDay(range.start, locale)),
+            to: isolateIn(locale, monthDayYear(range.end, locale)),
+          })}
         </span>
         <div>
           <p className="text-sm font-medium text-zinc-500 dark:text-zinc-400">{t("totalSpent")}</p>

@@ -102,9 +102,10 @@ export function RangePicker({ choice, onChoice, now }: RangePickerProps) {
           {isNarrow ? (
             t("custom")
           ) : (
-            // The days are written the same in every language, left to right.
-            <span dir="ltr" className="tabular-nums">
-              {`${monthDayYear(choice.range.start, locale)} - ${monthDayYear(choice.range.end, locale)}`}
+            // Each day keeps its own order of words and digits; the page's direction orders the two.
+            <span className="tabular-nums">
+              <bdi>{monthDayYear(choice.range.start, locale)}</bdi> -{" "}
+              <bdi>{monthDayYear(choice.range.end, locale)}</bdi>
             </span>
           )}
         </Button>

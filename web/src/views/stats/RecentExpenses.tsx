@@ -1,3 +1,4 @@
+import { Fragment } from "react";
 import { Banknote } from "lucide-react";
 import type { DashboardExpense } from "../../backend/queries";
 import { useLocale } from "../../i18n/I18nProvider";
@@ -36,7 +37,12 @@ export function RecentExpenses({ expenses, categories, walletNames, uncategorize
                 {expense.item}
               </p>
               <p className={cn(USER_TEXT, "text-xs text-zinc-500 dark:text-zinc-400")} data-details>
-                {details.join(" · ")}
+                {details.map((detail, index) => (
+                  <Fragment key={index}>
+                    {index > 0 && " · "}
+                    <bdi>{detail}</bdi>
+                  </Fragment>
+                ))}
               </p>
             </div>
             <span className="text-sm font-medium tabular-nums" data-amount>

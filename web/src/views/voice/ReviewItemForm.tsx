@@ -9,7 +9,7 @@ import { cn, FOCUS_RING } from "../../ui/cn";
 import { Field } from "../../ui/Field";
 import { Input } from "../../ui/Input";
 import { Label } from "../../ui/Label";
-import { FREQUENCIES, kindOf, withTick } from "./review";
+import { DIRECTIONS, FREQUENCIES, kindOf, withTick } from "./review";
 import type { VoiceReviewItem } from "./types";
 
 export interface ReviewItemProps {
@@ -152,6 +152,17 @@ export function ReviewItemForm({
               value={item.frequency}
               choices={FREQUENCIES.map((value) => ({ value, label: t(`frequencies.${value}`) }))}
               onChange={(frequency) => set({ frequency })}
+            />
+          </Field>
+        )}
+        {item.isDebt && (
+          <Field id={id("direction")} label={t("direction")} className="min-w-44">
+            <ChoiceSelect
+              id={id("direction")}
+              label={t("direction")}
+              value={item.debtDirection}
+              choices={DIRECTIONS.map((value) => ({ value, label: t(`directions.${value}`) }))}
+              onChange={(value) => set({ debtDirection: DIRECTIONS.find((known) => known === value) ?? "unspecified" })}
             />
           </Field>
         )}

@@ -63,6 +63,8 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
   const [isStarting, setStarting] = useState(false);
   // Rows earlier failed saves of this review may have written.
   const written = useRef<RowIds>(NO_ROWS);
+  // A recording the server could not hear yet (getting ready, busy), kept to be sent again.
+  const [unheard, setUnheard] = useState<Recording | null>(null);
 
   // The processing that ends a recording reads what stands at that moment, not at its start.
   const latest = useRef({ props, offered, items, transcript, locale });
@@ -80,6 +82,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
       }
       setState("processing");
       setError(null);
+      setUnheard(null);
       const now = latest.current;
       const isCorrection = recording.mode === "correction";
       const outcome = await processRecording({
@@ -99,6 +102,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
       });
       if (outcome.failure) {
         setError(outcome.failure);
+        if ("canRetry" in outcome.failure && outcome.failure.canRetry) setUnheard(recording);
         setState(back);
         return;
       }
@@ -120,6 +124,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
   const startRecording = async (next: VoiceRecordingMode) => {
     if (isStarting) return;
     setError(null);
+    setUnheard(null);
     setStarting(true);
     const failure = await recording.start(next);
     setStarting(false);
@@ -196,6 +201,7 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
     setTranscript("");
     setItems([]);
     setError(null);
+    setUnheard(null);
     setSavedCount(0);
   };
 
@@ -252,11 +258,24 @@ export default function VoiceExpenseRecorder(props: VoicePanelProps) {
               role="alert"
               className="rounded-md border border-red-200 bg-red-50 px-4 py-3 text-sm text-red-700 dark:border-red-900 dark:bg-red-950 dark:text-red-300"
             >
-              {"key" in error
-                ? t(`errors.${error.key}`)
-                : "serviceKey" in error
-                  ? t(`serviceErrors.${error.serviceKey}`, error.args)
-                  : error.text}
+              <p>
+                {"key" in error
+                  ? t(`errors.${error.key}`)
+                  : "serviceKey" in error
+                    ? t(`serviceErrors.${error.serviceKey}`, error.args)
+                    : error.text}
+              </p>
+              {unheard && (state === "ready" || state === "review") && (
+                <Button
+                  variant="outline"
+                  className="mt-2"
+                  data-autofocus
+                  data-retry-recording
+                  onClick={() => void processRecorded(unheard)}
+                >
+                  {t("retryRecording")}
+                </Button>
+              )}
             </div>
           )}
           {state === "ready" && (

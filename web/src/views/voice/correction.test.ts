@@ -17,6 +17,7 @@ function item(id: string, name: string, amount = "10"): VoiceReviewItem {
     frequency: "monthly",
     isDebt: false,
     debtDueDate: "",
+    debtDirection: "unspecified",
   };
 }
 

@@ -70,6 +70,7 @@ describe("normalising detected items", () => {
         frequency: "monthly",
         isDebt: false,
         debtDueDate: "",
+        debtDirection: "unspecified",
       },
     ]);
   });
@@ -181,6 +182,17 @@ describe("normalising detected items", () => {
     ["none", undefined, ""],
   ])("takes the due date: %s", (_, due_date, expected) => {
     expect(one({ is_debt: true, due_date }).debtDueDate).toBe(expected);
+  });
+
+  it.each([
+    ["owed by me", "owed_by_me", "owed_by_me"],
+    ["owed to me", "owed_to_me", "owed_to_me"],
+    ["not said", "unspecified", "unspecified"],
+    ["an unknown way", "sideways", "unspecified"],
+    ["not text", 1, "unspecified"],
+    ["none", undefined, "unspecified"],
+  ])("takes the debt's direction: %s", (_, direction, expected) => {
+    expect(one({ is_debt: true, direction }).debtDirection).toBe(expected);
   });
 
   it.each([

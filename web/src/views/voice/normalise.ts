@@ -2,6 +2,7 @@
 // every field is checked for its type before it is used.
 import { dayOf, parseDay } from "../../lib/dates";
 import { defaultCurrency } from "./currencies";
+import type { DebtDirection } from "../../backend/rows";
 import type { OfferedCurrency, VoiceReviewItem } from "./types";
 
 export interface NormaliseContext {
@@ -53,6 +54,10 @@ function walletFor(detected: unknown, context: NormaliseContext): string {
   return wallets[0]?.id ?? "personal";
 }
 
+function isDirection(value: unknown): value is DebtDirection {
+  return value === "owed_by_me" || value === "owed_to_me" || value === "unspecified";
+}
+
 function normaliseOne(detected: Detected, context: NormaliseContext): VoiceReviewItem | null {
   const amount = amountText(detected.amount);
   const item = text(detected.item);
@@ -76,6 +81,7 @@ function normaliseOne(detected: Detected, context: NormaliseContext): VoiceRevie
     frequency,
     isDebt,
     debtDueDate: validDay(detected.due_date) ?? "",
+    debtDirection: isDirection(detected.direction) ? detected.direction : "unspecified",
   };
 }
 

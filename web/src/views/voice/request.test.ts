@@ -60,6 +60,7 @@ const REVIEWED: VoiceReviewItem[] = [
     frequency: "weekly",
     isDebt: false,
     debtDueDate: "",
+    debtDirection: "unspecified",
   },
   {
     id: "i2",
@@ -75,6 +76,7 @@ const REVIEWED: VoiceReviewItem[] = [
     frequency: "yearly",
     isDebt: true,
     debtDueDate: "2025-04-01",
+    debtDirection: "owed_to_me",
   },
 ];
 
@@ -139,9 +141,10 @@ describe("the ai-process request body", () => {
     expect(parts[7]![1]).toBe("Taxi 35 [Correction: 40]");
     expect(parts[8]![1]).toBe(
       '[{"amount":40,"currency":"MAD","item":"Taxi","category":"transport","wallet":"Personal Wallet","merchant":null,"note":null,' +
-        '"date":"2025-03-03","is_recurring":true,"frequency":"weekly","is_debt":false,"due_date":null},' +
+        '"date":"2025-03-03","is_recurring":true,"frequency":"weekly","is_debt":false,"due_date":null,"direction":null},' +
         '{"amount":0,"currency":"EUR","item":"Loan to Sara","category":"other","wallet":"gone","merchant":"Sara","note":"for the trip",' +
-        '"date":"2025-03-03","is_recurring":false,"frequency":null,"is_debt":true,"due_date":"2025-04-01"}]',
+        '"date":"2025-03-03","is_recurring":false,"frequency":null,"is_debt":true,"due_date":"2025-04-01",' +
+        '"direction":"owed_to_me"}]',
     );
   });
 

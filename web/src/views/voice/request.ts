@@ -65,6 +65,7 @@ function currentExpenses(items: readonly VoiceReviewItem[], wallets: readonly De
     frequency: item.isRecurring ? item.frequency : null,
     is_debt: item.isDebt,
     due_date: orNull(item.debtDueDate),
+    direction: item.isDebt ? item.debtDirection : null,
   }));
 }
 

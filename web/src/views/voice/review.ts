@@ -1,7 +1,10 @@
 // The rules of the review cards: an item's kind, its two tick boxes and the clock text.
+import type { DebtDirection } from "../../backend/rows";
 import type { VoiceReviewItem } from "./types";
 
 export const FREQUENCIES = ["weekly", "monthly", "quarterly", "yearly"] as const;
+
+export const DIRECTIONS = ["unspecified", "owed_by_me", "owed_to_me"] as const satisfies readonly DebtDirection[];
 
 export type ItemKind = "expense" | "recurring" | "debt";
 

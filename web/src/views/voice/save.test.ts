@@ -16,6 +16,7 @@ const item = (change: Partial<VoiceReviewItem>): VoiceReviewItem => ({
   frequency: "monthly",
   isDebt: false,
   debtDueDate: "",
+  debtDirection: "unspecified",
   ...change,
 });
 
@@ -77,9 +78,17 @@ describe("the rows of a save", () => {
     expect(rows.debts).toEqual([]);
   });
 
-  it("writes a debt alone, without date, note, category or wallet", () => {
+  it("writes a debt alone, with its direction, without date, note, category or wallet", () => {
     const rows = saveRows(
-      [item({ isDebt: true, merchant: " Omar ", note: "lunch", debtDueDate: "2026-04-01" })],
+      [
+        item({
+          isDebt: true,
+          merchant: " Omar ",
+          note: "lunch",
+          debtDueDate: "2026-04-01",
+          debtDirection: "owed_to_me",
+        }),
+      ],
       context,
     );
     expect(rows.debts).toEqual([
@@ -90,7 +99,7 @@ describe("the rows of a save", () => {
         currency: "MAD",
         description: "Taxi",
         person: "Omar",
-        direction: "unspecified",
+        direction: "owed_to_me",
         due_date: "2026-04-01",
         is_settled: false,
         updated_at: "2026-03-16T09:30:00.000Z",

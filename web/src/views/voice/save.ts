@@ -94,7 +94,7 @@ function debtRow(item: VoiceReviewItem, context: SaveContext): DebtRow {
     currency: item.currency,
     description: item.item.trim(),
     person: orNull(item.merchant),
-    direction: "unspecified",
+    direction: item.debtDirection,
     due_date: orNull(item.debtDueDate),
     is_settled: false,
     updated_at: context.savedAt,

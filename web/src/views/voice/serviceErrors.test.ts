@@ -29,6 +29,7 @@ const CODES = [
   "too_large",
   "recognition_unavailable",
   "language_needs_service",
+  "language_not_read",
   "service_no_key",
   "service_refused_key",
   "service_rate_limited",
@@ -36,6 +37,11 @@ const CODES = [
   "service_unavailable",
   "service_rejected",
   "service_bad_answer",
+  "speech_preparing",
+  "speech_busy",
+  "speech_timeout",
+  "speech_unavailable",
+  "speech_not_configured",
 ];
 
 describe("coded refusals of ai-process", () => {
@@ -60,6 +66,18 @@ describe("coded refusals of ai-process", () => {
     }
   });
 
+  it("names the language Quibra does not read and points to Settings", () => {
+    const cases: [Locale, RegExp][] = [
+      ["en", /Dutch.*Settings/],
+      ["fr", /néerlandais.*Paramètres/],
+      ["es", /neerlandés.*Ajustes/],
+      ["ar", /الهولندية.*الإعدادات/],
+    ];
+    for (const [locale, expected] of cases) {
+      expect(shown({ code: "language_not_read", error: "x", language: "nl" }, locale)).toMatch(expected);
+    }
+  });
+
   it("gives the service's wait when it has one, and a plain retry hint otherwise", () => {
     expect(shown({ code: "service_rate_limited", retryAfter: 20 }, "en")).toBe(
       "The transcription service is busy. Try again in 20 s.",
@@ -70,6 +88,41 @@ describe("coded refusals of ai-process", () => {
         "The transcription service is busy. Try again in a moment.",
       );
     }
+  });
+
+  it("shows how far the speech model is prepared, as the user's language writes percents, and never as done", () => {
+    const cases: [Locale, unknown, RegExp][] = [
+      ["en", 0.42, /\(42%\)/],
+      ["fr", 0.42, /\(42\s%\)/],
+      ["es", 0.05, /\(5\s%\)/],
+      ["ar", 0.42, /42/],
+      ["en", 1, /\(99%\)/],
+      ["en", -3, /\(0%\)/],
+      ["en", "half", /\(0%\)/],
+      ["en", undefined, /\(0%\)/],
+    ];
+    for (const [locale, progress, expected] of cases) {
+      expect(shown({ code: "speech_preparing", progress, retryAfter: 3 }, locale)).toMatch(expected);
+    }
+  });
+
+  it("offers to send the same recording again only where that can help", () => {
+    const cases: [Record<string, unknown>, boolean][] = [
+      [{ code: "speech_preparing", progress: 0.5 }, true],
+      [{ code: "speech_busy", retryAfter: 4 }, true],
+      [{ code: "speech_busy" }, true],
+      [{ code: "speech_timeout" }, true],
+      [{ code: "speech_unavailable", reason: "no_network" }, true],
+      [{ code: "speech_unavailable", reason: "not_whisper" }, false],
+      [{ code: "speech_not_configured" }, false],
+      [{ code: "undecodable_audio" }, false],
+    ];
+    for (const [fields, canRetry] of cases) {
+      const error = errorForCode(fields, "en");
+      expect(error !== null && "canRetry" in error && error.canRetry === true, JSON.stringify(fields)).toBe(canRetry);
+    }
+    expect(shown({ code: "speech_unavailable", reason: "offline_not_cached" }, "en")).toMatch(/offline/);
+    expect(shown({ code: "speech_busy", retryAfter: 3.5 }, "en")).toMatch(/in 4 s/);
   });
 
   it("leaves unknown, missing and inherited codes to the answer's own text", () => {

@@ -1,5 +1,6 @@
 // The voice panel's own data: its states, the mode a recording is made in and the items under
 // review.
+import type { DebtDirection } from "../../backend/rows";
 import type { ExpenseDraft } from "../../expense/draft";
 
 export type VoicePanelState = "ready" | "recording" | "processing" | "review" | "saving" | "saved";
@@ -22,6 +23,8 @@ export interface VoiceReviewItem extends ExpenseDraft {
   isDebt: boolean;
   /** YYYY-MM-DD, or empty. */
   debtDueDate: string;
+  /** Who owes whom, as said or as the user set it in the review. */
+  debtDirection: DebtDirection;
 }
 
 /** A currency the panel detects into and offers for review. */

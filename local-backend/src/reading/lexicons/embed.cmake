@@ -1,0 +1,18 @@
+# Writes a C++ source holding every lexicon file, so the backend needs no data folder at run time.
+# Called with -DOUTPUT=<file> -DLEXICONS=<folder of .lex files>.
+file(GLOB INPUTS "${LEXICONS}/*.lex")
+list(SORT INPUTS)
+set(_out "// Generated from src/reading/lexicons at build time.\n#include \"reading/lexicon.hpp\"\n\n")
+string(APPEND _out "namespace quibra::ai {\n\nconst std::map<std::string, std::string>& lexicon_sources() {\n")
+string(APPEND _out "  static const std::map<std::string, std::string> kSources = {\n")
+foreach(_file IN LISTS INPUTS)
+  if(_file STREQUAL "")
+    continue()
+  endif()
+  get_filename_component(_code "${_file}" NAME_WE)
+  file(READ "${_file}" _text)
+  string(APPEND _out "      {\"${_code}\", R\"quibra-lexicon(${_text})quibra-lexicon\"},\n")
+endforeach()
+string(APPEND _out "  };\n  return kSources;\n}\n\n}  // namespace quibra::ai\n")
+file(WRITE "${OUTPUT}.tmp" "${_out}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
