@@ -336,7 +336,9 @@ describe("Stats", () => {
           note: 'said "keep"\nthe receipt',
         },
         {
-          amount: 0.30000000000000004,
+          // Amounts are kept to four places; a dollar value keeps the float it was computed as.
+          amount: 0.3,
+          amount_usd: 0.30000000000000004,
           item: "  spaced  ",
           date: "2026-03-09",
           merchant: "Kiosk\rOne",
@@ -366,7 +368,7 @@ describe("Stats", () => {
         "Date,Item,Amount,Currency,Category,Wallet,Merchant,Note,Amount (USD)",
         '2026-03-14,"Taxi, airport",35,MAD,Transport,Personal,,,3.5',
         '2026-03-10,Book,12.5,EUR,,,,"said ""keep""\nthe receipt",',
-        "2026-03-09,  spaced  ,0.30000000000000004,USD,,,Kiosk\rOne,,0.30000000000000004",
+        "2026-03-09,  spaced  ,0.3,USD,,,Kiosk\rOne,,0.30000000000000004",
       ].join("\n"),
     );
     expect(bytes[0]).toBe(0x44);
