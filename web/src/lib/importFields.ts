@@ -370,7 +370,8 @@ export function readRecord(record: CsvRecord, options: ImportOptions): ImportRow
   const row: ImportRow = {
     line,
     date,
-    amount: isAdded ? money.spent + money.fee : money.spent,
+    // Kept to the four places the backend stores: 12.35 + 1.2 adds up to 13.549999999999999.
+    amount: isAdded ? Math.round((money.spent + money.fee) * 10_000) / 10_000 : money.spent,
     currency: currency.toUpperCase(),
     item,
     category: optional(cell(fields, mapping.category).trim()),

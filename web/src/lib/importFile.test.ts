@@ -233,6 +233,11 @@ describe("readRecord", () => {
       });
   });
 
+  it("adds a fee to its row as an amount the backend keeps, not as a float's tail", () => {
+    const withFee = { mapping: { ...options.mapping, fee: 4 }, headerLength: 5, feeMode: "add" } as const;
+    expect(read(["02/01/2025", "Taxi", "-12,35", "EUR", "1,20"], withFee)).toMatchObject({ amount: 13.55 });
+  });
+
   it("tolerates empty trailing fields and takes the file's currency when the row has none", () => {
     expect(read(["02/01/2025", "Taxi", "-5", "", "", ""])).toMatchObject({ amount: 5, currency: "EUR" });
   });
