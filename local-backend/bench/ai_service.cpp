@@ -20,10 +20,13 @@
 
 #include "../tests/ai_fixture.hpp"
 #include "../tests/transcription_double.hpp"
+#include "bench_util.hpp"
 #include "core/settings.hpp"
 #include "tokens/tokens.hpp"
 
 namespace {
+
+using namespace quibra::bench;
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -32,27 +35,6 @@ constexpr int kHttpPort = 54403;
 constexpr int kPgPort = 54404;
 constexpr int kRounds = 40;
 constexpr double kGoalMs = 50;
-
-std::string shell(const std::string& cmd, int* status = nullptr) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 // The server logs each request's service time and its whole time in the handler; their
 // difference is the handler's own work, receiving the form's body included (the handler
@@ -73,11 +55,6 @@ std::vector<double> handler_overheads(const std::string& log_path, const std::st
   }
   if (all.size() > last) all.erase(all.begin(), all.end() - static_cast<long>(last));
   return all;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
 }
 
 struct Format {

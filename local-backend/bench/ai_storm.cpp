@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "../tests/ai_fixture.hpp"
+#include "bench_util.hpp"
 #include "core/settings.hpp"
 #include "tokens/tokens.hpp"
 
 namespace {
+
+using namespace quibra::bench;
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -33,33 +36,6 @@ constexpr int kPgPort = 54406;
 constexpr int kUsers = 3;
 constexpr int kPerUser = 8;
 constexpr double kReadGoalMs = 100;
-
-std::string shell(const std::string& cmd, int* status = nullptr) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
-}
 
 std::string token_for(const std::string& user, const quibra::Settings& settings) {
   auto now = quibra::tokens::now_seconds();

@@ -16,10 +16,13 @@
 
 #include "../tests/ai_fixture.hpp"
 #include "../tests/transcription_double.hpp"
+#include "bench_util.hpp"
 #include "core/settings.hpp"
 #include "tokens/tokens.hpp"
 
 namespace {
+
+using namespace quibra::bench;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -30,21 +33,6 @@ constexpr int kHanging = 40;
 constexpr int kReads = 100;
 constexpr int kWorkers = 32;  // the smallest pool the server sizes itself to
 constexpr double kGoalMs = 100;
-
-std::string shell(const std::string& cmd, int* status = nullptr) {
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
-}
 
 std::string token_for(const quibra::Settings& settings, const std::string& sub) {
   auto now = quibra::tokens::now_seconds();
