@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     bytes << in.rdbuf();
     auto pcm = quibra::ai::decode_to_pcm16k(bytes.str(), 60.0);
     if (!pcm) {
-      std::fprintf(stderr, "%s: %s\n", argv[i], pcm.error().c_str());
+      std::fprintf(stderr, "%s: %s\n", argv[i], pcm.error().message.c_str());
       ++failures;
       continue;
     }

@@ -75,46 +75,54 @@ struct PacketDeleter {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
-const std::string kUndecodable = "The audio could not be decoded";
+Failure<DecodeError> undecodable(std::string message = "The audio could not be decoded") {
+  return fail(DecodeError{DecodeError::Kind::undecodable, std::move(message)});
+}
+
+Failure<DecodeError> longer_than(double max_seconds) {
+  return fail(DecodeError{DecodeError::Kind::too_long,
+                          "The recording is longer than " +
+                              std::to_string(static_cast<int>(max_seconds)) + " seconds"});
+}
 
 }  // namespace
 
-Result<std::vector<std::int16_t>, std::string> decode_to_pcm16k(std::string_view bytes,
+Result<std::vector<std::int16_t>, DecodeError> decode_to_pcm16k(std::string_view bytes,
                                                                 double max_seconds) {
   Reader reader{bytes};
   constexpr int kBufferSize = 32 * 1024;
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
-  if (!buffer) return fail(std::string("out of memory"));
+  if (!buffer) return undecodable("out of memory");
   std::unique_ptr<AVIOContext, AvioDeleter> io(
       avio_alloc_context(buffer, kBufferSize, 0, &reader, read_packet, nullptr, seek));
   if (!io) {
     av_free(buffer);
-    return fail(std::string("out of memory"));
+    return undecodable("out of memory");
   }
 
   AVFormatContext* raw_format = avformat_alloc_context();
-  if (!raw_format) return fail(std::string("out of memory"));
+  if (!raw_format) return undecodable("out of memory");
   raw_format->pb = io.get();
   raw_format->flags |= AVFMT_FLAG_CUSTOM_IO;
   // On failure avformat_open_input frees the context itself.
-  if (avformat_open_input(&raw_format, nullptr, nullptr, nullptr) < 0) return fail(kUndecodable);
+  if (avformat_open_input(&raw_format, nullptr, nullptr, nullptr) < 0) return undecodable();
   std::unique_ptr<AVFormatContext, FormatDeleter> format(raw_format);
-  if (avformat_find_stream_info(format.get(), nullptr) < 0) return fail(kUndecodable);
+  if (avformat_find_stream_info(format.get(), nullptr) < 0) return undecodable();
 
   const AVCodec* codec = nullptr;
   int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-  if (stream < 0 || !codec) return fail(std::string("The recording holds no audio"));
+  if (stream < 0 || !codec) return undecodable("The recording holds no audio");
   std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
-  if (!decoder) return fail(std::string("out of memory"));
+  if (!decoder) return undecodable("out of memory");
   if (avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0)
-    return fail(kUndecodable);
+    return undecodable();
   decoder->thread_count = 1;
-  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return fail(kUndecodable);
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return undecodable();
 
   std::unique_ptr<SwrContext, SwrDeleter> resampler;
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
   std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-  if (!frame || !packet) return fail(std::string("out of memory"));
+  if (!frame || !packet) return undecodable("out of memory");
 
   std::vector<std::int16_t> pcm;
   const auto max_samples = static_cast<std::size_t>(max_seconds * kSampleRate);
@@ -176,21 +184,17 @@ Result<std::vector<std::int16_t>, std::string> decode_to_pcm16k(std::string_view
       av_packet_unref(packet.get());
       // A damaged packet is skipped; whether anything decoded at all is judged at the end.
       if (sent < 0 && sent != AVERROR(EAGAIN)) continue;
-      if (!drain()) return fail(kUndecodable);
+      if (!drain()) return undecodable();
     } else {
       av_packet_unref(packet.get());
     }
   }
-  if (too_long)
-    return fail("The recording is longer than " + std::to_string(static_cast<int>(max_seconds)) +
-                " seconds");
+  if (too_long) return longer_than(max_seconds);
   avcodec_send_packet(decoder.get(), nullptr);
-  if (!drain()) return fail(kUndecodable);
-  if (resampler && !convert(nullptr)) return fail(kUndecodable);
-  if (decoded_frames == 0) return fail(kUndecodable);
-  if (too_long)
-    return fail("The recording is longer than " + std::to_string(static_cast<int>(max_seconds)) +
-                " seconds");
+  if (!drain()) return undecodable();
+  if (resampler && !convert(nullptr)) return undecodable();
+  if (decoded_frames == 0) return undecodable();
+  if (too_long) return longer_than(max_seconds);
   return pcm;
 }
 

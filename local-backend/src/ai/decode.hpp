@@ -12,8 +12,16 @@ namespace quibra::ai {
 
 constexpr int kSampleRate = 16000;
 
+struct DecodeError {
+  enum class Kind { too_long, undecodable };
+  Kind kind;
+  std::string message;
+  // The code the answer carries: a recording too long for the panel's limit, or any other.
+  const char* code() const { return kind == Kind::too_long ? "too_long" : "undecodable_audio"; }
+};
+
 // Stops with an error once the audio runs past max_seconds.
-Result<std::vector<std::int16_t>, std::string> decode_to_pcm16k(std::string_view bytes,
+Result<std::vector<std::int16_t>, DecodeError> decode_to_pcm16k(std::string_view bytes,
                                                                 double max_seconds);
 
 }  // namespace quibra::ai

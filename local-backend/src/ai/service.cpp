@@ -68,11 +68,6 @@ ServiceAnswer answer_for(transcription::Problem p) {
   return {502, "service_bad_answer", "The transcription service's answer could not be read"};
 }
 
-// The decoder's own texts tell a recording that is too long from one that is not audio.
-const char* decode_code(const std::string& message) {
-  return message.find("longer than") != std::string::npos ? "too_long" : "undecodable_audio";
-}
-
 void send_refusal(httplib::Response& res, const Unheard& refusal) {
   if (refusal.retry_after_seconds >= 0)
     res.set_header("Retry-After", std::to_string(refusal.retry_after_seconds));
@@ -278,9 +273,10 @@ bool Service::hear(const std::string& id, const std::string& user, Clock::time_p
   auto pcm = decode_to_pcm16k(request.audio.content, kMaxSeconds);
   long decode_ms = ms_since(t);
   if (!pcm) {
-    http::log_line("INFO", "ai",
-                   "request " + id + ": " + pcm.error() + " (" + std::to_string(decode_ms) + "ms)");
-    send_error(res, 400, decode_code(pcm.error()), pcm.error());
+    http::log_line(
+        "INFO", "ai",
+        "request " + id + ": " + pcm.error().message + " (" + std::to_string(decode_ms) + "ms)");
+    send_error(res, 400, pcm.error().code(), pcm.error().message);
     return false;
   }
   t = Clock::now();
