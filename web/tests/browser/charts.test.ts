@@ -97,7 +97,7 @@ describe("Charts", () => {
     { locale: "en", mirrored: false, amount: "$90" },
     // Numbers are written as the locale writes them, whatever the direction, in Latin digits, the
     // Latin symbol isolated so that it keeps its own order.
-    { locale: "ar", mirrored: true, amount: "\u200f90 \u2068US$\u2069" },
+    { locale: "ar", mirrored: true, amount: "\u200f90\u00a0\u2068US$\u2069" },
   ])("run the way the page reads in $locale, on Home and on Stats", async ({ locale, mirrored, amount }) => {
     const { db, userId, context, page } = await signedInPage(suite, `charts-${locale}`, { timezoneId: "UTC" });
     const { error } = await db
