@@ -58,6 +58,8 @@ const FIELD_WORDS: Record<ImportField, readonly string[]> = {
     "bookingdate",
     "transactiondate",
     "completeddate",
+    "postingdate",
+    "posteddate",
     "valuedate",
     "fecha",
     "datum",
@@ -138,10 +140,13 @@ export function guessMapping(header: readonly string[], kind: SourceKind): Colum
   const used = new Set<number>();
   const bare = keys.map((key) => key.replace(/\(.*\)$/, ""));
   for (const field of IMPORT_FIELDS) {
-    const i = keys.findIndex(
-      (key, index) =>
-        !used.has(index) && (FIELD_WORDS[field].includes(key) || FIELD_WORDS[field].includes(bare[index]!)),
-    );
+    // The field's words in their order of preference: "Description" wins over a "Details" column
+    // that stands before it (a US bank's debit-or-credit column).
+    let i = -1;
+    for (const word of FIELD_WORDS[field]) {
+      i = keys.findIndex((key, index) => !used.has(index) && (key === word || bare[index] === word));
+      if (i >= 0) break;
+    }
     if (i >= 0) {
       mapping[field] = i;
       used.add(i);

@@ -113,6 +113,11 @@ describe("sourceKind and guessMapping", () => {
     ],
     ["Fecha;Concepto;Importe;Saldo", "generic", { date: 0, item: 1, amount: 2 }],
     ["Booking Date,Details,Amount,Currency", "generic", { date: 0, item: 1, amount: 2, currency: 3 }],
+    [
+      "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #",
+      "generic",
+      { date: 1, item: 2, amount: 3 },
+    ],
   ])("%s is %s", (header, kind, expected) => {
     const columns = header.split(/[,;]/);
     expect(sourceKind(columns)).toBe(kind);
